@@ -1,0 +1,1 @@
+target_sources(larkspan_platform PRIVATE qt/placeholder.cpp)
