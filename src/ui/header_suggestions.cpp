@@ -1,1 +1,33 @@
-// Filled in by its feature.
+#include "ui/header_suggestions.hpp"
+
+#include "model/text.hpp"
+
+namespace larkspan::ui {
+
+std::vector<std::string> header_suggestions(std::string_view text) {
+    std::vector<std::string> result;
+    const std::string query = ascii_lower(trim_white_space(text));
+    if (query.empty()) return result;
+
+    std::array<std::string, HEADER_NAMES.size()> lowered;
+    for (std::size_t i = 0; i < HEADER_NAMES.size(); ++i) lowered[i] = ascii_lower(HEADER_NAMES[i]);
+
+    for (std::size_t i = 0; i < HEADER_NAMES.size() && result.size() < MAX_SUGGESTIONS; ++i) {
+        if (lowered[i] != query && lowered[i].starts_with(query)) result.emplace_back(HEADER_NAMES[i]);
+    }
+    for (std::size_t i = 0; i < HEADER_NAMES.size() && result.size() < MAX_SUGGESTIONS; ++i) {
+        if (lowered[i] != query && !lowered[i].starts_with(query) && lowered[i].contains(query))
+            result.emplace_back(HEADER_NAMES[i]);
+    }
+    return result;
+}
+
+} // namespace larkspan::ui
+
+namespace larkspan::ui {
+
+void attach_header_suggestions(const platform::AutoSuggestBox&) {
+    // Wired up once the platform's AutoSuggestBox exists.
+}
+
+} // namespace larkspan::ui
