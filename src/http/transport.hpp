@@ -1,0 +1,52 @@
+#pragma once
+// Sending one request on a worker thread through libcurl, and the worker's body.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "http/name_value.hpp"
+#include "http/request.hpp"
+#include "model/records.hpp"
+
+namespace larkspan {
+
+inline constexpr std::uint64_t BODY_LIMIT = 52'428'800;     // bytes after content decoding
+inline constexpr std::uint64_t HEADER_BLOCK_LIMIT = 65'536; // bytes of one response header block
+inline constexpr long MAX_REDIRECTS = 10;
+inline constexpr const char* USER_AGENT = "Larkspan/0.1.0";
+
+struct ResponseData {
+    std::uint16_t status = 0;
+    std::string reason;             // the standard phrase of the status, or empty
+    std::string version;            // "HTTP/1.1" or "HTTP/1.0"
+    std::vector<NameValue> headers; // lower-case names, first-appearance order, one name together
+    std::string body;               // valid UTF-8 (invalid bytes replaced by U+FFFD)
+    std::uint64_t body_size = 0;    // bytes after gzip decoding, before UTF-8 repair
+    std::chrono::nanoseconds elapsed{0};
+    bool operator==(const ResponseData&) const = default;
+};
+
+// Either a response (of any status) or the failure text of the send.
+using SendOutcome = std::expected<ResponseData, std::string>;
+
+struct TransportOptions {
+    // The whole exchange, from connecting to the end of the body.
+    std::chrono::milliseconds overall_limit{60'000};
+};
+
+// Composes the URL, checks the request, performs the exchange on its own connection and reads
+// the whole response. Never throws; touches nothing but the network.
+[[nodiscard]] SendOutcome send_request(OutgoingRequest request, const TransportOptions& options = {});
+
+// Hands an outcome to the UI thread (the dispatcher queue's TryEnqueue plugs in here).
+using PostOutcome = std::function<void(std::uint64_t tab_id, SendOutcome outcome)>;
+
+// The body of a detached worker thread: sends, completes the entry (status and elapsed_ms, or
+// error), appends it to the history log, posts the outcome with the tab id, and returns.
+void send_worker(OutgoingRequest request, HistoryEntry entry, std::uint64_t tab_id, PostOutcome post,
+                 TransportOptions options = {});
+
+} // namespace larkspan
