@@ -10,6 +10,9 @@
 
 namespace larkspan {
 
+// data_dir() / "favorites.json".
+[[nodiscard]] std::filesystem::path favorites_path();
+
 [[nodiscard]] std::expected<std::vector<Favorite>, std::string> load_favorites();
 // Replaces any favorite of the same name (exact comparison) and puts the new one first.
 [[nodiscard]] std::expected<void, std::string> add_favorite(const Favorite& favorite);
@@ -17,7 +20,8 @@ namespace larkspan {
 [[nodiscard]] std::expected<void, std::string> delete_favorite(const Favorite& favorite);
 
 // Without the lock; callers hold it.
-[[nodiscard]] std::expected<std::vector<Favorite>, std::string> read_favorites(const std::filesystem::path& path);
+[[nodiscard]] std::expected<std::vector<Favorite>, std::string>
+read_favorites(const std::filesystem::path& path);
 [[nodiscard]] std::expected<void, std::string> write_favorites(const std::filesystem::path& path,
                                                                const std::vector<Favorite>& favorites);
 
