@@ -1,6 +1,3 @@
-#include <cstdio>
+#include "ui/app.hpp"
 
-int main() {
-    std::fputs("Larkspan: the main window is not built yet.\n", stderr);
-    return 0;
-}
+int main(int argc, char** argv) { return larkspan::ui::run_application(argc, argv); }

@@ -1,1 +1,7 @@
-// Filled in by its feature.
+#include "ui/app.hpp"
+
+namespace larkspan::ui {
+
+int run_application(int, char**) { return 0; }
+
+} // namespace larkspan::ui

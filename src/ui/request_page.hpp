@@ -1,0 +1,94 @@
+#pragma once
+// The request page inside a tab: its record of named elements, the fixed editor tables and
+// the creation of a page (which also builds the tab around it).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "model/records.hpp"
+#include "platform/failure.hpp"
+#include "platform/xaml.hpp"
+
+namespace larkspan::ui {
+
+// One open request tab. Field names follow the element names of the page template.
+struct RequestTab {
+    platform::TabViewItem tab_item;
+    platform::TextBlock HeaderMethod;
+    platform::TextBlock HeaderTitle;
+    platform::ComboBox MethodBox;
+    platform::TextBox UrlBox;
+    platform::Button SendButton;
+    platform::UIElement ParamsPage;
+    platform::UIElement HeadersPage;
+    platform::UIElement BodyPage;
+    platform::UIElement CookiesPage;
+    platform::UIElement AuthPage;
+    platform::StackPanel ParamsList;
+    platform::StackPanel HeadersList;
+    platform::StackPanel CookiesList;
+    platform::ComboBox BodyTypeBox;
+    platform::TextBox BodyBox;
+    platform::ComboBox AuthTypeBox;
+    platform::UIElement AuthNone;
+    platform::UIElement BasicPanel;
+    platform::UIElement BearerPanel;
+    platform::UIElement ApiKeyPanel;
+    platform::TextBox BasicUsernameBox;
+    platform::PasswordBox BasicPasswordBox;
+    platform::TextBox BearerTokenBox;
+    platform::TextBox ApiKeyNameBox;
+    platform::TextBox ApiKeyValueBox;
+    platform::RadioButton ApiKeyInHeader;
+    platform::RadioButton ApiKeyInQuery;
+    platform::ProgressRing Busy;
+    platform::StackPanel StatusHost;
+    platform::TextBlock ResponsePlaceholder;
+    platform::TextBox ResponseBody;
+    platform::TextBox ResponseHeaders;
+    std::uint64_t tab_id = 0;
+    bool response_shows_body = true;
+};
+
+inline constexpr std::array<std::string_view, 7> METHODS{"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS"};
+
+struct BodyType {
+    std::string_view label;
+    std::string_view content_type;
+};
+
+inline constexpr std::array<BodyType, 5> BODY_TYPES{{
+    {"None", ""},
+    {"JSON", "application/json"},
+    {"Text", "text/plain"},
+    {"XML", "application/xml"},
+    {"Form URL-encoded", "application/x-www-form-urlencoded"},
+}};
+
+struct AuthChoice {
+    AuthKind kind;
+    std::string_view label;
+};
+
+inline constexpr std::array<AuthChoice, 4> AUTH_KINDS{{
+    {AuthKind::None, "No auth"},
+    {AuthKind::Basic, "Basic Auth"},
+    {AuthKind::Bearer, "Bearer Token"},
+    {AuthKind::ApiKey, "API Key"},
+}};
+
+// The kind at a selected index of the authorization box: below 0 counts as 0, above 3 is None.
+[[nodiscard]] AuthKind auth_kind_at(std::int32_t index);
+
+// The page template with every splice done (no user data goes into it).
+[[nodiscard]] std::string request_page_markup();
+
+// Builds a page and the tab around it; the new tab is open and selected. `source` only decides
+// where the tab item goes (right after it).
+[[nodiscard]] platform::Result<std::shared_ptr<RequestTab>> create_request_page(const RequestTab* source = nullptr);
+
+// Shows the panel of the selected authorization kind and collapses the others.
+[[nodiscard]] platform::Result<void> show_auth_panel(const RequestTab& tab);
+
+} // namespace larkspan::ui
