@@ -1,1 +1,196 @@
-// Filled in by its feature.
+#include "ui/dialogs.hpp"
+
+#include <cstdio>
+
+#include "model/text.hpp"
+#include "platform/try.hpp"
+#include "platform/web_opener.hpp"
+#include "storage/favorites.hpp"
+#include "history_window/history_window.hpp"
+#include "ui/editor_io.hpp"
+#include "ui/markup.hpp"
+#include "ui/tabs.hpp"
+
+
+#ifndef LARKSPAN_WEBSITE_ADDRESS
+#error "LARKSPAN_WEBSITE_ADDRESS must be set by the build"
+#endif
+
+namespace larkspan::ui {
+
+const std::string_view WEBSITE_ADDRESS = LARKSPAN_WEBSITE_ADDRESS;
+
+namespace {
+
+constexpr std::string_view MESSAGE_CONTENT = R"(<TextBlock x:Name="Message" TextWrapping="Wrap" MaxWidth="420"/>)";
+constexpr std::string_view INPUT_CONTENT =
+    R"(<TextBox x:Name="Input" Header="Name" MinWidth="420" IsSpellCheckEnabled="False"/>)";
+
+void write_tab_line(std::uint64_t tab_id, const std::string& text) {
+    std::fprintf(stderr, "tab %llu: %s\n", static_cast<unsigned long long>(tab_id), text.c_str());
+}
+
+// Selects and focuses the name box of the save prompt; other dialogs have none.
+void on_dialog_opened(const platform::ContentDialog& dialog) {
+    auto input = find_named<platform::TextBox>(dialog, "Input");
+    if (!input) return;
+    input->SelectAll();
+    (void)input->Focus(platform::FocusState::Programmatic); // a box that cannot take focus is still usable
+}
+
+void run_primary_action(const platform::ContentDialog& dialog, platform::ContentDialogButtonClickEventArgs& args,
+                        const DialogAction& action) {
+    auto done = action ? action(dialog) : platform::Result<void>{};
+    if (done) return;
+    args.SetCancel(true);
+    auto error = find_named<platform::TextBlock>(dialog, "DialogError");
+    if (!error) return; // the dialog stays open either way
+    error->SetText(done.error().message);
+    error->SetVisibility(platform::Visibility::Visible);
+}
+
+} // namespace
+
+std::string dialog_markup(std::string_view title, std::string_view primary_button_text,
+                          std::string_view content_markup) {
+    std::string xaml;
+    xaml += "<ContentDialog ";
+    xaml += XMLNS;
+    xaml += "\n    Style=\"{StaticResource DefaultContentDialogStyle}\"\n    Title=\"";
+    xaml += escape_attr(title);
+    xaml += "\"\n    PrimaryButtonText=\"";
+    xaml += escape_attr(primary_button_text);
+    xaml += "\"\n    CloseButtonText=\"Cancel\"\n    DefaultButton=\"Primary\">\n  <StackPanel Spacing=\"12\">\n    ";
+    xaml += content_markup;
+    xaml += "\n    <TextBlock x:Name=\"DialogError\" TextWrapping=\"Wrap\" Visibility=\"Collapsed\""
+            " Foreground=\"{ThemeResource SystemFillColorCriticalBrush}\"/>\n  </StackPanel>\n</ContentDialog>";
+    return xaml;
+}
+
+std::string about_markup() {
+    const std::string name = escape_attr(PRODUCT_NAME);
+    const std::string version = escape_attr(PRODUCT_VERSION);
+    const std::string company = escape_attr(COMPANY_NAME);
+    const std::string address = escape_attr(WEBSITE_ADDRESS);
+    std::string xaml;
+    xaml += "<ContentDialog ";
+    xaml += XMLNS;
+    xaml += "\n    Style=\"{StaticResource DefaultContentDialogStyle}\"\n    Title=\"About " + name +
+            "\"\n    CloseButtonText=\"OK\"\n    DefaultButton=\"Close\">\n"
+            "  <StackPanel Spacing=\"16\" MinWidth=\"360\">\n"
+            "    <StackPanel Spacing=\"2\">\n"
+            "      <TextBlock Text=\"" + name + "\" Style=\"{StaticResource SubtitleTextBlockStyle}\"/>\n"
+            "      <TextBlock Text=\"Version " + version +
+            "\" Foreground=\"{ThemeResource TextFillColorSecondaryBrush}\"/>\n"
+            "    </StackPanel>\n"
+            "    <StackPanel Spacing=\"2\">\n"
+            "      <TextBlock Text=\"Company\" FontSize=\"12\" Foreground=\"{ThemeResource TextFillColorSecondaryBrush}\"/>\n"
+            "      <TextBlock Text=\"" + company + "\" FontWeight=\"SemiBold\"/>\n"
+            "    </StackPanel>\n"
+            "    <StackPanel Spacing=\"2\">\n"
+            "      <TextBlock Text=\"Website\" FontSize=\"12\" Foreground=\"{ThemeResource TextFillColorSecondaryBrush}\"/>\n"
+            "      <HyperlinkButton x:Name=\"Website\" Content=\"" + address + "\" Padding=\"0\""
+            " AutomationProperties.Name=\"Open " + address + "\"/>\n"
+            "    </StackPanel>\n"
+            "  </StackPanel>\n"
+            "</ContentDialog>";
+    return xaml;
+}
+
+platform::Result<void> show_dialog(const platform::UIElement& anchor, std::string_view title,
+                                   std::string_view primary_button_text, std::string_view content_markup,
+                                   DialogAction action,
+                                   const std::vector<std::pair<std::string_view, std::string>>& initial_texts) {
+    auto dialog = TRY(load_xaml<platform::ContentDialog>(dialog_markup(title, primary_button_text, content_markup)));
+    const auto root = anchor ? anchor.XamlRoot() : platform::XamlRoot{};
+    if (!root) return std::unexpected(platform::Failure{});
+    dialog.SetXamlRoot(root);
+    dialog.Opened([](const platform::ContentDialog& sender, platform::ContentDialogOpenedEventArgs&) {
+        on_dialog_opened(sender);
+    });
+    dialog.PrimaryButtonClick([action = std::move(action)](const platform::ContentDialog& sender,
+                                                           platform::ContentDialogButtonClickEventArgs& args) {
+        run_primary_action(sender, args, action);
+    });
+    for (const auto& [name, text] : initial_texts) {
+        auto element = TRY(find_named_object(dialog, name));
+        if (auto block = element.as<platform::TextBlock>()) block->SetText(text);
+        else TRY(element.as<platform::TextBox>()).SetText(text);
+    }
+    TRY(dialog.ShowAsync());
+    return {};
+}
+
+platform::Result<void> show_confirmation_dialog(const platform::UIElement& anchor, std::string_view title,
+                                                std::string_view message, std::string_view primary_button_text,
+                                                PrimaryAction action) {
+    DialogAction run = [action = std::move(action)](const platform::ContentDialog&) {
+        return action ? action() : platform::Result<void>{};
+    };
+    return show_dialog(anchor, title, primary_button_text, MESSAGE_CONTENT, std::move(run),
+                       {{"Message", std::string(message)}});
+}
+
+std::string default_favorite_name(std::string_view method_text, std::string_view url_text) {
+    std::string name(method_text);
+    name += ' ';
+    name += trim_white_space(url_text);
+    return std::string(trim_white_space(name));
+}
+
+namespace {
+
+// The save prompt's primary action; it remembers the tab id and the default name.
+platform::Result<void> save_favorite(const platform::ContentDialog& dialog, std::uint64_t tab_id,
+                                     const std::string& default_name) {
+    auto input = TRY(find_named<platform::TextBox>(dialog, "Input"));
+    std::string name(trim_white_space(input.Text()));
+    if (name.empty()) name = default_name;
+    auto tab = find_tab(tab_id);
+    if (!tab) return {};
+    Favorite favorite{std::move(name), TRY(capture_request(*tab))};
+    if (auto added = add_favorite(favorite); !added)
+        return std::unexpected(platform::Failure{platform::E_FAIL_CODE, added.error()});
+    favorites_changed();
+    return {};
+}
+
+platform::Result<void> open_save_prompt(const RequestTab& tab) {
+    const std::string default_name = default_favorite_name(header_method_text(tab), tab.UrlBox.Text());
+    DialogAction save = [tab_id = tab.tab_id, default_name](const platform::ContentDialog& dialog) {
+        return save_favorite(dialog, tab_id, default_name);
+    };
+    return show_dialog(tab.SendButton, "Save to favorites", "Save", INPUT_CONTENT, std::move(save),
+                       {{"Input", default_name}});
+}
+
+} // namespace
+
+void save_to_favorites(std::uint64_t tab_id) {
+    auto tab = find_tab(tab_id);
+    if (!tab) return;
+    if (auto shown = open_save_prompt(*tab); !shown) write_tab_line(tab_id, platform::to_text(shown.error()));
+}
+
+platform::Result<void> show_about_dialog(const platform::UIElement& anchor) {
+    auto dialog = TRY(load_xaml<platform::ContentDialog>(about_markup()));
+    const auto root = anchor ? anchor.XamlRoot() : platform::XamlRoot{};
+    if (!root) return std::unexpected(platform::Failure{});
+    dialog.SetXamlRoot(root);
+    auto website = TRY(find_named<platform::ButtonBase>(dialog, "Website"));
+    website.Click([](const platform::Object&, platform::RoutedEventArgs&) {
+        if (auto opened = open_website(); !opened) std::fprintf(stderr, "%s\n", platform::to_text(opened.error()).c_str());
+    });
+    TRY(dialog.ShowAsync());
+    return {};
+}
+
+platform::Result<void> open_website() {
+    auto opened = platform::open_web_address(WEBSITE_ADDRESS);
+    if (opened) return {};
+    return std::unexpected(platform::Failure{platform::E_FAIL_CODE, "Could not open " + std::string(WEBSITE_ADDRESS) +
+                                                                        " (error " +
+                                                                        std::to_string(opened.error().code) + ")."});
+}
+
+} // namespace larkspan::ui

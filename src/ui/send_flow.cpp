@@ -1,1 +1,128 @@
-// Filled in by its feature.
+#include "ui/send_flow.hpp"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "http/method_url.hpp"
+#include "http/request.hpp"
+#include "platform/dispatcher_queue.hpp"
+#include "platform/try.hpp"
+#include "ui/editor_io.hpp"
+#include "ui/response_view.hpp"
+#include "ui/tabs.hpp"
+
+namespace larkspan::ui {
+
+namespace {
+
+void write_tab_line(std::uint64_t tab_id, const std::string& text) {
+    std::fprintf(stderr, "tab %llu: %s\n", static_cast<unsigned long long>(tab_id), text.c_str());
+}
+
+// Reading the editor fails either with a method message (plain text) or a UI call's failure;
+// both are shown in the card as the failure's message.
+platform::Result<OutgoingRequest> read_outgoing_request(const RequestTab& tab) {
+    const std::string method_text = tab.MethodBox.Text();
+    if (auto method = validate_method(method_text); !method) {
+        return std::unexpected(platform::Failure{platform::E_INVALIDARG_CODE, method.error()});
+    }
+    const auto params = TRY(read_rows(tab.ParamsList));
+    const auto headers = TRY(read_rows(tab.HeadersList));
+    const auto cookies = TRY(read_rows(tab.CookiesList));
+    const auto auth = TRY(read_auth(tab));
+    const int body_type = std::max(0, static_cast<int>(tab.BodyTypeBox.SelectedIndex()));
+    const std::string body = tab.BodyBox.Text();
+    const std::string url = tab.UrlBox.Text();
+    auto request = build_outgoing_request(method_text, url, params, headers, cookies, auth, body_type, body);
+    if (!request) return std::unexpected(platform::Failure{platform::E_INVALIDARG_CODE, request.error()});
+    return std::move(*request);
+}
+
+void deliver_texts(std::uint64_t tab_id, const OutcomeTexts& texts) {
+    auto tab = find_tab(tab_id);
+    if (!tab) return;
+    if (auto shown = show_outcome_texts(*tab, texts); !shown) write_tab_line(tab_id, platform::to_text(shown.error()));
+}
+
+// The outcome travels inside the posted handler; whichever invocation comes first takes it.
+struct OutcomeSlot {
+    std::mutex mutex;
+    std::optional<OutcomeTexts> outcome;
+};
+
+// Runs on the worker. The card's texts are made here, before posting: laying out a body of up
+// to 50 MB on the UI thread would freeze the window, and the functions are pure.
+PostOutcome post_through(platform::DispatcherQueue queue) {
+    return [queue = std::move(queue)](std::uint64_t tab_id, SendOutcome outcome) {
+        auto slot = std::make_shared<OutcomeSlot>();
+        slot->outcome.emplace(outcome_texts(outcome));
+        outcome = SendOutcome{}; // the body's memory goes back on this thread, not the UI's
+        // A refused handler (the UI thread has shut down) loses the outcome; nothing can show it.
+        (void)queue.TryEnqueue([tab_id, slot] {
+            std::optional<OutcomeTexts> taken;
+            {
+                std::lock_guard lock(slot->mutex);
+                taken.swap(slot->outcome);
+            }
+            if (taken) deliver_texts(tab_id, *taken);
+        });
+    };
+}
+
+// Steps after the editor was read: capture, header, busy state, queue, worker.
+platform::Result<void> launch(RequestTab& tab, OutgoingRequest request) {
+    HistoryEntry entry = TRY(capture_request(tab));
+    TRY(refresh_tab_header(tab));
+    tab.SendButton.SetIsEnabled(false);
+    tab.Busy.SetIsActive(true);
+    tab.Busy.SetVisibility(platform::Visibility::Visible);
+    auto queue = platform::DispatcherQueue::GetForCurrentThread();
+    if (!queue) return std::unexpected(platform::Failure{});
+
+    try {
+        std::thread(send_worker, std::move(request), std::move(entry), tab.tab_id, post_through(std::move(queue)),
+                    TransportOptions{})
+            .detach();
+    } catch (const std::system_error& error) {
+        // No worker runs, so no outcome will come: leave the busy state by showing the failure.
+        const SendOutcome failure = std::unexpected(std::string("could not start the send: ") + error.what());
+        if (auto shown = show_outcome(tab, failure); !shown) return shown;
+    }
+    return {};
+}
+
+} // namespace
+
+void start_send(std::uint64_t tab_id) {
+    auto tab = find_tab(tab_id);
+    if (!tab) return;
+
+    auto request = read_outgoing_request(*tab);
+    if (!request) {
+        const SendOutcome failure = std::unexpected(request.error().message);
+        if (auto shown = show_outcome(*tab, failure); !shown) write_tab_line(tab_id, platform::to_text(shown.error()));
+        return;
+    }
+    if (auto launched = launch(*tab, std::move(*request)); !launched)
+        write_tab_line(tab_id, platform::to_text(launched.error()));
+}
+
+void on_url_key_down(std::uint64_t tab_id, platform::KeyRoutedEventArgs& args) {
+    if (args.Key() != platform::VirtualKey::Enter) return;
+    args.SetHandled(true);
+    start_send(tab_id);
+}
+
+void deliver_outcome(std::uint64_t tab_id, SendOutcome outcome) {
+    if (!find_tab(tab_id)) return;
+    deliver_texts(tab_id, outcome_texts(outcome));
+}
+
+} // namespace larkspan::ui

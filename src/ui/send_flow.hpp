@@ -1,0 +1,19 @@
+#pragma once
+// Sending a tab's request: from the editor to a worker thread, and the outcome back to the tab.
+#include <cstdint>
+
+#include "http/transport.hpp"
+#include "platform/xaml.hpp"
+
+namespace larkspan::ui {
+
+// Send button Click and Enter in the URL box.
+void start_send(std::uint64_t tab_id);
+
+// KeyDown of the URL box: Enter is handled (no line break, no default action) and sends.
+void on_url_key_down(std::uint64_t tab_id, platform::KeyRoutedEventArgs& args);
+
+// Runs on the UI thread inside the handler the worker posts; a closed tab drops the outcome.
+void deliver_outcome(std::uint64_t tab_id, SendOutcome outcome);
+
+} // namespace larkspan::ui
