@@ -1,1 +1,156 @@
-// Filled in by its feature.
+#include "history_window/history_rows.hpp"
+
+#include <cstdio>
+#include <ctime>
+#include <initializer_list>
+
+#include "platform/try.hpp"
+#include "ui/markup.hpp"
+
+namespace larkspan::ui {
+namespace {
+
+constexpr std::string_view SEPARATOR = " \u00B7 ";
+
+void append_count(std::string& parts, std::size_t count, std::string_view noun) {
+    if (count == 0) return;
+    if (!parts.empty()) parts += SEPARATOR;
+    parts += std::to_string(count);
+    parts += ' ';
+    parts += noun;
+    if (count != 1) parts += 's';
+}
+
+void append_part(std::string& parts, std::string_view part) {
+    if (!parts.empty()) parts += SEPARATOR;
+    parts += part;
+}
+
+std::string_view first_line(std::string_view text) {
+    auto end = text.find('\n');
+    if (end == std::string_view::npos) return text;
+    auto line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return line;
+}
+
+std::string url_text(const std::string& url) { return url.empty() ? std::string("(no URL)") : url; }
+
+// Replaces each '$' of the template by the next value, in order.
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string out;
+    out.reserve(pattern.size() + 256);
+    auto value = values.begin();
+    for (char c : pattern) {
+        if (c == '$' && value != values.end()) {
+            out += *value++;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+HistoryBadge history_badge(const HistoryEntry& entry) {
+    if (entry.status) return {std::to_string(*entry.status), status_class_brushes(*entry.status)};
+    return {entry.error ? "Error" : "\u2014", failure_brushes()};
+}
+
+std::string detail_line(const HistoryEntry& entry) {
+    std::string parts;
+    append_count(parts, entry.params.size(), "param");
+    append_count(parts, entry.headers.size(), "header");
+    append_count(parts, entry.cookies.size(), "cookie");
+    if (entry.body_type != "None" && !entry.body.empty()) append_part(parts, entry.body_type + " body");
+    if (entry.elapsed_ms) {
+        auto ms = *entry.elapsed_ms;
+        if (ms < 1000) {
+            append_part(parts, std::to_string(ms) + " ms");
+        } else {
+            char seconds[48];
+            std::snprintf(seconds, sizeof seconds, "%.2f s", static_cast<double>(ms) / 1000.0);
+            append_part(parts, seconds);
+        }
+    }
+    if (entry.error) append_part(parts, first_line(*entry.error));
+    return parts.empty() ? std::string("No params, headers or body") : parts;
+}
+
+std::string format_local_time(std::int64_t timestamp) {
+    // The zone may change while the program runs; tzset picks that up.
+    tzset();
+    auto seconds = static_cast<std::time_t>(timestamp);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) return {};
+    // The form has room for four digits of year only.
+    if (local.tm_year < -1900 || local.tm_year > 9999 - 1900) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+std::string attribute_text(std::string_view value) {
+    // A leading brace would start a markup extension; "{}" makes the rest literal.
+    if (value.starts_with('{')) return "{}" + escape_attr(value);
+    return escape_attr(value);
+}
+
+std::string history_row_markup(const HistoryEntry& entry) {
+    auto badge = history_badge(entry);
+    const std::string& tooltip = entry.error ? *entry.error : entry.url;
+    return fill(
+        R"(<Grid $ ColumnSpacing="16" Padding="0,8" ToolTipService.ToolTip="$">
+  <Grid.ColumnDefinitions>
+    <ColumnDefinition Width="96"/>
+    <ColumnDefinition Width="*"/>
+    <ColumnDefinition Width="64"/>
+    <ColumnDefinition Width="Auto"/>
+  </Grid.ColumnDefinitions>
+  <TextBlock Text="$" FontFamily="$" FontWeight="SemiBold" VerticalAlignment="Center" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
+  <StackPanel Grid.Column="1" VerticalAlignment="Center" Spacing="2">
+    <TextBlock Text="$" FontFamily="$" TextTrimming="CharacterEllipsis"/>
+    <TextBlock Text="$" FontSize="12" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+  </StackPanel>
+  <Border Grid.Column="2" CornerRadius="4" Padding="8,2" HorizontalAlignment="Center" VerticalAlignment="Center" Background="{ThemeResource $}">
+    <TextBlock Text="$" FontWeight="SemiBold" Foreground="{ThemeResource $}"/>
+  </Border>
+  <TextBlock Grid.Column="3" Text="$" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+</Grid>)",
+        {XMLNS, attribute_text(tooltip), attribute_text(entry.method), CODE_FONT, attribute_text(url_text(entry.url)),
+        CODE_FONT, attribute_text(detail_line(entry)), badge.brushes.background, attribute_text(badge.text),
+        badge.brushes.foreground, attribute_text(format_local_time(entry.timestamp))});
+}
+
+std::string favorite_row_markup(const Favorite& favorite) {
+    const auto& entry = favorite.entry;
+    return fill(
+        R"(<Grid $ ColumnSpacing="16" Padding="0,8" ToolTipService.ToolTip="$">
+  <Grid.ColumnDefinitions>
+    <ColumnDefinition Width="96"/>
+    <ColumnDefinition Width="*"/>
+    <ColumnDefinition Width="Auto"/>
+  </Grid.ColumnDefinitions>
+  <TextBlock Text="$" FontFamily="$" FontWeight="SemiBold" VerticalAlignment="Center" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
+  <StackPanel Grid.Column="1" VerticalAlignment="Center" Spacing="2">
+    <TextBlock Text="$" FontWeight="SemiBold" TextTrimming="CharacterEllipsis"/>
+    <TextBlock Text="$" FontSize="12" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+  </StackPanel>
+  <TextBlock Grid.Column="2" Text="$" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+</Grid>)",
+        {XMLNS, attribute_text(entry.url), attribute_text(entry.method), CODE_FONT, attribute_text(favorite.name),
+        attribute_text(url_text(entry.url) + std::string(SEPARATOR) + detail_line(entry)),
+        attribute_text(format_local_time(entry.timestamp))});
+}
+
+platform::Result<platform::UIElement> history_row(const HistoryEntry& entry) {
+    return load_xaml<platform::UIElement>(history_row_markup(entry));
+}
+
+platform::Result<platform::UIElement> favorite_row(const Favorite& favorite) {
+    return load_xaml<platform::UIElement>(favorite_row_markup(favorite));
+}
+
+} // namespace larkspan::ui
