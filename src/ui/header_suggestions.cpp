@@ -26,8 +26,16 @@ std::vector<std::string> header_suggestions(std::string_view text) {
 
 namespace larkspan::ui {
 
-void attach_header_suggestions(const platform::AutoSuggestBox&) {
-    // Wired up once the platform's AutoSuggestBox exists.
+void attach_header_suggestions(const platform::AutoSuggestBox& key_field) {
+    auto field = key_field;
+    // Only typing recomputes: a text set by code (loading an entry) or by choosing a suggestion
+    // must not open the list. Setting the items cannot fail, so no "header suggestions: " line
+    // can arise here.
+    field.TextChanged([](const platform::AutoSuggestBox& sender, platform::AutoSuggestBoxTextChangedEventArgs& args) {
+        if (args.Reason() != platform::AutoSuggestionBoxTextChangeReason::UserInput) return;
+        auto box = sender;
+        box.SetItemsSource(header_suggestions(box.Text()));
+    });
 }
 
 } // namespace larkspan::ui

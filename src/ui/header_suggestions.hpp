@@ -6,9 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace larkspan::platform {
-class AutoSuggestBox;
-}
+#include "platform/xaml.hpp"
 
 namespace larkspan::ui {
 
