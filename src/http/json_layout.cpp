@@ -1,0 +1,693 @@
+#include "http/json_layout.hpp"
+
+// Our own reader and writer rather than a library: the layout needs the exact integer tokens,
+// the shortest round-trip doubles, last-duplicate-wins sorted members and a writer that can
+// stop at the display cap, and it has to stay within a small factor of a SIMD parser. The
+// document is parsed once into a flat tape of 8-byte nodes (values in document order, each
+// container knowing where its subtree ends); members are sorted only when they are written.
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace larkspan {
+namespace {
+
+constexpr int MAX_DEPTH = 128;
+
+enum Kind : std::uint32_t { K_NULL, K_TRUE, K_FALSE, K_INT, K_FLOAT, K_STRING, K_ESCAPED_STRING, K_ARRAY, K_OBJECT };
+
+constexpr std::uint32_t KIND_SHIFT = 28;
+constexpr std::uint32_t SIZE_MASK = (1u << KIND_SHIFT) - 1;
+// Offsets, lengths and counts live in 28 bits; the body limit is far below.
+constexpr std::size_t MAX_TEXT = SIZE_MASK;
+
+struct Node {
+    // Scalars: offset of the token (strings: of their content). Containers: index after the subtree.
+    std::uint32_t a;
+    // Kind in the top bits; scalars: token length (strings: content length); containers: child count.
+    std::uint32_t b;
+};
+
+Kind kind_of(Node n) { return static_cast<Kind>(n.b >> KIND_SHIFT); }
+std::uint32_t size_of(Node n) { return n.b & SIZE_MASK; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Four hex digits at s (the caller has checked there are four), or -1.
+int hex4(const char* s) {
+    int v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int h = hex_value(s[i]);
+        if (h < 0) return -1;
+        v = (v << 4) | h;
+    }
+    return v;
+}
+
+void append_utf8(std::uint32_t cp, char* out, int& n) {
+    if (cp < 0x80) {
+        out[n++] = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out[n++] = static_cast<char>(0xC0 | (cp >> 6));
+        out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out[n++] = static_cast<char>(0xE0 | (cp >> 12));
+        out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out[n++] = static_cast<char>(0xF0 | (cp >> 18));
+        out[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes the \u escape at s ("\uXXXX", possibly a surrogate pair); the parser has validated it.
+std::uint32_t unicode_escape(const char*& s) {
+    std::uint32_t cp = static_cast<std::uint32_t>(hex4(s + 2));
+    s += 6;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+        const auto low = static_cast<std::uint32_t>(hex4(s + 2));
+        s += 6;
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    }
+    return cp;
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, Node* nodes)
+        : base_(text.data()), p_(text.data()), end_(text.data() + text.size()), nodes_(nodes) {}
+
+    bool parse_document() {
+        skip_white_space();
+        if (!parse_value(0)) return false;
+        skip_white_space();
+        return p_ == end_;
+    }
+
+private:
+    const char* base_;
+    const char* p_;
+    const char* end_;
+    Node* nodes_;
+    std::uint32_t count_ = 0;
+
+    std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - base_); }
+
+    void emit(std::uint32_t a, std::uint32_t size, Kind kind) {
+        nodes_[count_++] = Node{a, (static_cast<std::uint32_t>(kind) << KIND_SHIFT) | size};
+    }
+
+    void skip_white_space() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool parse_value(int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+        case '{':
+            return parse_object(depth + 1);
+        case '[':
+            return parse_array(depth + 1);
+        case '"':
+            return parse_string();
+        case 't':
+            return parse_literal("true", K_TRUE);
+        case 'f':
+            return parse_literal("false", K_FALSE);
+        case 'n':
+            return parse_literal("null", K_NULL);
+        default:
+            return parse_number();
+        }
+    }
+
+    bool parse_literal(std::string_view word, Kind kind) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
+            return false;
+        emit(offset(p_), static_cast<std::uint32_t>(word.size()), kind);
+        p_ += word.size();
+        return true;
+    }
+
+    bool parse_array(int depth) {
+        if (depth > MAX_DEPTH) return false;
+        const std::uint32_t self = count_++;
+        ++p_;
+        std::uint32_t n = 0;
+        skip_white_space();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+        } else {
+            for (;;) {
+                if (!parse_value(depth)) return false;
+                ++n;
+                skip_white_space();
+                if (p_ == end_) return false;
+                const char c = *p_++;
+                if (c == ']') break;
+                if (c != ',') return false;
+                skip_white_space();
+            }
+        }
+        nodes_[self] = Node{count_, (static_cast<std::uint32_t>(K_ARRAY) << KIND_SHIFT) | n};
+        return true;
+    }
+
+    bool parse_object(int depth) {
+        if (depth > MAX_DEPTH) return false;
+        const std::uint32_t self = count_++;
+        ++p_;
+        std::uint32_t n = 0;
+        skip_white_space();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+        } else {
+            for (;;) {
+                if (p_ == end_ || *p_ != '"' || !parse_string()) return false;
+                skip_white_space();
+                if (p_ == end_ || *p_ != ':') return false;
+                ++p_;
+                skip_white_space();
+                if (!parse_value(depth)) return false;
+                ++n;
+                skip_white_space();
+                if (p_ == end_) return false;
+                const char c = *p_++;
+                if (c == '}') break;
+                if (c != ',') return false;
+                skip_white_space();
+            }
+        }
+        nodes_[self] = Node{count_, (static_cast<std::uint32_t>(K_OBJECT) << KIND_SHIFT) | n};
+        return true;
+    }
+
+    // Moves p_ to the first quotation mark, backslash or control character, or to the end.
+    void scan_plain() {
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+            constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+            while (end_ - p_ >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p_, 8);
+                const std::uint64_t q = w ^ (ONES * '"');
+                const std::uint64_t s = w ^ (ONES * '\\');
+                // The lowest flagged byte of each term is a true match; higher ones may be borrows.
+                const std::uint64_t hit =
+                    ((q - ONES) & ~q) | ((s - ONES) & ~s) | ((w - ONES * 0x20) & ~w);
+                const std::uint64_t flagged = hit & HIGHS;
+                if (flagged != 0) {
+                    p_ += std::countr_zero(flagged) / 8;
+                    return;
+                }
+                p_ += 8;
+            }
+        }
+        while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+    }
+
+    bool parse_string() {
+        ++p_;
+        const char* start = p_;
+        bool escaped = false;
+        for (;;) {
+            scan_plain();
+            if (p_ == end_) return false;
+            const char c = *p_;
+            if (c == '"') break;
+            if (c != '\\') return false; // a raw control character
+            escaped = true;
+            if (end_ - p_ < 2) return false;
+            const char e = p_[1];
+            if (e == 'u') {
+                if (!valid_unicode_escape()) return false;
+            } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' ||
+                       e == 't') {
+                p_ += 2;
+            } else {
+                return false;
+            }
+        }
+        emit(offset(start), static_cast<std::uint32_t>(p_ - start), escaped ? K_ESCAPED_STRING : K_STRING);
+        ++p_;
+        return true;
+    }
+
+    // A \u escape at p_: a lone surrogate cannot become UTF-8 text, so it fails the parse.
+    bool valid_unicode_escape() {
+        if (end_ - p_ < 6) return false;
+        const int cp = hex4(p_ + 2);
+        if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+        p_ += 6;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
+            const int low = hex4(p_ + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            p_ += 6;
+        }
+        return true;
+    }
+
+    bool parse_number() {
+        const char* start = p_;
+        const bool negative = *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_) return false;
+        const char* int_start = p_;
+        if (*p_ == '0') {
+            ++p_;
+        } else if (*p_ >= '1' && *p_ <= '9') {
+            while (p_ != end_ && is_digit(*p_)) ++p_;
+        } else {
+            return false;
+        }
+        const std::size_t int_digits = (*int_start == '0') ? 0 : static_cast<std::size_t>(p_ - int_start);
+        bool integral = true;
+        if (p_ != end_ && *p_ == '.') {
+            integral = false;
+            ++p_;
+            if (p_ == end_ || !is_digit(*p_)) return false;
+            while (p_ != end_ && is_digit(*p_)) ++p_;
+        }
+        long exponent = 0;
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            integral = false;
+            ++p_;
+            bool exponent_negative = false;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) exponent_negative = *p_++ == '-';
+            if (p_ == end_ || !is_digit(*p_)) return false;
+            while (p_ != end_ && is_digit(*p_)) {
+                if (exponent < 1'000'000) exponent = exponent * 10 + (*p_ - '0');
+                ++p_;
+            }
+            if (exponent_negative) exponent = -exponent;
+        }
+        const std::string_view token(start, static_cast<std::size_t>(p_ - start));
+        if (integral && fits_64_bits(token, negative)) {
+            emit(offset(start), static_cast<std::uint32_t>(token.size()), K_INT);
+            return true;
+        }
+        // Only a number this large can overflow a double; it then is no JSON value we can show.
+        if (static_cast<long>(int_digits) + exponent > 300) {
+            double value = 0;
+            const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
+            if (result.ec != std::errc() || std::isinf(value)) return false;
+        }
+        emit(offset(start), static_cast<std::uint32_t>(token.size()), K_FLOAT);
+        return true;
+    }
+
+    static bool fits_64_bits(std::string_view token, bool negative) {
+        const std::string_view digits = negative ? token.substr(1) : token;
+        const std::string_view bound = negative ? "9223372036854775808" : "18446744073709551615";
+        if (digits.size() < bound.size()) return true;
+        return digits.size() == bound.size() && digits <= bound;
+    }
+};
+
+class Writer {
+public:
+    Writer(std::string_view text, const Node* nodes, std::size_t limit, std::size_t expected)
+        : text_(text.data()), nodes_(nodes), limit_(limit) {
+        grow(expected);
+    }
+
+    void value(std::uint32_t i, int depth) {
+        const Node n = nodes_[i];
+        switch (kind_of(n)) {
+        case K_NULL:
+            put("null", 4);
+            return;
+        case K_TRUE:
+            put("true", 4);
+            return;
+        case K_FALSE:
+            put("false", 5);
+            return;
+        case K_INT:
+            // -0 is the integer zero.
+            if (size_of(n) == 2 && text_[n.a] == '-' && text_[n.a + 1] == '0') put("0", 1);
+            else put(text_ + n.a, size_of(n));
+            return;
+        case K_FLOAT:
+            write_float(n);
+            return;
+        case K_STRING:
+            reserve(size_of(n) + 2);
+            put_unchecked('"');
+            put_unchecked(text_ + n.a, size_of(n));
+            put_unchecked('"');
+            return;
+        case K_ESCAPED_STRING:
+            write_escaped_string(n);
+            return;
+        case K_ARRAY:
+            write_array(i, depth);
+            return;
+        case K_OBJECT:
+            write_object(i, depth);
+            return;
+        }
+    }
+
+    std::string take() && {
+        out_.resize(length_);
+        return std::move(out_);
+    }
+
+private:
+    struct Member {
+        std::string_view key;
+        std::uint32_t key_node;
+        std::uint32_t value_node;
+    };
+
+    const char* text_;
+    const Node* nodes_;
+    std::size_t limit_;
+    std::string out_;
+    std::size_t length_ = 0;
+    std::vector<Member> members_;       // a stack: each object uses the slice above its parent's
+    std::deque<std::string> key_store_; // decoded keys that held escapes, same discipline
+
+    bool full() const { return length_ > limit_; }
+
+    void grow(std::size_t needed) {
+        std::size_t size = std::max<std::size_t>(out_.size() * 2, length_ + needed + 4096);
+#if defined(__cpp_lib_string_resize_and_overwrite)
+        out_.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+#else
+        out_.resize(size);
+#endif
+    }
+    void reserve(std::size_t n) {
+        if (out_.size() - length_ < n) grow(n);
+    }
+    void put_unchecked(char c) { out_[length_++] = c; }
+    void put_unchecked(const char* s, std::size_t n) {
+        std::memcpy(out_.data() + length_, s, n);
+        length_ += n;
+    }
+    void put(const char* s, std::size_t n) {
+        reserve(n);
+        put_unchecked(s, n);
+    }
+    void put(char c) {
+        reserve(1);
+        put_unchecked(c);
+    }
+
+    void indent(int depth) {
+        static constexpr std::size_t SPACES = 2 * (MAX_DEPTH + 1);
+        static const std::string line_start = "\n" + std::string(SPACES, ' ');
+        put(line_start.data(), 1 + 2 * static_cast<std::size_t>(depth));
+    }
+
+    std::uint32_t next_of(std::uint32_t i) const {
+        const Node n = nodes_[i];
+        const Kind k = kind_of(n);
+        return (k == K_ARRAY || k == K_OBJECT) ? n.a : i + 1;
+    }
+
+    void write_array(std::uint32_t i, int depth) {
+        const std::uint32_t count = size_of(nodes_[i]);
+        if (count == 0) {
+            put("[]", 2);
+            return;
+        }
+        put('[');
+        std::uint32_t child = i + 1;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (k != 0) put(',');
+            indent(depth + 1);
+            value(child, depth + 1);
+            if (full()) return;
+            child = next_of(child);
+        }
+        indent(depth);
+        put(']');
+    }
+
+    void write_object(std::uint32_t i, int depth) {
+        const std::uint32_t count = size_of(nodes_[i]);
+        if (count == 0) {
+            put("{}", 2);
+            return;
+        }
+        const std::size_t base = members_.size();
+        const std::size_t store_base = key_store_.size();
+        std::uint32_t child = i + 1;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const Node key = nodes_[child];
+            std::string_view key_text(text_ + key.a, size_of(key));
+            if (kind_of(key) == K_ESCAPED_STRING) key_text = key_store_.emplace_back(decode_string(key));
+            members_.push_back({key_text, child, child + 1});
+            child = next_of(child + 1);
+        }
+        order_members(base);
+
+        put('{');
+        const std::size_t end = members_.size();
+        for (std::size_t m = base; m < end; ++m) {
+            const Member member = members_[m];
+            if (m != base) put(',');
+            indent(depth + 1);
+            value(member.key_node, depth + 1);
+            put(": ", 2);
+            value(member.value_node, depth + 1);
+            if (full()) break;
+        }
+        if (!full()) {
+            indent(depth);
+            put('}');
+        }
+        members_.resize(base);
+        key_store_.resize(store_base);
+    }
+
+    // Sorts the members from `base` by key bytes; of equal keys only the last one stays.
+    void order_members(std::size_t base) {
+        const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
+        bool ordered = true;
+        for (auto it = first; it + 1 < members_.end(); ++it) {
+            if (!(it->key < (it + 1)->key)) {
+                ordered = false;
+                break;
+            }
+        }
+        if (ordered) return;
+        std::sort(first, members_.end(), [](const Member& x, const Member& y) {
+            const int c = x.key.compare(y.key);
+            return c < 0 || (c == 0 && x.value_node < y.value_node);
+        });
+        auto out = first;
+        for (auto it = first; it != members_.end(); ++it) {
+            if (it + 1 != members_.end() && (it + 1)->key == it->key) continue;
+            *out++ = *it;
+        }
+        members_.erase(out, members_.end());
+    }
+
+    std::string decode_string(Node n) const {
+        std::string decoded;
+        const char* s = text_ + n.a;
+        const char* e = s + size_of(n);
+        while (s < e) {
+            if (*s != '\\') {
+                decoded += *s++;
+                continue;
+            }
+            const char c = s[1];
+            if (c == 'u') {
+                char bytes[4];
+                int count = 0;
+                append_utf8(unicode_escape(s), bytes, count);
+                decoded.append(bytes, static_cast<std::size_t>(count));
+                continue;
+            }
+            s += 2;
+            switch (c) {
+            case 'b':
+                decoded += '\b';
+                break;
+            case 'f':
+                decoded += '\f';
+                break;
+            case 'n':
+                decoded += '\n';
+                break;
+            case 'r':
+                decoded += '\r';
+                break;
+            case 't':
+                decoded += '\t';
+                break;
+            default:
+                decoded += c; // " \ /
+            }
+        }
+        return decoded;
+    }
+
+    void put_code_point(std::uint32_t cp) {
+        static constexpr char HEX[] = "0123456789abcdef";
+        switch (cp) {
+        case '"':
+            put("\\\"", 2);
+            return;
+        case '\\':
+            put("\\\\", 2);
+            return;
+        case '\b':
+            put("\\b", 2);
+            return;
+        case '\f':
+            put("\\f", 2);
+            return;
+        case '\n':
+            put("\\n", 2);
+            return;
+        case '\r':
+            put("\\r", 2);
+            return;
+        case '\t':
+            put("\\t", 2);
+            return;
+        default:
+            break;
+        }
+        if (cp < 0x20) {
+            const char escape[6] = {'\\', 'u', '0', '0', HEX[cp >> 4], HEX[cp & 0xF]};
+            put(escape, 6);
+            return;
+        }
+        char bytes[4];
+        int count = 0;
+        append_utf8(cp, bytes, count);
+        put(bytes, static_cast<std::size_t>(count));
+    }
+
+    void write_escaped_string(Node n) {
+        const char* s = text_ + n.a;
+        const char* e = s + size_of(n);
+        put('"');
+        while (s < e) {
+            const char* backslash = static_cast<const char*>(std::memchr(s, '\\', static_cast<std::size_t>(e - s)));
+            const char* stop = backslash ? backslash : e;
+            put(s, static_cast<std::size_t>(stop - s));
+            s = stop;
+            if (s == e) break;
+            const char c = s[1];
+            if (c == 'u') {
+                put_code_point(unicode_escape(s));
+                continue;
+            }
+            s += 2;
+            if (c == '/') {
+                put('/');
+            } else {
+                const char kept[2] = {'\\', c}; // \" \\ \b \f \n \r \t stay as they are
+                put(kept, 2);
+            }
+        }
+        put('"');
+    }
+
+    void write_float(Node n) {
+        const char* s = text_ + n.a;
+        double value = 0;
+        const auto parsed = std::from_chars(s, s + size_of(n), value);
+        // Too small for a double: the parser has already refused the ones too large.
+        if (parsed.ec == std::errc::result_out_of_range) value = (*s == '-') ? -0.0 : 0.0;
+        write_double(value);
+    }
+
+    void write_double(double value) {
+        if (value == 0) {
+            if (std::signbit(value)) put("-0.0", 4);
+            else put("0.0", 3);
+            return;
+        }
+        char buffer[40];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        // buffer: [-]d[.ddd]e(+|-)xx
+        const char* p = buffer;
+        char digits[24];
+        std::size_t digit_count = 0;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        while (p < result.ptr && *p != 'e') {
+            if (*p != '.') digits[digit_count++] = *p;
+            ++p;
+        }
+        ++p; // 'e'
+        const bool exponent_negative = *p == '-';
+        ++p; // sign
+        int exponent = 0;
+        while (p < result.ptr) exponent = exponent * 10 + (*p++ - '0');
+        if (exponent_negative) exponent = -exponent;
+
+        char text[48];
+        std::size_t n = 0;
+        if (negative) text[n++] = '-';
+        if (exponent >= -5 && exponent < 16) {
+            if (exponent >= 0) {
+                const auto int_count = static_cast<std::size_t>(exponent) + 1;
+                for (std::size_t k = 0; k < int_count; ++k) text[n++] = k < digit_count ? digits[k] : '0';
+                text[n++] = '.';
+                if (digit_count > int_count) {
+                    for (std::size_t k = int_count; k < digit_count; ++k) text[n++] = digits[k];
+                } else {
+                    text[n++] = '0';
+                }
+            } else {
+                text[n++] = '0';
+                text[n++] = '.';
+                for (int k = 0; k < -exponent - 1; ++k) text[n++] = '0';
+                for (std::size_t k = 0; k < digit_count; ++k) text[n++] = digits[k];
+            }
+        } else {
+            text[n++] = digits[0];
+            if (digit_count > 1) {
+                text[n++] = '.';
+                for (std::size_t k = 1; k < digit_count; ++k) text[n++] = digits[k];
+            }
+            text[n++] = 'e';
+            const auto exp_text = std::to_chars(text + n, text + sizeof text, exponent);
+            n = static_cast<std::size_t>(exp_text.ptr - text);
+        }
+        put(text, n);
+    }
+};
+
+} // namespace
+
+std::optional<std::string> layout_json_limited(std::string_view text, std::size_t limit) {
+    if (text.size() > MAX_TEXT) return std::nullopt;
+    // Every value takes at least one byte and all but the first follow a separator, so this
+    // bounds the node count; pages of the tape that are never written are never touched.
+    auto nodes = std::make_unique_for_overwrite<Node[]>(text.size() / 2 + 2);
+    Parser parser(text, nodes.get());
+    if (!parser.parse_document()) return std::nullopt;
+    const std::size_t expected = std::min(limit, text.size() + text.size() / 2) + 64;
+    Writer writer(text, nodes.get(), limit, expected);
+    writer.value(0, 0);
+    return std::move(writer).take();
+}
+
+} // namespace larkspan
