@@ -1,0 +1,132 @@
+#include <atomic>
+#include <gtest/gtest.h>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "model/json.hpp"
+#include "storage/favorites.hpp"
+#include "storage_fixture.hpp"
+
+namespace larkspan::test {
+namespace {
+
+using FavoritesTest = StorageTest;
+
+std::string json(const std::vector<Favorite>& favorites) {
+    auto text = favorites_to_json(favorites);
+    EXPECT_TRUE(text.has_value());
+    return text.value_or("");
+}
+
+std::vector<Favorite> loaded() {
+    auto favorites = load_favorites();
+    EXPECT_EQ(failure(favorites), "<success>");
+    return favorites.value_or(std::vector<Favorite>{});
+}
+
+TEST_F(FavoritesTest, NoFileOrOnlyWhiteSpaceIsEmptyAndAnAddWritesAProperArray) {
+    EXPECT_TRUE(loaded().empty());
+    EXPECT_FALSE(std::filesystem::exists(data()));
+    ASSERT_EQ(failure(add_favorite(favorite("Orders", 1))), "<success>");
+    EXPECT_EQ(read_file(favorites_path()), json({favorite("Orders", 1)}));
+
+    write_file(favorites_path(), "  \n\r\n\t \u3000");
+    EXPECT_TRUE(loaded().empty());
+    ASSERT_EQ(failure(add_favorite(favorite("Users", 2))), "<success>");
+    EXPECT_EQ(read_file(favorites_path()), json({favorite("Users", 2)}));
+    EXPECT_FALSE(std::filesystem::exists(data() / "favorites.json.tmp"));
+}
+
+TEST_F(FavoritesTest, AddPutsTheNewOneFirstAndReplacesOnlyTheExactName) {
+    for (const auto& f : {favorite("Orders", 1), favorite("Users", 2), favorite("orders", 3),
+                          favorite("Orders ", 4), favorite("Orders", 5)})
+        ASSERT_EQ(failure(add_favorite(f)), "<success>");
+    EXPECT_EQ(loaded(), (std::vector<Favorite>{favorite("Orders", 5), favorite("Orders ", 4),
+                                               favorite("orders", 3), favorite("Users", 2)}));
+}
+
+TEST_F(FavoritesTest, DeleteRemovesEveryFullyEqualFavoriteAndNothingElse) {
+    Favorite other_url = favorite("Orders", 1);
+    other_url.entry.url += "?changed";
+    Favorite other_status = favorite("Orders", 1);
+    other_status.entry.status.reset();
+    const std::vector<Favorite> on_disk = {favorite("Orders", 1), other_url, favorite("Users", 2),
+                                           other_status, favorite("Orders", 1)};
+    ASSERT_EQ(failure(write_favorites(favorites_path(), on_disk)), "<success>");
+
+    ASSERT_EQ(failure(delete_favorite(favorite("Orders", 1))), "<success>");
+    EXPECT_EQ(loaded(), (std::vector<Favorite>{other_url, favorite("Users", 2), other_status}));
+
+    // Changed on disk since it was loaded: nothing goes, and the file is rewritten from what was read.
+    write_file(favorites_path(), "\n\n" + json({favorite("Users", 2)}) + "\n  ");
+    ASSERT_EQ(failure(delete_favorite(favorite("Users", 3))), "<success>");
+    EXPECT_EQ(read_file(favorites_path()), json({favorite("Users", 2)}));
+
+    ASSERT_EQ(failure(delete_favorite(favorite("Users", 2))), "<success>");
+    EXPECT_EQ(read_file(favorites_path()), "[]");
+}
+
+TEST_F(FavoritesTest, ADamagedFileIsReportedWithItsPathAndNeverWrittenOver) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string position; // the end of the message, when fixed
+    };
+    const std::string good = json({favorite("Orders", 1)});
+    const std::vector<Case> cases = {
+        {"a syntax fault", good.substr(0, good.size() - 1) + ",,]", ""},
+        {"a byte-order mark", "\xEF\xBB\xBF" + good, " at line 1 column 1"},
+        {"not an array", "{\"name\": \"Orders\"}", ""},
+    };
+    const std::regex position(R"( at line \d+ column \d+$)");
+    for (const Case& c : cases) {
+        write_file(favorites_path(), c.bytes);
+        const auto result = load_favorites();
+        ASSERT_FALSE(result.has_value()) << c.name;
+        const std::string& message = result.error();
+        const std::string prefix = favorites_path().string() + " is damaged: ";
+        EXPECT_EQ(message.substr(0, prefix.size()), prefix) << c.name;
+        EXPECT_TRUE(std::regex_search(message, position)) << message;
+        if (!c.position.empty()) {
+            EXPECT_TRUE(message.ends_with(c.position)) << message;
+        }
+
+        EXPECT_EQ(failure(add_favorite(favorite("Users", 2))), message) << c.name;
+        EXPECT_EQ(failure(delete_favorite(favorite("Orders", 1))), message) << c.name;
+        EXPECT_EQ(read_file(favorites_path()), c.bytes) << c.name;
+    }
+
+    const std::string not_utf8 = good.substr(0, 20) + "\xc3\x28" + good.substr(20);
+    write_file(favorites_path(), not_utf8);
+    EXPECT_EQ(failure(load_favorites()), "stream did not contain valid UTF-8");
+    EXPECT_EQ(failure(add_favorite(favorite("Users", 2))), "stream did not contain valid UTF-8");
+    EXPECT_EQ(read_file(favorites_path()), not_utf8);
+}
+
+TEST_F(FavoritesTest, ALeftoverTemporaryFileDisturbsNothingAndIsReplaced) {
+    ASSERT_EQ(failure(add_favorite(favorite("Orders", 1))), "<success>");
+    write_file(data() / "favorites.json.tmp", "[{\"half written");
+    EXPECT_EQ(loaded(), (std::vector<Favorite>{favorite("Orders", 1)}));
+    ASSERT_EQ(failure(add_favorite(favorite("Users", 2))), "<success>");
+    EXPECT_FALSE(std::filesystem::exists(data() / "favorites.json.tmp"));
+    EXPECT_EQ(loaded(), (std::vector<Favorite>{favorite("Users", 2), favorite("Orders", 1)}));
+}
+
+TEST_F(FavoritesTest, ConcurrentAddsLoseNoUpdate) {
+    constexpr int THREADS = 4, PER_THREAD = 10;
+    std::vector<std::thread> threads;
+    std::atomic<bool> failed = false;
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < PER_THREAD; ++i)
+                if (!add_favorite(favorite("F" + std::to_string(t * 100 + i), i)).has_value()) failed = true;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(loaded().size(), std::size_t{THREADS * PER_THREAD});
+}
+
+} // namespace
+} // namespace larkspan::test
