@@ -1,16 +1,449 @@
 #include "history_window/history_window.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+#include <expected>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "history_window/history_rows.hpp"
 #include "history_window/history_search.hpp"
+#include "model/text.hpp"
+#include "platform/try.hpp"
+#include "platform/xaml.hpp"
+#include "storage/favorites.hpp"
+#include "storage/history.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/editor_io.hpp"
+#include "ui/markup.hpp"
 
 namespace larkspan::ui {
+namespace {
 
-platform::Result<void> open_history_window() {
-    return std::unexpected(platform::Failure{platform::E_FAIL_CODE, "not built yet"});
+using platform::Failure;
+using platform::Result;
+
+constexpr std::string_view HISTORY_EMPTY = "No requests yet. Requests you send are saved here.";
+constexpr std::string_view FAVORITES_EMPTY =
+    "No favorites yet. Use the Favorite button next to Send to save a request.";
+constexpr std::string_view HISTORY_PLACEHOLDER = "Search by method, URL, status, parameter, header, cookie or body";
+constexpr std::string_view FAVORITES_PLACEHOLDER =
+    "Search by name, method, URL, parameter, header, cookie or body";
+
+struct HistoryWindowState {
+    platform::Window window;
+    platform::TextBox search_box;
+    platform::ListView list;
+    platform::TextBlock summary;
+    platform::Button action_button;
+    platform::TextBlock action_label;
+    std::vector<HistoryEntry> history;
+    std::expected<std::vector<Favorite>, std::string> favorites;
+    std::vector<std::size_t> view;
+    bool favorites_page = false;
+    // The lower-cased search texts of history and favorites, made when they are loaded.
+    SearchIndex history_index;
+    SearchIndex favorites_index;
+};
+
+// The window's state behind a single-thread access guard: several readers or one writer. A
+// conflict means a handler ran while another operation was changing the state, a fault of the
+// program.
+class StateGuard {
+  public:
+    class Reader {
+      public:
+        explicit Reader(const StateGuard& owner) : owner_(owner) {
+            if (owner_.writing_) conflict();
+            ++owner_.readers_;
+        }
+        Reader(const Reader&) = delete;
+        Reader& operator=(const Reader&) = delete;
+        ~Reader() { --owner_.readers_; }
+        const std::optional<HistoryWindowState>& operator*() const { return owner_.state_; }
+        const std::optional<HistoryWindowState>* operator->() const { return &owner_.state_; }
+
+      private:
+        const StateGuard& owner_;
+    };
+    class Writer {
+      public:
+        explicit Writer(StateGuard& owner) : owner_(owner) {
+            if (owner_.writing_ || owner_.readers_ > 0) conflict();
+            owner_.writing_ = true;
+        }
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+        ~Writer() { owner_.writing_ = false; }
+        std::optional<HistoryWindowState>& operator*() const { return owner_.state_; }
+        std::optional<HistoryWindowState>* operator->() const { return &owner_.state_; }
+
+      private:
+        StateGuard& owner_;
+    };
+
+    [[nodiscard]] Reader read() const { return Reader(*this); }
+    [[nodiscard]] Writer write() { return Writer(*this); }
+
+  private:
+    [[noreturn]] static void conflict() {
+        std::fputs("history window state used while it is being changed\n", stderr);
+        std::abort();
+    }
+    std::optional<HistoryWindowState> state_;
+    mutable int readers_ = 0;
+    mutable bool writing_ = false;
+};
+
+StateGuard& guarded_state() {
+    thread_local StateGuard guard;
+    return guard;
 }
-void close_history_window() {}
-bool history_window_open() { return false; }
-void favorites_changed() {}
-platform::Result<void> refresh_view() { return {}; }
+
+constexpr std::string_view WINDOW_MARKUP_BEFORE = "<Grid ";
+constexpr std::string_view WINDOW_MARKUP_AFTER = R"( Padding="16,8,16,16" RowSpacing="12">
+  <Grid.RowDefinitions>
+    <RowDefinition Height="Auto"/>
+    <RowDefinition Height="Auto"/>
+    <RowDefinition Height="*"/>
+    <RowDefinition Height="Auto"/>
+  </Grid.RowDefinitions>
+  <SelectorBar x:Name="Pages">
+    <SelectorBarItem Text="History" IsSelected="True"/>
+    <SelectorBarItem Text="Favorites"/>
+  </SelectorBar>
+  <Grid Grid.Row="1" ColumnSpacing="8">
+    <Grid.ColumnDefinitions>
+      <ColumnDefinition Width="*"/>
+      <ColumnDefinition Width="Auto"/>
+    </Grid.ColumnDefinitions>
+    <TextBox x:Name="SearchBox" Height="36" Padding="10,8,6,5" AutomationProperties.Name="Search" IsSpellCheckEnabled="False"/>
+    <Button x:Name="ActionButton" Grid.Column="1" Height="36" MinWidth="150">
+      <StackPanel Orientation="Horizontal" Spacing="8">
+        <FontIcon Glyph="&#xE74D;" FontSize="14"/>
+        <TextBlock x:Name="ActionLabel" Text="Clear history"/>
+      </StackPanel>
+    </Button>
+  </Grid>
+  <Border Grid.Row="2" CornerRadius="8" BorderThickness="1" Background="{ThemeResource CardBackgroundFillColorDefaultBrush}" BorderBrush="{ThemeResource CardStrokeColorDefaultBrush}">
+    <ListView x:Name="HistoryList" SelectionMode="Single" Padding="0,4" AutomationProperties.Name="Requests"/>
+  </Border>
+  <TextBlock x:Name="Summary" Grid.Row="3" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+</Grid>)";
+
+std::string window_markup() {
+    std::string markup(WINDOW_MARKUP_BEFORE);
+    markup += XMLNS;
+    markup += WINDOW_MARKUP_AFTER;
+    return markup;
+}
+
+std::string nouns(std::size_t count, std::string_view noun) {
+    std::string text(noun);
+    if (count != 1) text += 's';
+    return text;
+}
+
+void report(const Result<void>& result) {
+    if (!result) std::fprintf(stderr, "history window: %s\n", platform::to_text(result.error()).c_str());
+}
+
+SearchIndex favorites_search_index(const std::expected<std::vector<Favorite>, std::string>& favorites) {
+    return favorites ? index_favorites(*favorites) : SearchIndex{};
+}
+
+// The entry behind the selected row, copied; nothing when no row of the view is selected.
+std::optional<HistoryEntry> selected_entry() {
+    auto state = guarded_state().read();
+    if (!*state) return std::nullopt;
+    const auto& window = **state;
+    auto selected = window.list.SelectedIndex();
+    if (selected < 0 || static_cast<std::size_t>(selected) >= window.view.size()) return std::nullopt;
+    auto position = window.view[static_cast<std::size_t>(selected)];
+    if (window.favorites_page) {
+        if (!window.favorites || position >= window.favorites->size()) return std::nullopt;
+        return (*window.favorites)[position].entry;
+    }
+    if (position >= window.history.size()) return std::nullopt;
+    return window.history[position];
+}
+
+void open_selected_row() {
+    auto entry = selected_entry();
+    if (!entry) return;
+    auto opened = open_in_editor(*entry);
+    if (!opened) {
+        std::fprintf(stderr, "failed to load request: %s\n", platform::to_text(opened.error()).c_str());
+        return;
+    }
+    close_history_window();
+}
+
+void reload_favorites() {
+    if (!history_window_open()) return;
+    auto favorites = load_favorites();
+    auto index = favorites_search_index(favorites);
+    {
+        auto state = guarded_state().write();
+        if (!*state) return;
+        (*state)->favorites = std::move(favorites);
+        (*state)->favorites_index = std::move(index);
+    }
+    report(refresh_view());
+}
+
+Result<void> clear_history_confirmed() {
+    auto cleared = clear_history();
+    if (!cleared)
+        return std::unexpected(Failure{platform::E_FAIL_CODE, "Could not clear history: " + cleared.error()});
+    {
+        auto state = guarded_state().write();
+        if (!*state) return {};
+        (*state)->history.clear();
+        (*state)->history_index = SearchIndex{};
+    }
+    return refresh_view();
+}
+
+Result<void> ask_clear_history() {
+    std::size_t count = 0;
+    platform::ListView anchor;
+    {
+        auto state = guarded_state().read();
+        if (!*state) return {};
+        count = (*state)->history.size();
+        anchor = (*state)->list;
+    }
+    auto message = "Delete " + std::to_string(count) + " " + nouns(count, "request") +
+                   " from the history? Favorites are kept. This can't be undone.";
+    return show_confirmation_dialog(anchor, "Clear history", message, "Clear history", clear_history_confirmed);
+}
+
+Result<void> delete_favorite_confirmed(const Favorite& favorite) {
+    auto deleted = delete_favorite(favorite);
+    if (!deleted)
+        return std::unexpected(
+            Failure{platform::E_FAIL_CODE, "Could not delete the favorite: " + deleted.error()});
+    reload_favorites();
+    return {};
+}
+
+Result<void> ask_delete_favorite() {
+    Favorite favorite;
+    platform::ListView anchor;
+    {
+        auto state = guarded_state().read();
+        if (!*state || !(*state)->favorites) return {};
+        const auto& window = **state;
+        auto selected = window.list.SelectedIndex();
+        if (selected < 0 || static_cast<std::size_t>(selected) >= window.view.size()) return {};
+        auto position = window.view[static_cast<std::size_t>(selected)];
+        if (position >= window.favorites->size()) return {};
+        favorite = (*window.favorites)[position];
+        anchor = window.list;
+    }
+    auto message = "Delete the favorite \"" + favorite.name + "\"?";
+    return show_confirmation_dialog(anchor, "Delete favorite", message, "Delete",
+                                    [favorite] { return delete_favorite_confirmed(favorite); });
+}
+
+bool on_favorites_page() {
+    auto state = guarded_state().read();
+    return *state && (*state)->favorites_page;
+}
+
+void on_page_changed(const platform::SelectorBar& pages) {
+    auto item = pages.SelectedItem();
+    if (!item) return;
+    {
+        auto state = guarded_state().write();
+        if (!*state) return;
+        (*state)->favorites_page = item.Text() == "Favorites";
+    }
+    report(refresh_view());
+}
+
+void on_action() { report(on_favorites_page() ? ask_delete_favorite() : ask_clear_history()); }
+
+void on_list_key(platform::KeyRoutedEventArgs& args) {
+    if (args.Key() == platform::VirtualKey::Enter) {
+        args.SetHandled(true);
+        open_selected_row();
+    } else if (args.Key() == platform::VirtualKey::Delete && on_favorites_page()) {
+        args.SetHandled(true);
+        report(ask_delete_favorite());
+    }
+}
+
+void on_window_closed(const platform::Object& sender) {
+    std::optional<HistoryWindowState> released;
+    {
+        auto state = guarded_state().write();
+        if (!*state || !same_object((*state)->window, sender)) return;
+        released = std::move(*state);
+        state->reset();
+    }
+    // The objects are released here, with the guard free again.
+}
+
+Result<HistoryWindowState> build_window(platform::Window window) {
+    window.SetTitle("History and favorites");
+    window.SetAppIcon();
+    window.SetMicaBackdrop();
+    auto root = TRY(load_xaml<platform::Grid>(window_markup()));
+    window.SetContent(root);
+
+    HistoryWindowState state;
+    state.window = window;
+    state.search_box = TRY(find_named<platform::TextBox>(root, "SearchBox"));
+    state.list = TRY(find_named<platform::ListView>(root, "HistoryList"));
+    state.summary = TRY(find_named<platform::TextBlock>(root, "Summary"));
+    state.action_button = TRY(find_named<platform::Button>(root, "ActionButton"));
+    state.action_label = TRY(find_named<platform::TextBlock>(root, "ActionLabel"));
+    auto pages = TRY(find_named<platform::SelectorBar>(root, "Pages"));
+
+    // Handlers find the state when they run; they hold none of its objects.
+    pages.SelectionChanged([](const platform::SelectorBar& sender, auto&) { on_page_changed(sender); });
+    state.search_box.TextChanged([](const platform::Object&, auto&) { report(refresh_view()); });
+    state.search_box.KeyDown([](const platform::Object&, platform::KeyRoutedEventArgs& args) {
+        if (args.Key() != platform::VirtualKey::Enter) return;
+        args.SetHandled(true);
+        open_selected_row();
+    });
+    state.list.DoubleTapped([](const platform::Object&, auto&) { open_selected_row(); });
+    state.list.KeyDown([](const platform::Object&, platform::KeyRoutedEventArgs& args) { on_list_key(args); });
+    state.action_button.Click([](const platform::Object&, auto&) { on_action(); });
+    window.Closed([](const platform::Object& sender, auto&) { on_window_closed(sender); });
+
+    state.history = load_history();
+    state.favorites = load_favorites();
+    state.history_index = index_history(state.history);
+    state.favorites_index = favorites_search_index(state.favorites);
+    return state;
+}
+
+} // namespace
+
+Result<void> open_history_window() {
+    platform::Window open;
+    {
+        auto state = guarded_state().read();
+        if (*state) open = (*state)->window;
+    }
+    if (open) {
+        open.Activate();
+        return {};
+    }
+
+    auto window = platform::Window::create();
+    auto built = build_window(window);
+    if (!built) {
+        window.Close();
+        return std::unexpected(std::move(built).error());
+    }
+    {
+        auto state = guarded_state().write();
+        *state = std::move(*built);
+    }
+    auto refreshed = refresh_view();
+    if (!refreshed) {
+        // A window that could not show its list is not left behind half built.
+        close_history_window();
+        return refreshed;
+    }
+    window.Resize(960, 680);
+    window.Activate();
+    return {};
+}
+
+void close_history_window() {
+    std::optional<HistoryWindowState> released;
+    {
+        auto state = guarded_state().write();
+        if (!*state) return;
+        released = std::move(*state);
+        state->reset();
+    }
+    released->window.Close();
+}
+
+bool history_window_open() { return guarded_state().read()->has_value(); }
+
+void favorites_changed() { reload_favorites(); }
+
+Result<void> refresh_view() {
+    platform::TextBox search_box;
+    platform::ListView list;
+    platform::TextBlock summary;
+    platform::Button action_button;
+    platform::TextBlock action_label;
+    bool favorites_page = false;
+    bool available = false;
+    bool has_rows = false;
+    std::string summary_line;
+    std::vector<platform::UIElement> rows;
+    std::optional<Failure> row_failure;
+    {
+        auto guard = guarded_state().write();
+        if (!*guard) return {};
+        auto& state = **guard;
+        search_box = state.search_box;
+        list = state.list;
+        summary = state.summary;
+        action_button = state.action_button;
+        action_label = state.action_label;
+        favorites_page = state.favorites_page;
+
+        auto query = state.search_box.Text();
+        auto key = search_key(query);
+        if (favorites_page && !state.favorites) {
+            summary_line = "Could not read favorites: " + state.favorites.error();
+            state.view.clear();
+        } else if (favorites_page) {
+            auto matches = find_matches(state.favorites_index, key, ROW_LIMIT);
+            state.view = std::move(matches.first);
+            rows.reserve(state.view.size());
+            for (auto position : state.view) {
+                auto row = favorite_row((*state.favorites)[position]);
+                if (!row) {
+                    row_failure = std::move(row).error();
+                    break;
+                }
+                rows.push_back(std::move(*row));
+            }
+            summary_line = summary_text(state.favorites->size(), matches.count, query, FAVORITES_EMPTY, "favorite");
+            available = !state.view.empty();
+        } else {
+            auto matches = find_matches(state.history_index, key, ROW_LIMIT);
+            state.view = std::move(matches.first);
+            rows.reserve(state.view.size());
+            for (auto position : state.view) {
+                auto row = history_row(state.history[position]);
+                if (!row) {
+                    row_failure = std::move(row).error();
+                    break;
+                }
+                rows.push_back(std::move(*row));
+            }
+            summary_line = summary_text(state.history.size(), matches.count, query, HISTORY_EMPTY, "request");
+            available = !state.history.empty();
+        }
+        has_rows = !state.view.empty();
+    }
+
+    // The list's own events may run handlers, so the guard is free from here on.
+    auto items = list.Items();
+    items.Clear();
+    for (const auto& row : rows) items.Append(row);
+    if (row_failure) return std::unexpected(std::move(*row_failure));
+    if (has_rows) list.SetSelectedIndex(0);
+    search_box.SetPlaceholderText(favorites_page ? FAVORITES_PLACEHOLDER : HISTORY_PLACEHOLDER);
+    action_label.SetText(favorites_page ? "Delete favorite" : "Clear history");
+    action_button.SetIsEnabled(available);
+    summary.SetText(summary_line);
+    return {};
+}
 
 bool entry_matches(const HistoryEntry& entry, std::string_view query) {
     auto key = search_key(query);
@@ -26,9 +459,17 @@ bool favorite_matches(const Favorite& favorite, std::string_view query) {
            entry_matches(favorite.entry, query);
 }
 
-std::string summary_text(std::size_t, std::size_t, std::string_view, std::string_view empty_text,
-                         std::string_view) {
-    return std::string(empty_text);
+std::string summary_text(std::size_t total, std::size_t matches, std::string_view query, std::string_view empty_text,
+                         std::string_view noun) {
+    if (total == 0) return std::string(empty_text);
+    auto counted = " " + nouns(total, noun);
+    if (matches == 0) return "No matches among " + std::to_string(total) + counted + ".";
+    std::string text = trim_white_space(query).empty()
+                           ? std::to_string(total) + counted + ". Double-click one to load it."
+                           : std::to_string(matches) + " of " + std::to_string(total) + counted +
+                                 " match. Double-click one to load it.";
+    if (matches > ROW_LIMIT) text += " Showing the newest 500.";
+    return text;
 }
 
 } // namespace larkspan::ui
