@@ -1,7 +1,59 @@
 #include "ui/app.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/application.hpp"
+#include "platform/dispatcher_queue.hpp"
+#include "storage/data_folder.hpp"
+#include "ui/main_window.hpp"
+
 namespace larkspan::ui {
 
-int run_application(int, char**) { return 0; }
+namespace {
+
+// Scripted runs (the end-to-end test, the start-up benchmark) ask the program to leave through
+// File > Exit as soon as the window is shown.
+bool close_after_start_requested() {
+    const char* value = std::getenv("LARKSPAN_CLOSE_AFTER_START");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
+void write_error(const platform::Failure& failure) {
+    const std::string line = "Error: " + platform::to_text(failure) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace
+
+int run_application(int argc, char** argv) {
+    // Whatever the migration reports (it writes its own line), start-up goes on.
+    migrate_legacy_folder();
+
+    auto started = platform::initialize_platform(argc, argv);
+    if (!started) {
+        write_error(started.error());
+        return 1;
+    }
+
+    // The launch: create_main_window reports its own failure. Without a window the message loop
+    // would never end, so the program ends here instead.
+    if (!create_main_window()) {
+        platform::shutdown_platform();
+        return 1;
+    }
+    if (close_after_start_requested()) {
+        const bool queued = platform::DispatcherQueue::GetForCurrentThread().TryEnqueue([] {
+            if (main_window_exists()) (void)dispatch_menu_action(MenuAction::Exit); // Exit does not fail
+        });
+        (void)queued; // the queue is open: the loop has not run yet
+    }
+
+    platform::run_message_loop();
+    platform::shutdown_platform();
+    return 0;
+}
 
 } // namespace larkspan::ui

@@ -1,6 +1,326 @@
 #include "ui/request_page.hpp"
 
+#include <span>
+
+#include "platform/try.hpp"
+#include "ui/main_window.hpp"
+#include "ui/markup.hpp"
+#include "ui/report.hpp"
+#include "ui/rows.hpp"
+#include "ui/splice.hpp"
+#include "ui/tabs.hpp"
+
 namespace larkspan::ui {
+
+using namespace platform;
+
+namespace {
+
+// One key/value page of the request card.
+struct KeyValuePage {
+    std::string_view page;
+    std::string_view visibility;
+    std::string_view key_column;
+    std::string_view list;
+    std::string_view add_button;
+    std::string_view add_label;
+};
+
+constexpr KeyValuePage KEY_VALUE_PAGES[] = {
+    {"ParamsPage", "Visible", "Key", "ParamsList", "AddParam", "Add parameter"},
+    {"HeadersPage", "Collapsed", "Header", "HeadersList", "AddHeader", "Add header"},
+    {"CookiesPage", "Collapsed", "Name", "CookiesList", "AddCookie", "Add cookie"},
+};
+
+constexpr std::string_view KEY_VALUE_PAGE_TEMPLATE = R"xml(
+      <Grid x:Name="@@" Grid.Row="1" Padding="16,8,16,12" RowSpacing="6" Visibility="@@">
+        <Grid.RowDefinitions>
+          <RowDefinition Height="Auto"/>
+          <RowDefinition Height="*"/>
+          <RowDefinition Height="Auto"/>
+        </Grid.RowDefinitions>
+        <Grid ColumnSpacing="8" Padding="0,0,0,2">
+          <Grid.ColumnDefinitions>
+            <ColumnDefinition Width="32"/>
+            <ColumnDefinition Width="*"/>
+            <ColumnDefinition Width="2*"/>
+            <ColumnDefinition Width="36"/>
+          </Grid.ColumnDefinitions>
+          <TextBlock Grid.Column="1" Text="@@" Style="{StaticResource ColumnLabel}"/>
+          <TextBlock Grid.Column="2" Text="Value" Style="{StaticResource ColumnLabel}"/>
+        </Grid>
+        <ScrollViewer Grid.Row="1" VerticalScrollBarVisibility="Auto">
+          <StackPanel x:Name="@@" Spacing="6"/>
+        </ScrollViewer>
+        <Button x:Name="@@" Grid.Row="2" Background="Transparent" BorderThickness="0">
+          <StackPanel Orientation="Horizontal" Spacing="8">
+            <FontIcon Glyph="&#xE710;" FontSize="12"/>
+            <TextBlock Text="@@"/>
+          </StackPanel>
+        </Button>
+      </Grid>)xml";
+
+constexpr std::string_view PAGE_TEMPLATE = R"xml(<Grid @@ Padding="16" RowSpacing="12" VerticalAlignment="Stretch">
+  <Grid.Resources>
+    <Style x:Key="Card" TargetType="Border">
+      <Setter Property="Background" Value="{ThemeResource CardBackgroundFillColorDefaultBrush}"/>
+      <Setter Property="BorderBrush" Value="{ThemeResource CardStrokeColorDefaultBrush}"/>
+      <Setter Property="BorderThickness" Value="1"/>
+      <Setter Property="CornerRadius" Value="8"/>
+    </Style>
+    <Style x:Key="ColumnLabel" TargetType="TextBlock">
+      <Setter Property="Foreground" Value="{ThemeResource TextFillColorSecondaryBrush}"/>
+      <Setter Property="FontSize" Value="12"/>
+    </Style>
+  </Grid.Resources>
+  <Grid.RowDefinitions>
+    <RowDefinition Height="Auto"/>
+    <RowDefinition Height="*" MinHeight="200"/>
+    <RowDefinition Height="1.3*" MinHeight="200"/>
+  </Grid.RowDefinitions>
+  <Grid ColumnSpacing="8">
+    <Grid.ColumnDefinitions>
+      <ColumnDefinition Width="130"/>
+      <ColumnDefinition Width="*"/>
+      <ColumnDefinition Width="Auto"/>
+      <ColumnDefinition Width="Auto"/>
+      <ColumnDefinition Width="Auto"/>
+    </Grid.ColumnDefinitions>
+    <ComboBox x:Name="MethodBox" SelectedIndex="0" HorizontalAlignment="Stretch" IsEditable="True" FontFamily="@@" FontWeight="SemiBold" AutomationProperties.Name="HTTP method" ToolTipService.ToolTip="HTTP method: pick one or type a custom method">@@</ComboBox>
+    <TextBox x:Name="UrlBox" Grid.Column="1" FontFamily="@@" Height="36" Padding="10,8,6,5" AutomationProperties.Name="Request URL" IsSpellCheckEnabled="False" PlaceholderText="Enter request URL, e.g. https://api.example.com/get"/>
+    <Button x:Name="SendButton" Grid.Column="2" Width="48" Height="36" Padding="0" AutomationProperties.Name="Send" ToolTipService.ToolTip="Send request (Enter)" Style="{StaticResource AccentButtonStyle}">
+      <FontIcon Glyph="&#xE724;" FontSize="16"/>
+    </Button>
+    <Button x:Name="FavoriteButton" Grid.Column="3" Width="48" Height="36" Padding="0" AutomationProperties.Name="Save to favorites" ToolTipService.ToolTip="Save this request to favorites">
+      <FontIcon Glyph="&#xE734;" FontSize="16"/>
+    </Button>
+    <Button x:Name="HistoryButton" Grid.Column="4" Width="48" Height="36" Padding="0" AutomationProperties.Name="History" ToolTipService.ToolTip="Show previously sent requests and favorites">
+      <FontIcon Glyph="&#xE81C;" FontSize="16"/>
+    </Button>
+  </Grid>
+  <Border Grid.Row="1" Style="{StaticResource Card}">
+    <Grid>
+      <Grid.RowDefinitions>
+        <RowDefinition Height="Auto"/>
+        <RowDefinition Height="*"/>
+      </Grid.RowDefinitions>
+      <SelectorBar x:Name="RequestTabs" Margin="4,0">
+        <SelectorBarItem Text="Params" IsSelected="True"/>
+        <SelectorBarItem Text="Headers"/>
+        <SelectorBarItem Text="Body"/>
+        <SelectorBarItem Text="Cookies"/>
+        <SelectorBarItem Text="Auth"/>
+      </SelectorBar>@@
+      <ScrollViewer x:Name="AuthPage" Grid.Row="1" Visibility="Collapsed" VerticalScrollBarVisibility="Auto">
+        <StackPanel Padding="16,8,16,16" Spacing="16" MaxWidth="720" HorizontalAlignment="Left">
+          <StackPanel Orientation="Horizontal" Spacing="12">
+            <TextBlock Text="Type" VerticalAlignment="Center" Style="{StaticResource ColumnLabel}"/>
+            <ComboBox x:Name="AuthTypeBox" SelectedIndex="0" MinWidth="200" AutomationProperties.Name="Authorization type">@@</ComboBox>
+          </StackPanel>
+          <TextBlock x:Name="AuthNone" TextWrapping="Wrap" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Text="This request does not use any authorization."/>
+          <StackPanel x:Name="BasicPanel" Spacing="12" Visibility="Collapsed">
+            <TextBox x:Name="BasicUsernameBox" Header="Username" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" AutomationProperties.Name="Username"/>
+            <StackPanel Spacing="6">
+              <PasswordBox x:Name="BasicPasswordBox" Header="Password" MinWidth="480" PasswordRevealMode="Peek" AutomationProperties.Name="Password"/>
+              <TextBlock Style="{StaticResource ColumnLabel}" TextWrapping="Wrap" Text="Sent as the header  Authorization: Basic &lt;base64 of username:password&gt;"/>
+            </StackPanel>
+          </StackPanel>
+          <StackPanel x:Name="BearerPanel" Spacing="6" Visibility="Collapsed">
+            <TextBox x:Name="BearerTokenBox" Header="Token" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" AutomationProperties.Name="Bearer token"/>
+            <TextBlock Style="{StaticResource ColumnLabel}" TextWrapping="Wrap" Text="Sent as the header  Authorization: Bearer &lt;token&gt;"/>
+          </StackPanel>
+          <StackPanel x:Name="ApiKeyPanel" Spacing="12" Visibility="Collapsed">
+            <TextBox x:Name="ApiKeyNameBox" Header="Key" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" PlaceholderText="e.g. X-API-Key" AutomationProperties.Name="API key name"/>
+            <TextBox x:Name="ApiKeyValueBox" Header="Value" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" AutomationProperties.Name="API key value"/>
+            <StackPanel Spacing="4">
+              <TextBlock Text="Add to" Style="{StaticResource ColumnLabel}"/>
+              <StackPanel Orientation="Horizontal" Spacing="24">
+                <RadioButton x:Name="ApiKeyInHeader" Content="Header" IsChecked="True"/>
+                <RadioButton x:Name="ApiKeyInQuery" Content="Query params"/>
+              </StackPanel>
+            </StackPanel>
+          </StackPanel>
+        </StackPanel>
+      </ScrollViewer>
+      <Grid x:Name="BodyPage" Grid.Row="1" Padding="16,8,16,16" RowSpacing="8" Visibility="Collapsed">
+        <Grid.RowDefinitions>
+          <RowDefinition Height="Auto"/>
+          <RowDefinition Height="*"/>
+        </Grid.RowDefinitions>
+        <StackPanel Orientation="Horizontal" Spacing="12">
+          <TextBlock Text="Content type" VerticalAlignment="Center" Style="{StaticResource ColumnLabel}"/>
+          <ComboBox x:Name="BodyTypeBox" SelectedIndex="1" MinWidth="200">@@</ComboBox>
+        </StackPanel>
+        <TextBox x:Name="BodyBox" Grid.Row="1" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto" PlaceholderText='{}{ "name": "value" }'/>
+      </Grid>
+    </Grid>
+  </Border>
+  <Border Grid.Row="2" Style="{StaticResource Card}">
+    <Grid>
+      <Grid.RowDefinitions>
+        <RowDefinition Height="Auto"/>
+        <RowDefinition Height="*"/>
+      </Grid.RowDefinitions>
+      <Grid Padding="4,0,16,0" ColumnSpacing="12">
+        <Grid.ColumnDefinitions>
+          <ColumnDefinition Width="*"/>
+          <ColumnDefinition Width="Auto"/>
+          <ColumnDefinition Width="Auto"/>
+        </Grid.ColumnDefinitions>
+        <SelectorBar x:Name="ResponseTabs">
+          <SelectorBarItem Text="Body" IsSelected="True"/>
+          <SelectorBarItem Text="Headers"/>
+        </SelectorBar>
+        <ProgressRing x:Name="Busy" Grid.Column="1" Width="20" Height="20" IsActive="False" Visibility="Collapsed"/>
+        <StackPanel x:Name="StatusHost" Grid.Column="2" Orientation="Horizontal" Spacing="12" VerticalAlignment="Center"/>
+      </Grid>
+      <Grid Grid.Row="1" Padding="16,4,16,16">
+        <TextBlock x:Name="ResponsePlaceholder" HorizontalAlignment="Center" VerticalAlignment="Center" TextAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Text="Enter a URL and click Send to see the response here."/>
+        <TextBox x:Name="ResponseBody" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" Visibility="Collapsed" PlaceholderText="(empty response body)" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
+        <TextBox x:Name="ResponseHeaders" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" Visibility="Collapsed" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
+      </Grid>
+    </Grid>
+  </Border>
+</Grid>)xml";
+
+std::string method_items() {
+    std::string items;
+    for (auto method : METHODS) items.append("<x:String>").append(method).append("</x:String>");
+    return items;
+}
+
+std::string combo_items(std::span<const std::string_view> labels) {
+    std::string items;
+    for (std::string_view label : labels) items.append("<ComboBoxItem Content=\"").append(label).append("\"/>");
+    return items;
+}
+
+std::string key_value_pages() {
+    std::string pages;
+    for (const auto& page : KEY_VALUE_PAGES)
+        pages += splice(KEY_VALUE_PAGE_TEMPLATE,
+                        {page.page, page.visibility, page.key_column, page.list, page.add_button, page.add_label});
+    return pages;
+}
+
+// Runs `action` on the open tab with this id; a closed tab makes it do nothing.
+template <class Action> void with_tab(std::uint64_t tab_id, Action&& action) {
+    auto tab = find_tab(tab_id);
+    if (!tab) return;
+    Result<void> outcome = action(*tab);
+    if (!outcome) report_tab_failure(tab_id, outcome.error());
+}
+
+// Shows the request page whose name the selected item of the bar carries.
+Result<void> show_request_page(const RequestTab& tab, const SelectorBar& bar) {
+    auto item = bar.SelectedItem();
+    if (!item) return {};
+    const std::string text = item.Text();
+    const std::pair<UIElement, std::string_view> pages[] = {
+        {tab.ParamsPage, "Params"}, {tab.HeadersPage, "Headers"}, {tab.BodyPage, "Body"},
+        {tab.CookiesPage, "Cookies"}, {tab.AuthPage, "Auth"},
+    };
+    for (auto [page, name] : pages)
+        page.SetVisibility(text == name ? Visibility::Visible : Visibility::Collapsed);
+    return {};
+}
+
+template <class T> Result<void> look_up(const Object& root, std::string_view name, T& field) {
+    field = TRY(find_named<T>(root, name));
+    return {};
+}
+
+Result<void> look_up_page_elements(const Grid& root, RequestTab& tab) {
+    TRY(look_up(root, "MethodBox", tab.MethodBox));
+    TRY(look_up(root, "UrlBox", tab.UrlBox));
+    TRY(look_up(root, "SendButton", tab.SendButton));
+    TRY(look_up(root, "ParamsPage", tab.ParamsPage));
+    TRY(look_up(root, "HeadersPage", tab.HeadersPage));
+    TRY(look_up(root, "BodyPage", tab.BodyPage));
+    TRY(look_up(root, "CookiesPage", tab.CookiesPage));
+    TRY(look_up(root, "AuthPage", tab.AuthPage));
+    TRY(look_up(root, "ParamsList", tab.ParamsList));
+    TRY(look_up(root, "HeadersList", tab.HeadersList));
+    TRY(look_up(root, "CookiesList", tab.CookiesList));
+    TRY(look_up(root, "BodyTypeBox", tab.BodyTypeBox));
+    TRY(look_up(root, "BodyBox", tab.BodyBox));
+    TRY(look_up(root, "AuthTypeBox", tab.AuthTypeBox));
+    TRY(look_up(root, "AuthNone", tab.AuthNone));
+    TRY(look_up(root, "BasicPanel", tab.BasicPanel));
+    TRY(look_up(root, "BearerPanel", tab.BearerPanel));
+    TRY(look_up(root, "ApiKeyPanel", tab.ApiKeyPanel));
+    TRY(look_up(root, "BasicUsernameBox", tab.BasicUsernameBox));
+    TRY(look_up(root, "BasicPasswordBox", tab.BasicPasswordBox));
+    TRY(look_up(root, "BearerTokenBox", tab.BearerTokenBox));
+    TRY(look_up(root, "ApiKeyNameBox", tab.ApiKeyNameBox));
+    TRY(look_up(root, "ApiKeyValueBox", tab.ApiKeyValueBox));
+    TRY(look_up(root, "ApiKeyInHeader", tab.ApiKeyInHeader));
+    TRY(look_up(root, "ApiKeyInQuery", tab.ApiKeyInQuery));
+    TRY(look_up(root, "Busy", tab.Busy));
+    TRY(look_up(root, "StatusHost", tab.StatusHost));
+    TRY(look_up(root, "ResponsePlaceholder", tab.ResponsePlaceholder));
+    TRY(look_up(root, "ResponseBody", tab.ResponseBody));
+    TRY(look_up(root, "ResponseHeaders", tab.ResponseHeaders));
+    return {};
+}
+
+Result<void> attach_add_button(const Grid& root, std::string_view name, std::uint64_t tab_id, ListKind kind) {
+    auto button = TRY(find_named<Button>(root, name));
+    button.Click([tab_id, kind](const Object&, RoutedEventArgs&) {
+        with_tab(tab_id, [kind](RequestTab& tab) {
+            const StackPanel& list = kind == ListKind::Params    ? tab.ParamsList
+                                     : kind == ListKind::Headers ? tab.HeadersList
+                                                                 : tab.CookiesList;
+            return add_row(tab.tab_id, list, kind);
+        });
+    });
+    return {};
+}
+
+Result<void> attach_handlers(const Grid& root, RequestTab& tab) {
+    const std::uint64_t id = tab.tab_id;
+    auto request_tabs = TRY(find_named<SelectorBar>(root, "RequestTabs"));
+    request_tabs.SelectionChanged([id](const SelectorBar& bar, SelectorBarSelectionChangedEventArgs&) {
+        with_tab(id, [&bar](RequestTab& found) { return show_request_page(found, bar); });
+    });
+    tab.AuthTypeBox.SelectionChanged([id](const Object&, SelectionChangedEventArgs&) {
+        with_tab(id, [](RequestTab& found) { return show_auth_panel(found); });
+    });
+    auto response_tabs = TRY(find_named<SelectorBar>(root, "ResponseTabs"));
+    // TODO(send and dialogs): on_response_tabs_selection_changed(id) once response_view.hpp lands.
+    (void)response_tabs;
+
+    TRY(add_row(id, tab.ParamsList, ListKind::Params));
+    TRY(add_row(id, tab.HeadersList, ListKind::Headers));
+    TRY(add_row(id, tab.CookiesList, ListKind::Cookies));
+    TRY(attach_add_button(root, "AddParam", id, ListKind::Params));
+    TRY(attach_add_button(root, "AddHeader", id, ListKind::Headers));
+    TRY(attach_add_button(root, "AddCookie", id, ListKind::Cookies));
+
+    auto favorite = TRY(find_named<Button>(root, "FavoriteButton"));
+    // TODO(send and dialogs): save_to_favorites(id) once dialogs.hpp lands.
+    (void)favorite;
+    auto history = TRY(find_named<Button>(root, "HistoryButton"));
+    // TODO(history window): open_history_window(), "failed to open history: " on failure.
+    (void)history;
+
+    tab.BodyTypeBox.SelectionChanged([id](const Object&, SelectionChangedEventArgs&) {
+        with_tab(id, [](RequestTab& found) -> Result<void> {
+            found.BodyBox.SetIsEnabled(found.BodyTypeBox.SelectedIndex() > 0);
+            return {};
+        });
+    });
+    tab.UrlBox.TextChanged([id](const Object&, TextChangedEventArgs&) {
+        with_tab(id, [](RequestTab& found) { return refresh_tab_header(found); });
+    });
+    tab.MethodBox.SelectionChanged([id](const Object&, SelectionChangedEventArgs&) {
+        with_tab(id, [](RequestTab& found) { return refresh_tab_header(found); });
+    });
+    // TODO(send and dialogs): SendButton Click -> start_send(id), UrlBox KeyDown -> on_url_key_down.
+    return {};
+}
+
+} // namespace
 
 AuthKind auth_kind_at(std::int32_t index) {
     if (index < 0) index = 0;
@@ -8,12 +328,52 @@ AuthKind auth_kind_at(std::int32_t index) {
     return AUTH_KINDS[static_cast<std::size_t>(index)].kind;
 }
 
-std::string request_page_markup() { return {}; }
-
-platform::Result<std::shared_ptr<RequestTab>> create_request_page(const RequestTab*) {
-    return std::unexpected(platform::Failure{platform::E_FAIL_CODE, "not built yet"});
+std::string request_page_markup() {
+    std::string_view auth_labels[AUTH_KINDS.size()];
+    for (std::size_t i = 0; i < AUTH_KINDS.size(); ++i) auth_labels[i] = AUTH_KINDS[i].label;
+    std::string_view body_labels[BODY_TYPES.size()];
+    for (std::size_t i = 0; i < BODY_TYPES.size(); ++i) body_labels[i] = BODY_TYPES[i].label;
+    const std::string methods = method_items();
+    const std::string pages = key_value_pages();
+    const std::string auth_items = combo_items(auth_labels);
+    const std::string body_items = combo_items(body_labels);
+    return splice(PAGE_TEMPLATE, {XMLNS, CODE_FONT, methods, CODE_FONT, pages, auth_items, CODE_FONT, CODE_FONT,
+                                  CODE_FONT, CODE_FONT, body_items, CODE_FONT, CODE_FONT, CODE_FONT});
 }
 
-platform::Result<void> show_auth_panel(const RequestTab&) { return {}; }
+Result<std::shared_ptr<RequestTab>> create_request_page(const RequestTab* source) {
+    MainWindowState& state = main_window_state();
+    // The id is used up even when the creation fails later.
+    const std::uint64_t id = state.next_tab_id++;
+
+    auto root = TRY(load_xaml<Grid>(request_page_markup()));
+    auto frame = TRY(build_tab_frame(root));
+    auto tab = std::make_shared<RequestTab>();
+    tab->tab_item = frame.item;
+    tab->HeaderMethod = frame.header_method;
+    tab->HeaderTitle = frame.header_title;
+    TRY(look_up_page_elements(root, *tab));
+    tab->tab_id = id;
+    tab->response_shows_body = true;
+
+    TRY(attach_handlers(root, *tab));
+    TRY(attach_tab_context_menu(*tab));
+    TRY(refresh_tab_header(*tab));
+    insert_tab(tab, source);
+    return tab;
+}
+
+Result<void> show_auth_panel(const RequestTab& tab) {
+    const AuthKind kind = auth_kind_at(tab.AuthTypeBox.SelectedIndex());
+    const std::pair<UIElement, AuthKind> panels[] = {
+        {tab.AuthNone, AuthKind::None},
+        {tab.BasicPanel, AuthKind::Basic},
+        {tab.BearerPanel, AuthKind::Bearer},
+        {tab.ApiKeyPanel, AuthKind::ApiKey},
+    };
+    for (auto [panel, panel_kind] : panels)
+        panel.SetVisibility(panel_kind == kind ? Visibility::Visible : Visibility::Collapsed);
+    return {};
+}
 
 } // namespace larkspan::ui

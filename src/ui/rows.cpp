@@ -1,6 +1,59 @@
 #include "ui/rows.hpp"
 
+#include "platform/try.hpp"
+#include "ui/markup.hpp"
+#include "ui/report.hpp"
+#include "ui/splice.hpp"
+#include "ui/tabs.hpp"
+
 namespace larkspan::ui {
+
+using namespace platform;
+
+namespace {
+
+constexpr std::string_view TEXT_KEY_TEMPLATE =
+    R"xml(<TextBox x:Name="Key" Grid.Column="1" PlaceholderText="@@" FontFamily="@@" AutomationProperties.Name="@@" IsSpellCheckEnabled="False"/>)xml";
+
+constexpr std::string_view SUGGEST_KEY_TEMPLATE =
+    R"xml(<AutoSuggestBox x:Name="Key" Grid.Column="1" PlaceholderText="@@" FontFamily="@@" AutomationProperties.Name="@@" UpdateTextOnSelect="True"/>)xml";
+
+constexpr std::string_view ROW_TEMPLATE = R"xml(<Grid @@ ColumnSpacing="8">
+  <Grid.ColumnDefinitions>
+    <ColumnDefinition Width="32"/>
+    <ColumnDefinition Width="*"/>
+    <ColumnDefinition Width="2*"/>
+    <ColumnDefinition Width="Auto"/>
+  </Grid.ColumnDefinitions>
+  <CheckBox x:Name="Enabled" IsChecked="True" MinWidth="0" Padding="0" VerticalAlignment="Center" ToolTipService.ToolTip="Include in request"/>
+  @@
+  <TextBox x:Name="Value" Grid.Column="2" PlaceholderText="@@" FontFamily="@@" AutomationProperties.Name="@@" IsSpellCheckEnabled="False"/>
+  <Button x:Name="Remove" Grid.Column="3" Height="32" Width="36" Padding="0" Background="Transparent" BorderThickness="0" ToolTipService.ToolTip="Remove" AutomationProperties.Name="Remove row">
+    <FontIcon Glyph="&#xE74D;" FontSize="14"/>
+  </Button>
+</Grid>)xml";
+
+// Removes the row whose Remove button is `sender` from the first list that holds it.
+void remove_row(std::uint64_t tab_id, const Object& sender) {
+    auto tab = find_tab(tab_id);
+    if (!tab) return;
+    for (const StackPanel* list : {&tab->ParamsList, &tab->HeadersList, &tab->CookiesList}) {
+        auto children = list->Children();
+        for (std::uint32_t i = 0; i < children.Size(); ++i) {
+            auto button = find_named<Button>(children.GetAt(i), "Remove");
+            if (!button) {
+                report_tab_failure(tab_id, button.error());
+                return;
+            }
+            if (same_object(*button, sender)) {
+                children.RemoveAt(i);
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
 
 const ListDescriptor& list_descriptor(ListKind kind) {
     static constexpr ListDescriptor params{"Key", "Value", false};
@@ -14,10 +67,39 @@ const ListDescriptor& list_descriptor(ListKind kind) {
     return params;
 }
 
-std::string row_markup(const ListDescriptor&) { return {}; }
+std::string row_markup(const ListDescriptor& descriptor) {
+    const std::string key = escape_attr(descriptor.key_placeholder);
+    const std::string value = escape_attr(descriptor.value_placeholder);
+    const std::string key_field =
+        splice(descriptor.suggests_headers ? SUGGEST_KEY_TEMPLATE : TEXT_KEY_TEMPLATE, {key, CODE_FONT, key});
+    return splice(ROW_TEMPLATE, {XMLNS, key_field, value, CODE_FONT, value});
+}
 
-platform::Result<void> add_row(std::uint64_t, const platform::StackPanel&, ListKind, const KeyValue*) {
-    return std::unexpected(platform::Failure{platform::E_FAIL_CODE, "not built yet"});
+Result<void> add_row(std::uint64_t tab_id, const StackPanel& list, ListKind kind, const KeyValue* row) {
+    const ListDescriptor& descriptor = list_descriptor(kind);
+    auto root = TRY(load_xaml<UIElement>(row_markup(descriptor)));
+    if (descriptor.suggests_headers) {
+        auto key_field = TRY(find_named<AutoSuggestBox>(root, "Key"));
+        // TODO(send and dialogs): attach_header_suggestions(key_field) once header_suggestions.hpp has it.
+        (void)key_field;
+    }
+    if (row) {
+        auto key = TRY(find_named_object(root, "Key"));
+        if (auto text_key = key.as<TextBox>()) {
+            text_key->SetText(row->key);
+        } else {
+            auto suggest_key = TRY(key.as<AutoSuggestBox>());
+            suggest_key.SetText(row->key);
+        }
+        auto value = TRY(find_named<TextBox>(root, "Value"));
+        value.SetText(row->value);
+        auto enabled = TRY(find_named<CheckBox>(root, "Enabled"));
+        enabled.SetIsChecked(row->enabled);
+    }
+    auto remove = TRY(find_named<Button>(root, "Remove"));
+    remove.Click([tab_id](const Object& sender, RoutedEventArgs&) { remove_row(tab_id, sender); });
+    list.Children().Append(root);
+    return {};
 }
 
 } // namespace larkspan::ui

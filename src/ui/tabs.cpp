@@ -1,25 +1,249 @@
 #include "ui/tabs.hpp"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "model/text.hpp"
+#include "platform/try.hpp"
+#include "ui/editor_io.hpp"
+#include "ui/main_window.hpp"
+#include "ui/markup.hpp"
+#include "ui/report.hpp"
+#include "ui/splice.hpp"
+
 namespace larkspan::ui {
 
+using namespace platform;
+
 namespace {
-platform::Failure not_built() { return {platform::E_FAIL_CODE, "not built yet"}; }
+
+constexpr std::string_view HEADER_TEMPLATE = R"xml(<StackPanel @@ Orientation="Horizontal" Spacing="6">
+  <TextBlock x:Name="HeaderMethod" FontFamily="@@" FontWeight="SemiBold" FontSize="12" VerticalAlignment="Center" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
+  <TextBlock x:Name="HeaderTitle" VerticalAlignment="Center" TextTrimming="CharacterEllipsis"/>
+</StackPanel>)xml";
+
+constexpr std::string_view CONTEXT_MENU_TEMPLATE = R"xml(<MenuFlyout @@>
+  <MenuFlyoutItem Text="New request">
+    <MenuFlyoutItem.Icon><FontIcon Glyph="&#xE710;"/></MenuFlyoutItem.Icon>
+  </MenuFlyoutItem>
+  <MenuFlyoutItem Text="Duplicate request">
+    <MenuFlyoutItem.Icon><FontIcon Glyph="&#xE8C8;"/></MenuFlyoutItem.Icon>
+  </MenuFlyoutItem>
+  <MenuFlyoutSeparator/>
+  <MenuFlyoutItem Text="Close request">
+    <MenuFlyoutItem.Icon><FontIcon Glyph="&#xE711;"/></MenuFlyoutItem.Icon>
+  </MenuFlyoutItem>
+  <MenuFlyoutItem Text="Close others"/>
+  <MenuFlyoutItem Text="Close on the left"/>
+  <MenuFlyoutItem Text="Close on the right"/>
+</MenuFlyout>)xml";
+
+// Context menu items that follow the tab's position, with the menu action of the same rule.
+constexpr std::pair<std::uint32_t, MenuAction> POSITION_ITEMS[] = {
+    {4, MenuAction::CloseOthers}, {5, MenuAction::CloseLeft}, {6, MenuAction::CloseRight}};
+
+// Position and count of a tab in visual order; nothing when it is not open.
+std::optional<std::pair<std::size_t, std::size_t>> position_of(std::uint64_t tab_id) {
+    const auto tabs = ordered_tabs();
+    for (std::size_t i = 0; i < tabs.size(); ++i)
+        if (tabs[i]->tab_id == tab_id) return std::pair{i, tabs.size()};
+    return std::nullopt;
+}
+
+void on_context_menu_opening(std::uint64_t tab_id) {
+    auto tab = find_tab(tab_id);
+    if (!tab) return;
+    auto where = position_of(tab_id);
+    if (!where) return;
+    auto items = tab->tab_item.ContextFlyout().Items();
+    for (auto [index, action] : POSITION_ITEMS) {
+        auto item = items.GetAt(index).as<MenuFlyoutItem>();
+        if (!item) return; // the menu keeps its states
+        item->SetIsEnabled(position_rule(action, where->first, where->second));
+    }
+}
+
+Result<void> on_click(const Collection<MenuFlyoutItemBase>& items, std::uint32_t index, std::function<void()> action) {
+    auto item = TRY(items.GetAt(index).as<MenuFlyoutItem>());
+    item.Click([action = std::move(action)](const Object&, RoutedEventArgs&) { action(); });
+    return {};
+}
+
 } // namespace
 
-std::shared_ptr<RequestTab> find_tab(std::uint64_t) { return nullptr; }
-std::shared_ptr<RequestTab> selected_tab() { return nullptr; }
-std::vector<std::shared_ptr<RequestTab>> ordered_tabs() { return {}; }
-std::string header_title(std::string_view) { return "New request"; }
-std::string header_method_text(const RequestTab&) { return {}; }
-platform::Result<void> refresh_tab_header(const RequestTab&) { return {}; }
-platform::Result<TabFrame> build_tab_frame(const platform::UIElement&) { return std::unexpected(not_built()); }
-platform::Result<void> attach_tab_context_menu(const RequestTab&) { return {}; }
-void insert_tab(std::shared_ptr<RequestTab>, const RequestTab*) {}
-platform::Result<void> open_new_tab() { return std::unexpected(not_built()); }
-platform::Result<bool> close_tab(const platform::TabViewItem&) { return std::unexpected(not_built()); }
-platform::Result<void> close_tab_and_refill(const platform::TabViewItem&) { return std::unexpected(not_built()); }
-void close_tab_by_id(std::uint64_t) {}
-platform::Result<void> close_relative(std::uint64_t, CloseKind) { return std::unexpected(not_built()); }
-platform::Result<void> duplicate_tab(std::uint64_t) { return std::unexpected(not_built()); }
+std::shared_ptr<RequestTab> find_tab(std::uint64_t tab_id) {
+    if (!main_window_exists()) return nullptr;
+    auto open = main_window_state().open_tabs.read();
+    for (const auto& tab : *open)
+        if (tab->tab_id == tab_id) return tab;
+    return nullptr;
+}
+
+std::shared_ptr<RequestTab> selected_tab() {
+    if (!main_window_exists()) return nullptr;
+    MainWindowState& state = main_window_state();
+    const Object selected = state.tabs.SelectedItem();
+    if (!selected) return nullptr;
+    auto open = state.open_tabs.read();
+    for (const auto& tab : *open)
+        if (same_object(tab->tab_item, selected)) return tab;
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<RequestTab>> ordered_tabs() {
+    MainWindowState& state = main_window_state();
+    std::vector<std::shared_ptr<RequestTab>> open;
+    {
+        auto guarded = state.open_tabs.read();
+        open = *guarded;
+    }
+    std::vector<std::shared_ptr<RequestTab>> ordered;
+    ordered.reserve(open.size());
+    auto items = state.tabs.TabItems();
+    for (std::uint32_t i = 0; i < items.Size(); ++i) {
+        const Object item = items.GetAt(i);
+        auto match = std::find_if(open.begin(), open.end(),
+                                  [&item](const auto& tab) { return same_object(tab->tab_item, item); });
+        if (match != open.end()) ordered.push_back(*match);
+    }
+    return ordered;
+}
+
+std::string header_title(std::string_view url_text) {
+    std::string_view url = trim_white_space(url_text);
+    if (url.size() > 7 && url.starts_with("https://")) {
+        url.remove_prefix(8);
+    } else if (url.size() >= 7 && url.starts_with("http://")) {
+        url.remove_prefix(7);
+    }
+    return url.empty() ? std::string("New request") : std::string(url);
+}
+
+std::string header_method_text(const RequestTab& tab) {
+    const std::int32_t index = tab.MethodBox.SelectedIndex();
+    if (index >= 0 && index < static_cast<std::int32_t>(METHODS.size()))
+        return std::string(METHODS[static_cast<std::size_t>(index)]);
+    return std::string(trim_white_space(tab.MethodBox.Text()));
+}
+
+Result<void> refresh_tab_header(const RequestTab& tab) {
+    const std::string title = header_title(tab.UrlBox.Text());
+    const std::string method = header_method_text(tab);
+    TextBlock header_method = tab.HeaderMethod;
+    TextBlock header_title_block = tab.HeaderTitle;
+    header_method.SetText(method);
+    header_title_block.SetText(title);
+    return {};
+}
+
+Result<TabFrame> build_tab_frame(const UIElement& page_root) {
+    auto header = TRY(load_xaml<Panel>(splice(HEADER_TEMPLATE, {XMLNS, CODE_FONT})));
+    TabFrame frame;
+    frame.item = TabViewItem::create();
+    frame.item.SetHeader(header);
+    frame.item.SetContent(page_root);
+    frame.item.SetHorizontalContentAlignment(HorizontalAlignment::Stretch);
+    frame.item.SetVerticalContentAlignment(VerticalAlignment::Stretch);
+    frame.header_method = TRY(find_named<TextBlock>(header, "HeaderMethod"));
+    frame.header_title = TRY(find_named<TextBlock>(header, "HeaderTitle"));
+    return frame;
+}
+
+Result<void> attach_tab_context_menu(const RequestTab& tab) {
+    auto menu = TRY(load_xaml<MenuFlyout>(splice(CONTEXT_MENU_TEMPLATE, {XMLNS})));
+    auto items = menu.Items();
+    const std::uint64_t id = tab.tab_id;
+    TRY(on_click(items, 0, [] {
+        if (auto opened = open_new_tab(); !opened) report_failure("failed to open tab: ", opened.error());
+    }));
+    TRY(on_click(items, 1, [id] {
+        if (auto duplicated = duplicate_tab(id); !duplicated)
+            report_failure("failed to duplicate tab " + std::to_string(id) + ": ", duplicated.error());
+    }));
+    TRY(on_click(items, 3, [id] { close_tab_by_id(id); }));
+    for (auto kind : {CloseKind::Others, CloseKind::Left, CloseKind::Right}) {
+        TRY(on_click(items, 4 + static_cast<std::uint32_t>(kind), [id, kind] {
+            if (auto closed = close_relative(id, kind); !closed)
+                report_failure("failed to close tabs: ", closed.error());
+        }));
+    }
+    menu.Opening([id](const Object&, const Object&) { on_context_menu_opening(id); });
+    TabViewItem item = tab.tab_item;
+    item.SetContextFlyout(menu);
+    return {};
+}
+
+void insert_tab(std::shared_ptr<RequestTab> tab, const RequestTab* source) {
+    MainWindowState& state = main_window_state();
+    const TabViewItem item = tab->tab_item;
+    {
+        auto open = state.open_tabs.write();
+        open->push_back(std::move(tab));
+    }
+    // The list is released: the tab view raises SelectionChanged synchronously, and its handler reads it.
+    auto items = state.tabs.TabItems();
+    std::uint32_t source_index = 0;
+    if (source && source->tab_item && items.IndexOf(source->tab_item, source_index)) {
+        items.InsertAt(source_index + 1, item);
+    } else {
+        items.Append(item);
+    }
+    state.tabs.SetSelectedItem(item);
+}
+
+Result<void> open_new_tab() {
+    TRY(create_request_page(nullptr));
+    return {};
+}
+
+Result<bool> close_tab(const TabViewItem& item) {
+    MainWindowState& state = main_window_state();
+    bool none_left = false;
+    {
+        auto open = state.open_tabs.write();
+        std::erase_if(*open, [&item](const auto& tab) { return same_object(tab->tab_item, item); });
+        none_left = open->empty();
+    }
+    auto items = state.tabs.TabItems();
+    std::uint32_t index = 0;
+    if (items.IndexOf(item, index)) items.RemoveAt(index);
+    return none_left;
+}
+
+Result<void> close_tab_and_refill(const TabViewItem& item) {
+    const bool none_left = TRY(close_tab(item));
+    if (none_left) TRY(open_new_tab());
+    update_menu_state();
+    return {};
+}
+
+void close_tab_by_id(std::uint64_t tab_id) {
+    auto tab = find_tab(tab_id);
+    if (!tab) return;
+    if (auto closed = close_tab_and_refill(tab->tab_item); !closed) report_tab_failure(tab_id, closed.error());
+}
+
+Result<void> close_relative(std::uint64_t tab_id, CloseKind kind) {
+    const auto tabs = ordered_tabs();
+    auto reference = std::find_if(tabs.begin(), tabs.end(), [tab_id](const auto& tab) { return tab->tab_id == tab_id; });
+    if (reference == tabs.end()) return {};
+    const auto k = static_cast<std::size_t>(reference - tabs.begin());
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        const bool closes = kind == CloseKind::Others ? i != k : kind == CloseKind::Left ? i < k : i > k;
+        if (closes) TRY(close_tab_and_refill(tabs[i]->tab_item));
+    }
+    main_window_state().tabs.SetSelectedItem((*reference)->tab_item);
+    update_menu_state();
+    return {};
+}
+
+Result<void> duplicate_tab(std::uint64_t tab_id) {
+    auto tab = find_tab(tab_id);
+    if (!tab) return {};
+    const HistoryEntry entry = TRY(capture_request(*tab));
+    auto copy = TRY(create_request_page(tab.get()));
+    return load_request(*copy, entry);
+}
 
 } // namespace larkspan::ui
