@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <span>
 
+#include "history_window/history_window.hpp"
 #include "platform/try.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
 #include "ui/splice.hpp"
@@ -72,7 +74,7 @@ Result<void> build_main_window() {
         if (auto closed = close_tab_and_refill(tab); !closed) report_failure("failed to close tab: ", closed.error());
     });
     window.Closed([](const Object&, WindowEventArgs&) {
-        // TODO(history window): close_history_window() once history_window.hpp lands.
+        close_history_window();
     });
 
     auto state = std::make_unique<MainWindowState>();
@@ -176,11 +178,9 @@ Result<void> dispatch_menu_action(MenuAction action) {
         return {};
     case MenuAction::Exit: state.window.Close(); return {};
     case MenuAction::Help:
-        // TODO(send and dialogs): open_website() once dialogs.hpp lands.
-        return {};
+        return open_website();
     case MenuAction::About:
-        // TODO(send and dialogs): show_about_dialog(state.tabs) once dialogs.hpp lands.
-        return {};
+        return show_about_dialog(state.tabs);
     case MenuAction::Separator: return {};
     }
     return {};

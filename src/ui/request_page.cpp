@@ -2,11 +2,15 @@
 
 #include <span>
 
+#include "history_window/history_window.hpp"
 #include "platform/try.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
+#include "ui/response_view.hpp"
 #include "ui/rows.hpp"
+#include "ui/send_flow.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
 
@@ -287,8 +291,9 @@ Result<void> attach_handlers(const Grid& root, RequestTab& tab) {
         with_tab(id, [](RequestTab& found) { return show_auth_panel(found); });
     });
     auto response_tabs = TRY(find_named<SelectorBar>(root, "ResponseTabs"));
-    // TODO(send and dialogs): on_response_tabs_selection_changed(id) once response_view.hpp lands.
-    (void)response_tabs;
+    response_tabs.SelectionChanged([id](const SelectorBar& bar, SelectorBarSelectionChangedEventArgs&) {
+        on_response_tabs_selection_changed(id, bar);
+    });
 
     TRY(add_row(id, tab.ParamsList, ListKind::Params));
     TRY(add_row(id, tab.HeadersList, ListKind::Headers));
@@ -298,11 +303,11 @@ Result<void> attach_handlers(const Grid& root, RequestTab& tab) {
     TRY(attach_add_button(root, "AddCookie", id, ListKind::Cookies));
 
     auto favorite = TRY(find_named<Button>(root, "FavoriteButton"));
-    // TODO(send and dialogs): save_to_favorites(id) once dialogs.hpp lands.
-    (void)favorite;
+    favorite.Click([id](const Object&, RoutedEventArgs&) { save_to_favorites(id); });
     auto history = TRY(find_named<Button>(root, "HistoryButton"));
-    // TODO(history window): open_history_window(), "failed to open history: " on failure.
-    (void)history;
+    history.Click([](const Object&, RoutedEventArgs&) {
+        if (auto opened = open_history_window(); !opened) report_failure("failed to open history: ", opened.error());
+    });
 
     tab.BodyTypeBox.SelectionChanged([id](const Object&, SelectionChangedEventArgs&) {
         with_tab(id, [](RequestTab& found) -> Result<void> {
@@ -316,7 +321,8 @@ Result<void> attach_handlers(const Grid& root, RequestTab& tab) {
     tab.MethodBox.SelectionChanged([id](const Object&, SelectionChangedEventArgs&) {
         with_tab(id, [](RequestTab& found) { return refresh_tab_header(found); });
     });
-    // TODO(send and dialogs): SendButton Click -> start_send(id), UrlBox KeyDown -> on_url_key_down.
+    tab.SendButton.Click([id](const Object&, RoutedEventArgs&) { start_send(id); });
+    tab.UrlBox.KeyDown([id](const Object&, KeyRoutedEventArgs& args) { on_url_key_down(id, args); });
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "ui/rows.hpp"
 
 #include "platform/try.hpp"
+#include "ui/header_suggestions.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
 #include "ui/splice.hpp"
@@ -80,8 +81,7 @@ Result<void> add_row(std::uint64_t tab_id, const StackPanel& list, ListKind kind
     auto root = TRY(load_xaml<UIElement>(row_markup(descriptor)));
     if (descriptor.suggests_headers) {
         auto key_field = TRY(find_named<AutoSuggestBox>(root, "Key"));
-        // TODO(send and dialogs): attach_header_suggestions(key_field) once header_suggestions.hpp has it.
-        (void)key_field;
+        attach_header_suggestions(key_field);
     }
     if (row) {
         auto key = TRY(find_named_object(root, "Key"));
