@@ -1,4 +1,20 @@
 # Sending, the response card, header suggestions and the dialogs.
+find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
+pkg_check_modules(SEND_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 larkspan_test(ui_suggestions_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/suggestions_tests.cpp
   LIBS larkspan_ui GTest::gtest_main)
+
+if(TARGET larkspan_qt_test_main)
+  set(send_test_main larkspan_qt_test_main)
+else()
+  set(send_test_main GTest::gtest_main)
+endif()
+
+larkspan_test(ui_send_tests QT
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/send_tests.cpp ${CMAKE_CURRENT_LIST_DIR}/response_tests.cpp
+  LIBS larkspan_ui Qt6::Test Qt6::Widgets PkgConfig::SEND_HTTPLIB ${send_test_main})
+
+larkspan_test(ui_dialogs_tests QT
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs_tests.cpp
+  LIBS larkspan_ui Qt6::Test Qt6::Widgets ${send_test_main})
