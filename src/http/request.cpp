@@ -3,22 +3,13 @@
 #include <algorithm>
 #include <array>
 
-#include <sodium.h>
-
 #include "http/method_url.hpp"
+#include "model/base64.hpp"
 #include "platform/try.hpp"
 #include "model/text.hpp"
 
 namespace larkspan {
 namespace {
-
-std::string base64(std::string_view bytes) {
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1); // the terminating NUL
-    return out;
-}
 
 std::vector<NameValue> kept_rows(const std::vector<KeyValue>& rows) {
     std::vector<NameValue> kept;
@@ -65,7 +56,7 @@ void apply_auth(const Auth& auth, std::vector<NameValue>& headers, std::vector<N
     case AuthKind::Basic:
         if (auth.username.empty() && auth.password.empty()) return;
         remove_named(headers, "authorization");
-        headers.push_back({"Authorization", "Basic " + base64(auth.username + ":" + auth.password)});
+        headers.push_back({"Authorization", "Basic " + base64_encode(auth.username + ":" + auth.password)});
         return;
     case AuthKind::Bearer: {
         const std::string_view token = trim_white_space(auth.token);
