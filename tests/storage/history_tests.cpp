@@ -139,18 +139,22 @@ TEST_F(HistoryTest, ConcurrentAppendsNeverInterleaveWhileALoaderReads) {
             --running;
         });
     }
+    // A few loads while the appends run: each sees only whole entries, never fewer than before.
     std::size_t loads = 0, last_size = 0;
-    bool shrank = false;
-    while (running > 0) {
-        const auto size = load_history().size();
-        shrank = shrank || size < last_size;
-        last_size = size;
+    bool shrank = false, torn = false;
+    while (running > 0 && loads < 8) {
+        const auto seen = load_history();
+        shrank = shrank || seen.size() < last_size;
+        for (const auto& e : seen)
+            torn = torn || e != entry(e.timestamp);
+        last_size = seen.size();
         ++loads;
     }
     for (auto& w : writers)
         w.join();
     EXPECT_FALSE(failed);
     EXPECT_FALSE(shrank);
+    EXPECT_FALSE(torn);
     EXPECT_GT(loads, 0u);
 
     const std::string text = read_file(history_path());

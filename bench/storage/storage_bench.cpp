@@ -1,0 +1,141 @@
+// The storage operations on real files in a temporary data folder: loading the history log,
+// appending to it, and adding to a favorites file of 1,000 favorites.
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/json.hpp"
+#include "storage/favorites.hpp"
+#include "storage/history.hpp"
+
+namespace {
+
+using namespace larkspan;
+
+std::filesystem::path bench_root;
+
+void remove_bench_root() {
+    std::error_code ignored;
+    std::filesystem::remove_all(bench_root, ignored);
+}
+
+// One temporary base for the whole run, reached through LOCALAPPDATA as the program reaches it.
+void ensure_environment() {
+    if (!bench_root.empty()) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "larkspan-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    bench_root = pattern;
+    std::filesystem::create_directories(bench_root / "config");
+    std::filesystem::create_directories(bench_root / "home");
+    ::setenv("LOCALAPPDATA", (bench_root / "local").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (bench_root / "config").c_str(), 1);
+    ::setenv("HOME", (bench_root / "home").c_str(), 1);
+    std::atexit(remove_bench_root);
+}
+
+// What a log holds in practice: mostly GETs with a few parameters and headers, some JSON POSTs
+// with a bearer token, now and then a failed request.
+HistoryEntry typical_entry(int i) {
+    HistoryEntry e;
+    e.timestamp = 1767225600 + i;
+    e.headers = {{"Accept", "application/json", true}, {"User-Agent", "Larkspan/0.1", true}};
+    if (i % 10 < 6) {
+        e.method = "GET";
+        e.url = "https://api.example.test/v2/orders";
+        e.params = {
+            {"page", std::to_string(i % 50), true}, {"limit", "25", true}, {"sort", "-created", false}};
+        e.body_type = "None";
+        e.status = 200;
+        e.elapsed_ms = 40 + i % 300;
+    } else if (i % 10 < 9) {
+        e.method = "POST";
+        e.url = "https://api.example.test/v2/orders/" + std::to_string(i) + "/items";
+        e.headers.push_back({"Content-Type", "application/json", true});
+        e.auth.kind = AuthKind::Bearer;
+        e.auth.token = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJiZW5jaCJ9.c2lnbmF0dXJl";
+        e.body_type = "JSON";
+        e.body =
+            "{\n  \"sku\": \"LK-" + std::to_string(i) +
+            "\",\n  \"quantity\": 3,\n  \"note\": \"leave at the door, ring twice\",\n  \"gift\": false\n}";
+        e.status = 201;
+        e.elapsed_ms = 120 + i % 500;
+    } else {
+        e.method = "DELETE";
+        e.url = "https://unreachable.example.test/v2/orders/" + std::to_string(i);
+        e.body_type = "None";
+        e.error = "Could not resolve host: unreachable.example.test";
+    }
+    return e;
+}
+
+// Writes a log of `count` typical entries directly, without the cost of `count` appends.
+bool write_log(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        auto line = history_entry_to_json(typical_entry(i));
+        if (!line) return false;
+        text += *line;
+        text += '\n';
+    }
+    std::filesystem::create_directories(history_path().parent_path());
+    std::ofstream(history_path(), std::ios::binary | std::ios::trunc) << text;
+    return true;
+}
+
+void BM_LoadHistory(benchmark::State& state) {
+    ensure_environment();
+    const int count = static_cast<int>(state.range(0));
+    if (!write_log(count)) {
+        state.SkipWithError("writing an entry failed");
+        return;
+    }
+    const auto bytes = std::filesystem::file_size(history_path());
+    for (auto _ : state) {
+        auto entries = load_history();
+        if (entries.size() != static_cast<std::size_t>(count)) state.SkipWithError("entries went missing");
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_LoadHistory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_AppendHistory(benchmark::State& state) {
+    ensure_environment();
+    (void)clear_history(); // a fresh log; a failure shows in the appends
+    int i = 0;
+    for (auto _ : state) {
+        if (!append_history(typical_entry(i++)).has_value()) state.SkipWithError("append failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AppendHistory)->Unit(benchmark::kMicrosecond);
+
+void BM_AddFavoriteTo1000(benchmark::State& state) {
+    ensure_environment();
+    std::vector<Favorite> favorites;
+    for (int i = 0; i < 1000; ++i)
+        favorites.push_back({"Favorite " + std::to_string(i), typical_entry(i)});
+    if (!write_favorites(favorites_path(), favorites).has_value()) {
+        state.SkipWithError("writing the favorites failed");
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) {
+        // Same names again: the list stays at 1,000.
+        const int n = i++ % 1000;
+        if (!add_favorite({"Favorite " + std::to_string(n), typical_entry(n)}).has_value())
+            state.SkipWithError("add failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(favorites_path())) / 1e3;
+}
+BENCHMARK(BM_AddFavoriteTo1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
