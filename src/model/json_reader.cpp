@@ -1,0 +1,461 @@
+// Our own reader rather than a library tokenizer: the records need the exact fault positions,
+// duplicate-key detection, a hard depth limit without recursion, integers kept as written (so a
+// fraction or exponent is a type error and no range is lost through a double) and strict UTF-8 with
+// lone surrogates refused. The tokenizers at hand either build a whole document first, keep no line
+// and column, or accept part of that; a pull reader of a few hundred lines does exactly this and is
+// faster for short history lines.
+#include "model/json_reader.hpp"
+
+#include <array>
+
+#include "platform/try.hpp"
+
+namespace larkspan {
+namespace {
+
+constexpr std::array<bool, 256> make_plain_table() {
+    std::array<bool, 256> table{};
+    for (int c = 0x20; c < 0x80; ++c)
+        table[c] = c != '"' && c != '\\';
+    return table;
+}
+constexpr std::array<bool, 256> PLAIN = make_plain_table();
+
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Length of the well-formed UTF-8 sequence at p (n bytes left), or 0: no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+std::size_t utf8_length(const unsigned char* p, std::size_t n) {
+    const unsigned c = p[0];
+    if (c < 0xC2) return 0;
+    if (c < 0xE0) return n >= 2 && (p[1] & 0xC0) == 0x80 ? 2 : 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c < 0xF0) {
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+        return n >= 3 && p[1] >= lo && p[1] <= hi && (p[2] & 0xC0) == 0x80 ? 3 : 0;
+    }
+    if (c < 0xF5) {
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+        return n >= 4 && p[1] >= lo && p[1] <= hi && (p[2] & 0xC0) == 0x80 && (p[3] & 0xC0) == 0x80 ? 4 : 0;
+    }
+    return 0;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::unexpected<JsonFault> fault(std::string message, std::size_t offset) {
+    return std::unexpected(JsonFault{std::move(message), offset});
+}
+
+// The string body from `start` (just past the opening quote) to its closing quote, escapes decoded
+// into `out` when Keep. Returns the offset just past the closing quote.
+template <bool Keep>
+JsonResult<std::size_t> scan_string(std::string_view text, std::size_t start, std::string* out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = start;
+    std::size_t run = start;
+    for (;;) {
+        while (i < n && PLAIN[p[i]])
+            ++i;
+        if (i >= n) return fault("EOF while parsing a string", n);
+        const unsigned c = p[i];
+        if (c == '"') {
+            if constexpr (Keep) out->append(text.data() + run, i - run);
+            return i + 1;
+        }
+        if (c == '\\') {
+            if constexpr (Keep) out->append(text.data() + run, i - run);
+            const std::size_t escape = i;
+            if (i + 1 >= n) return fault("EOF while parsing a string", n);
+            const char e = text[i + 1];
+            char plain = 0;
+            switch (e) {
+            case '"':
+                plain = '"';
+                break;
+            case '\\':
+                plain = '\\';
+                break;
+            case '/':
+                plain = '/';
+                break;
+            case 'b':
+                plain = '\b';
+                break;
+            case 'f':
+                plain = '\f';
+                break;
+            case 'n':
+                plain = '\n';
+                break;
+            case 'r':
+                plain = '\r';
+                break;
+            case 't':
+                plain = '\t';
+                break;
+            case 'u':
+                break;
+            default:
+                return fault("invalid escape", i + 1);
+            }
+            if (plain != 0) {
+                if constexpr (Keep) *out += plain;
+                i += 2;
+                run = i;
+                continue;
+            }
+            auto read_hex = [&](std::size_t at) -> JsonResult<char32_t> {
+                char32_t v = 0;
+                for (std::size_t k = 0; k < 4; ++k) {
+                    if (at + k >= n) return fault("EOF while parsing a string", n);
+                    const int h = hex_value(text[at + k]);
+                    if (h < 0) return fault("invalid escape", at + k);
+                    v = (v << 4) | static_cast<char32_t>(h);
+                }
+                return v;
+            };
+            char32_t cp = TRY(read_hex(i + 2));
+            i += 6;
+            if (cp >= 0xDC00 && cp <= 0xDFFF) return fault("lone trailing surrogate in hex escape", escape);
+            if (cp >= 0xD800 && cp <= 0xDBFF) {
+                if (i + 1 >= n || text[i] != '\\' || text[i + 1] != 'u')
+                    return fault("lone leading surrogate in hex escape", escape);
+                const char32_t low = TRY(read_hex(i + 2));
+                if (low < 0xDC00 || low > 0xDFFF)
+                    return fault("lone leading surrogate in hex escape", escape);
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 6;
+            }
+            if constexpr (Keep) append_utf8(*out, cp);
+            run = i;
+            continue;
+        }
+        if (c < 0x20) return fault("control character (\\u0000-\\u001F) found while parsing a string", i);
+        const std::size_t length = utf8_length(p + i, n - i);
+        if (length == 0) return fault("invalid UTF-8", i);
+        i += length;
+    }
+}
+
+} // namespace
+
+JsonResult<void> JsonReader::enter() {
+    if (++depth_ > JSON_DEPTH_LIMIT) return fault("recursion limit exceeded", pos_);
+    ++pos_;
+    return {};
+}
+
+JsonResult<std::string_view> JsonReader::key_text() {
+    const auto* p = reinterpret_cast<const unsigned char*>(text_.data());
+    const std::size_t start = pos_ + 1;
+    std::size_t i = start;
+    while (i < text_.size() && PLAIN[p[i]])
+        ++i;
+    if (i < text_.size() && text_[i] == '"') {
+        pos_ = i + 1;
+        return text_.substr(start, i - start);
+    }
+    key_scratch_.clear();
+    pos_ = TRY(scan_string<true>(text_, start, &key_scratch_));
+    return std::string_view(key_scratch_);
+}
+
+JsonResult<bool> JsonReader::next_key(bool first, std::string_view& key, std::size_t& key_end) {
+    int c = peek();
+    if (c == '}') {
+        closed_at_ = pos_++;
+        --depth_;
+        return false;
+    }
+    if (!first) {
+        if (c != ',') {
+            if (c < 0) return fault("EOF while parsing an object", pos_);
+            return fault("expected `,` or `}`", pos_);
+        }
+        ++pos_;
+        c = peek();
+        if (c == '}') return fault("trailing comma", pos_);
+    }
+    if (c < 0) return fault("EOF while parsing an object", pos_);
+    if (c != '"') return fault("key must be a string", pos_);
+    key = TRY(key_text());
+    key_end = pos_ - 1;
+    c = peek();
+    if (c != ':') {
+        if (c < 0) return fault("EOF while parsing an object", pos_);
+        return fault("expected `:`", pos_);
+    }
+    ++pos_;
+    return true;
+}
+
+JsonResult<bool> JsonReader::next_element(bool first) {
+    int c = peek();
+    if (c == ']') {
+        closed_at_ = pos_++;
+        --depth_;
+        return false;
+    }
+    if (!first) {
+        if (c != ',') {
+            if (c < 0) return fault("EOF while parsing a list", pos_);
+            return fault("expected `,` or `]`", pos_);
+        }
+        ++pos_;
+        c = peek();
+        if (c == ']') return fault("trailing comma", pos_);
+    }
+    if (c < 0) return fault("EOF while parsing a list", pos_);
+    return true;
+}
+
+JsonResult<void> JsonReader::read_string(std::string& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text_.data());
+    const std::size_t start = pos_ + 1;
+    std::size_t i = start;
+    while (i < text_.size() && PLAIN[p[i]])
+        ++i;
+    if (i < text_.size() && text_[i] == '"') {
+        out.assign(text_.data() + start, i - start);
+        pos_ = i + 1;
+        return {};
+    }
+    return read_string_slow(out, start);
+}
+
+JsonResult<void> JsonReader::read_string_slow(std::string& out, std::size_t start) {
+    out.clear();
+    pos_ = TRY(scan_string<true>(text_, start, &out));
+    return {};
+}
+
+JsonResult<void> JsonReader::skip_string() {
+    pos_ = TRY(scan_string<false>(text_, pos_ + 1, nullptr));
+    return {};
+}
+
+JsonResult<JsonNumber> JsonReader::read_number() {
+    const std::size_t n = text_.size();
+    const std::size_t start = pos_;
+    std::size_t i = pos_;
+    JsonNumber number;
+    auto at = [&](std::size_t k) { return k < n ? static_cast<unsigned char>(text_[k]) : -1; };
+    if (at(i) == '-') {
+        number.negative = true;
+        ++i;
+    }
+    if (at(i) == '0') {
+        ++i;
+        if (is_digit(at(i))) return fault("invalid number", i);
+    } else if (is_digit(at(i))) {
+        while (is_digit(at(i)))
+            ++i;
+    } else {
+        return fault(i < n ? "invalid number" : "EOF while parsing a value", i);
+    }
+    if (at(i) == '.') {
+        ++i;
+        number.integer = false;
+        if (!is_digit(at(i))) return fault(i < n ? "invalid number" : "EOF while parsing a value", i);
+        while (is_digit(at(i)))
+            ++i;
+    }
+    if (at(i) == 'e' || at(i) == 'E') {
+        ++i;
+        number.integer = false;
+        if (at(i) == '+' || at(i) == '-') ++i;
+        if (!is_digit(at(i))) return fault(i < n ? "invalid number" : "EOF while parsing a value", i);
+        while (is_digit(at(i)))
+            ++i;
+    }
+    number.text = text_.substr(start, i - start);
+    number.last = i - 1;
+    pos_ = i;
+    return number;
+}
+
+JsonResult<void> JsonReader::read_literal() {
+    std::string_view word;
+    switch (text_[pos_]) {
+    case 't':
+        word = "true";
+        break;
+    case 'f':
+        word = "false";
+        break;
+    default:
+        word = "null";
+        break;
+    }
+    for (std::size_t k = 1; k < word.size(); ++k) {
+        const std::size_t i = pos_ + k;
+        if (i >= text_.size()) return fault("EOF while parsing a value", i);
+        if (text_[i] != word[k]) return fault("invalid literal", i);
+    }
+    pos_ += word.size();
+    return {};
+}
+
+JsonResult<void> JsonReader::skip_value() {
+    // Opened containers of this value; the depth limit bounds it.
+    std::array<char, JSON_DEPTH_LIMIT + 1> open{};
+    int top = 0;
+    std::string_view key;
+    std::size_t key_end = 0;
+    for (;;) {
+        const int c = peek();
+        if (c == '{') {
+            TRY(enter());
+            open[top++] = '{';
+            if (TRY(next_key(true, key, key_end))) continue;
+            --top;
+        } else if (c == '[') {
+            TRY(enter());
+            open[top++] = '[';
+            if (TRY(next_element(true))) continue;
+            --top;
+        } else if (c == '"') {
+            TRY(skip_string());
+        } else if (c == '-' || is_digit(c)) {
+            TRY(read_number());
+        } else if (c == 't' || c == 'f' || c == 'n') {
+            TRY(read_literal());
+        } else {
+            return std::unexpected(unexpected_here());
+        }
+        // A value is complete: close every container that ends here.
+        for (;;) {
+            if (top == 0) return {};
+            const bool more =
+                open[top - 1] == '{' ? TRY(next_key(false, key, key_end)) : TRY(next_element(false));
+            if (more) break;
+            --top;
+        }
+    }
+}
+
+JsonFault JsonReader::invalid_type(std::string_view expected) {
+    const int c = peek();
+    std::string found;
+    std::size_t at = pos_;
+    if (c == '{') {
+        found = "map";
+    } else if (c == '[') {
+        found = "sequence";
+    } else if (c == '"') {
+        std::string s;
+        if (auto read = read_string(s); !read) return std::move(read).error();
+        found = "string " + describe_string(s);
+        at = pos_ - 1;
+    } else if (c == 't' || c == 'f' || c == 'n') {
+        if (auto read = read_literal(); !read) return std::move(read).error();
+        found = c == 'n' ? "null" : c == 't' ? "boolean `true`" : "boolean `false`";
+        at = pos_ - 1;
+    } else if (c == '-' || is_digit(c)) {
+        auto number = read_number();
+        if (!number) return std::move(number).error();
+        found = (number->integer ? "integer `" : "floating point `") + std::string(number->text) + "`";
+        at = number->last;
+    } else {
+        return unexpected_here();
+    }
+    return JsonFault{"invalid type: " + found + ", expected " + std::string(expected), at};
+}
+
+JsonFault JsonReader::unexpected_here(std::string_view what) const {
+    if (pos_ >= text_.size()) return JsonFault{"EOF while parsing a value", text_.size()};
+    return JsonFault{std::string(what), pos_};
+}
+
+JsonResult<void> JsonReader::expect_end() {
+    if (peek() >= 0) return fault("trailing characters", pos_);
+    return {};
+}
+
+std::string JsonReader::error_text(const JsonFault& fault) const {
+    const std::size_t offset = fault.offset < text_.size() ? fault.offset : text_.size();
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text_[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    return fault.message + " at line " + std::to_string(line) + " column " +
+           std::to_string(offset - line_start + 1);
+}
+
+std::string describe_string(std::string_view text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                out += "\\u00";
+                out += HEX[c >> 4];
+                out += HEX[c & 0xF];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::expected<void, std::string> validate_json_text(std::string_view text) {
+    JsonReader reader(text);
+    auto checked = reader.skip_value();
+    if (checked) checked = reader.expect_end();
+    if (!checked) return std::unexpected(reader.error_text(checked.error()));
+    return {};
+}
+
+} // namespace larkspan
