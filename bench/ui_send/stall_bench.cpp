@@ -1,0 +1,176 @@
+// The longest stall of the UI thread while a large response travels from the worker to the
+// painted response card. A zero-interval timer ticks at every turn of the event loop; the
+// largest gap between two ticks, from the click until the body box has painted the outcome, is
+// the stall the user would feel.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/application.hpp"
+#include "platform/testing.hpp"
+#include "storage/history.hpp"
+#include "ui/main_window.hpp"
+#include "ui/send_flow.hpp"
+#include "ui/tabs.hpp"
+
+namespace {
+
+using namespace larkspan;
+
+std::string json_body(std::size_t at_least) {
+    std::string body = "[";
+    for (std::size_t i = 0; body.size() < at_least; ++i) {
+        if (i > 0) body += ',';
+        body += R"({"id":)" + std::to_string(i) + R"(,"name":"item number )" + std::to_string(i) +
+                R"(","tags":["alpha","beta","\u00e9"],"price":)" + std::to_string(i % 1000) +
+                R"(.25,"active":true,"parent":null,"nested":{"z":1,"a":[1,2,3]}})";
+    }
+    body += "]";
+    return body;
+}
+
+struct Bodies {
+    std::string json_1mb = json_body(1 << 20);
+    std::string json_50mb = json_body(50u << 20);
+    std::string line_text = std::string(2'000'001, 'x');
+};
+
+const Bodies& bodies() {
+    static const Bodies made;
+    return made;
+}
+
+// Serves the bodies as octet streams so that the server does not spend its time compressing.
+class Server {
+  public:
+    Server() {
+        server_.Get(R"(/body/(\d))", [](const httplib::Request& req, httplib::Response& res) {
+            const int kind = std::stoi(req.matches[1]);
+            const std::string& body = kind == 0 ? bodies().json_1mb : kind == 1 ? bodies().json_50mb : bodies().line_text;
+            res.set_content(body, "application/octet-stream");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~Server() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(int kind) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/body/" + std::to_string(kind);
+    }
+
+  private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+bool start_window() {
+    static bool started = false;
+    if (started) return true;
+    static int argc = 1;
+    static char name[] = "bench_ui_send_stall";
+    static char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string folder = (std::filesystem::temp_directory_path() / "larkspan-bench-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) return false;
+    ::setenv("LOCALAPPDATA", folder.c_str(), 1);
+    if (!platform::initialize_platform(argc, argv)) return false;
+    if (!ui::create_main_window()) return false;
+    started = platform::testing::wait_until([] { return ui::main_window_state().window.IsVisible(); }, 5000);
+    return started;
+}
+
+void BM_ResponseStall(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    (void)bodies();
+    if (!start_window()) {
+        state.SkipWithError("the main window did not start");
+        return;
+    }
+    static Server server;
+    auto tab = ui::selected_tab();
+    auto url = tab->UrlBox;
+    url.SetText(server.url(kind));
+    auto* body_widget = static_cast<QWidget*>(platform::testing::widget_of(tab->ResponseBody));
+
+    double worst_ms = 0;
+    for (auto _ : state) {
+        const auto history_before = load_history().size();
+        ui::start_send(tab->tab_id);
+
+        PaintCounter counter;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = clock.nsecsElapsed();
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setInterval(0);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        probe.start();
+        bool shown = false;
+        platform::testing::wait_until(
+            [&] {
+                if (!shown && tab->SendButton.IsEnabled()) {
+                    shown = true;
+                    if (!body_widget) body_widget = static_cast<QWidget*>(platform::testing::widget_of(tab->ResponseBody));
+                    if (body_widget) body_widget->installEventFilter(&counter);
+                    if (body_widget) body_widget->update();
+                }
+                return shown && (counter.paints > 0 || !body_widget);
+            },
+            60'000);
+        // A few more turns so that a stall right after the paint is counted as well.
+        for (int i = 0; i < 5; ++i) platform::testing::process_events();
+        probe.stop();
+        if (body_widget) body_widget->removeEventFilter(&counter);
+        const double stall_ms = static_cast<double>(longest) / 1e6;
+        worst_ms = std::max(worst_ms, stall_ms);
+        state.SetIterationTime(stall_ms / 1000.0);
+        platform::testing::wait_until([&] { return load_history().size() > history_before; }, 10'000);
+    }
+    state.counters["worst_stall_ms"] = worst_ms;
+    state.counters["body_text_bytes"] = static_cast<double>(tab->ResponseBody.Text().size());
+}
+
+BENCHMARK(BM_ResponseStall)
+    ->ArgName("body")
+    ->Arg(0) // 1 MB JSON
+    ->Arg(1) // 50 MB JSON
+    ->Arg(2) // 2,000,001-byte single-line text
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
