@@ -370,6 +370,11 @@ void close_history_window() {
 
 bool history_window_open() { return guarded_state().read()->has_value(); }
 
+platform::Window history_window() {
+    auto state = guarded_state().read();
+    return *state ? (*state)->window : platform::Window{};
+}
+
 void favorites_changed() { reload_favorites(); }
 
 Result<void> refresh_view() {

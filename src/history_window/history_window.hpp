@@ -7,6 +7,7 @@
 
 #include "model/records.hpp"
 #include "platform/failure.hpp"
+#include "platform/xaml.hpp"
 
 namespace larkspan::ui {
 
@@ -18,6 +19,8 @@ inline constexpr std::size_t ROW_LIMIT = 500;
 // Closes the window if one is open.
 void close_history_window();
 [[nodiscard]] bool history_window_open();
+// The open window; null when none is open.
+[[nodiscard]] platform::Window history_window();
 // After a favorite was saved elsewhere: reloads the favorites and refreshes an open window.
 void favorites_changed();
 // Rebuilds the list, the summary, the placeholder and the action button; nothing when closed.
