@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "http/response_text.hpp"
+#include "model/text.hpp"
+
+using namespace larkspan;
+using namespace std::chrono_literals;
+
+TEST(StatusText, UsesOwnReasonTable) {
+    EXPECT_EQ(format_status_text(200, reason_phrase(200)), "200 OK");
+    EXPECT_EQ(format_status_text(299, reason_phrase(299)), "299 ");
+    EXPECT_EQ(reason_phrase(203), "Non Authoritative Information");
+    EXPECT_EQ(reason_phrase(418), "I'm a teapot");
+    EXPECT_EQ(reason_phrase(511), "Network Authentication Required");
+    EXPECT_EQ(reason_phrase(306), "");
+    EXPECT_EQ(reason_phrase(0), "");
+}
+
+TEST(ElapsedText, RoundsAfterChoosingTheUnit) {
+    struct Case {
+        std::chrono::nanoseconds in;
+        std::string_view out;
+    } cases[] = {
+        {400us, "0 ms"},    {87600us, "88 ms"},       {999600us, "1000 ms"}, {1000ms, "1.00 s"},
+        {1234ms, "1.23 s"}, {61s, "61.00 s"},         {0ns, "0 ms"},         {999499999ns, "999 ms"},
+        {1005ms, "1.00 s"}, {3600s + 1ms, "3600.00 s"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_elapsed_text(c.in), c.out) << c.in.count();
+}
+
+TEST(SizeText, Units) {
+    struct Case {
+        std::uint64_t in;
+        std::string_view out;
+    } cases[] = {{0, "0 B"},           {1023, "1023 B"},          {1024, "1.0 KB"},
+                 {1536, "1.5 KB"},     {1'048'575, "1024.0 KB"},  {1'048'576, "1.0 MB"},
+                 {52'428'800, "50.0 MB"}, {1'153'434, "1.1 MB"}};
+    for (const auto& c : cases) EXPECT_EQ(format_size_text(c.in), c.out) << c.in;
+}
+
+TEST(HeadersText, StatusLineBlankLineAndFields) {
+    EXPECT_EQ(format_headers_text("HTTP/1.1", 200, "OK",
+                                  {{"content-type", "text/html"}, {"set-cookie", "a=1"}, {"set-cookie", "b=2"}}),
+              "HTTP/1.1 200 OK\n\ncontent-type: text/html\nset-cookie: a=1\nset-cookie: b=2\n");
+    EXPECT_EQ(format_headers_text("HTTP/1.0", 299, "", {}), "HTTP/1.0 299 \n\n");
+}
+
+namespace {
+const std::vector<NameValue> JSON = {{"Content-Type", "application/json; charset=utf-8"}};
+const std::vector<NameValue> TEXT = {{"content-type", "text/plain"}};
+} // namespace
+
+TEST(BodyText, LaysOutSortedJson) {
+    EXPECT_EQ(format_body_text(R"({"b":1,"a":[true,null]})", JSON),
+              "{\n  \"a\": [\n    true,\n    null\n  ],\n  \"b\": 1\n}");
+    EXPECT_EQ(format_body_text(" \n [1,{}, [] ,{\"x\":{}}]", TEXT), "[\n  1,\n  {},\n  [],\n  {\n    \"x\": {}\n  }\n]");
+    EXPECT_EQ(format_body_text("42\n", {{"CONTENT-TYPE", "Application/Problem+JSON"}}), "42");
+    EXPECT_EQ(format_body_text("42\n", TEXT), "42\n");
+    EXPECT_EQ(format_body_text("\"x\"", {{"content-type", "text/plain"}, {"content-type", "x/json"}}), "\"x\"");
+    EXPECT_EQ(format_body_text("", JSON), "");
+    // Unicode white space may lead into the JSON decision, but JSON itself allows only four.
+    EXPECT_EQ(format_body_text("\u00A0[1]", TEXT), "\u00A0[1]");
+}
+
+TEST(BodyText, ShowsWhatDoesNotParseAsReceived) {
+    for (std::string_view body : {"{", "{\"a\":1} x", "[1,]", "{\"a\" 1}", "[01]", "[1.]", "[\"\\x\"]", "[\"a\nb\"]",
+                                  "[\"\\ud800\"]", "[\"\\udc00\\ud800\"]", "[1e400]", "[-1e309]", "[tru]", "{\"a\":1,}",
+                                  "[1] [2]", "{1:2}", "[\"\\u12\"]", "[NaN]", "[+1]", "[.5]"})
+        EXPECT_EQ(format_body_text(body, JSON), body);
+}
+
+TEST(BodyText, DuplicateKeysLastWinsAndKeysSortByBytes) {
+    EXPECT_EQ(format_body_text(R"({"a":1,"b":2,"a":3})", JSON), "{\n  \"a\": 3,\n  \"b\": 2\n}");
+    // "\u0062" is b: keys compare decoded; é (C3 A9) sorts after z; upper case before lower.
+    EXPECT_EQ(format_body_text(R"({"\u00e9":1,"z":2,"Z":3,"\u0062":4,"b":5})", JSON),
+              "{\n  \"Z\": 3,\n  \"b\": 5,\n  \"z\": 2,\n  \"\u00E9\": 1\n}");
+}
+
+TEST(BodyText, StringsUseTheRecordEscaping) {
+    EXPECT_EQ(format_body_text(R"(["\u00e9\/\"\\\b\f\n\r\t\u0001\u001F\u007f\ud83d\ude00 \u0000 \u005C\u0022"])", JSON),
+              "[\n  \"\u00E9/\\\"\\\\\\b\\f\\n\\r\\t\\u0001\\u001f\x7F\U0001F600 \\u0000 \\\\\\\"\"\n]");
+    EXPECT_EQ(format_body_text("{\"k\\n\":\"v\"}", JSON), "{\n  \"k\\n\": \"v\"\n}");
+}
+
+TEST(BodyText, Numbers) {
+    struct Case {
+        std::string_view in, out;
+    } cases[] = {
+        {"0", "0"},
+        {"-0", "0"},
+        {"-12", "-12"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"18446744073709551616", "1.8446744073709552e19"},
+        {"-9223372036854775809", "-9.223372036854776e18"},
+        {"1.50", "1.5"},
+        {"1E3", "1000.0"},
+        {"2.0", "2.0"},
+        {"0.00001", "0.00001"},
+        {"0.000001", "1e-6"},
+        {"0.0", "0.0"},
+        {"-0.0", "-0.0"},
+        {"1e21", "1e21"},
+        {"1.5e-7", "1.5e-7"},
+        {"1e16", "1e16"},
+        {"9999999999999998.0", "9999999999999998.0"},
+        {"123456.789e3", "123456789.0"},
+        {"-2.5E+2", "-250.0"},
+        {"1e-400", "0.0"},
+        {"-1e-400", "-0.0"},
+        {"1.7976931348623157e308", "1.7976931348623157e308"},
+        {"5e-324", "5e-324"},
+        {"0.1", "0.1"},
+        {"100000000000000000000000", "1e23"},
+        {"1.0e-5", "0.00001"},
+        {"123e-310", "1.23e-308"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_body_text(c.in, JSON), c.out) << c.in;
+        EXPECT_EQ(format_body_text("[" + std::string(c.in) + "]", JSON), "[\n  " + std::string(c.out) + "\n]");
+    }
+}
+
+TEST(BodyText, NestingUpTo128) {
+    const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string deepest = format_body_text(nested(128), JSON);
+    EXPECT_NE(deepest, nested(128));
+    EXPECT_NE(deepest.find(std::string(2 * 127, ' ') + "[]"), std::string::npos);
+    EXPECT_EQ(format_body_text(nested(129), JSON), nested(129));
+    const std::string objects = std::string(200'000, '{');
+    EXPECT_EQ(format_body_text(objects, JSON), objects); // refused, not a stack overflow
+}
+
+TEST(BodyText, CapsAtACharacterBoundary) {
+    const std::string ascii(2'000'001, 'a');
+    const std::string capped = format_body_text(ascii, TEXT);
+    EXPECT_EQ(capped.size(), 2'000'029u);
+    EXPECT_EQ(capped.substr(0, 2'000'000), ascii.substr(0, 2'000'000));
+    EXPECT_EQ(capped.substr(2'000'000), "\n\n\u2026 (truncated for display)");
+    EXPECT_EQ(TRUNCATION_NOTICE.size(), 29u);
+
+    EXPECT_EQ(format_body_text(std::string(2'000'000, 'a'), TEXT).size(), 2'000'000u);
+
+    // Byte 2,000,000 is the middle of a three-byte character: the cut moves to its start.
+    std::string multi(1'999'999, 'a');
+    multi += "\u20AC\u20AC";
+    const std::string cut = format_body_text(multi, TEXT);
+    EXPECT_EQ(cut, std::string(1'999'999, 'a') + std::string(TRUNCATION_NOTICE));
+    EXPECT_TRUE(is_valid_utf8(cut));
+}
+
+TEST(BodyText, CapsLaidOutJsonLikeTheFullLayout) {
+    std::string body = "{";
+    for (int i = 0; i < 120'000; ++i) {
+        if (i) body += ',';
+        body += "\"k" + std::to_string(i) + "\":[\"v\u00E9\",1.5," + std::to_string(i) + "]";
+    }
+    body += '}';
+    const auto full = layout_json(body);
+    ASSERT_TRUE(full);
+    ASSERT_GT(full->size(), DISPLAY_CAP);
+    std::string expected = full->substr(0, DISPLAY_CAP);
+    while ((static_cast<unsigned char>((*full)[expected.size()]) & 0xC0) == 0x80) expected.pop_back();
+    expected += TRUNCATION_NOTICE;
+    EXPECT_EQ(format_body_text(body, JSON), expected);
+    // A fault at the very end still shows the body as received, capped.
+    const std::string broken = body + ",";
+    EXPECT_EQ(format_body_text(broken, JSON), broken.substr(0, DISPLAY_CAP) + std::string(TRUNCATION_NOTICE));
+}
+
+// The public JSON test suite: every accepted case lays out, every rejected one is shown as received.
+TEST(JsonLayout, ConformanceCorpus) {
+    const std::filesystem::path folder =
+        std::filesystem::path(LARKSPAN_SOURCE_DIR) / ".." / "shared" / "json-conformance" / "test_parsing";
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no conformance corpus at " << folder;
+    int checked = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        const std::string name = file.path().filename().string();
+        std::ifstream in(file.path(), std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        const std::string text = content.str();
+        const auto laid_out = layout_json(text);
+        if (name.starts_with("y_")) {
+            EXPECT_TRUE(laid_out) << name;
+            // A layout is itself JSON and lays out to itself.
+            if (laid_out) EXPECT_EQ(layout_json(*laid_out), laid_out) << name;
+        } else if (name.starts_with("n_") && is_valid_utf8(text)) {
+            // Bodies are repaired to valid UTF-8 before they are laid out, so the invalid-UTF-8
+            // rejections do not arise.
+            EXPECT_FALSE(laid_out) << name;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+}
