@@ -1,0 +1,23 @@
+# Start-up, the main window with its menus, the request tabs, the request page and its rows,
+# capture and load; and the built program run as a whole.
+find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
+if(TARGET larkspan_qt_test_main)
+  set(main_window_test_main larkspan_qt_test_main)
+else()
+  set(main_window_test_main GTest::gtest_main)
+endif()
+
+larkspan_test(ui_main_window_tests QT
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/main_window_tests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tabs_tests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/request_page_tests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor_io_tests.cpp
+  LIBS larkspan_ui Qt6::Test Qt6::Widgets ${main_window_test_main})
+
+# Starts the built executable: no QT flag, each case chooses its own display environment.
+larkspan_test(ui_main_window_process_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_process_tests.cpp
+  LIBS GTest::gtest_main)
+target_compile_definitions(ui_main_window_process_tests PRIVATE LARKSPAN_EXECUTABLE="$<TARGET_FILE:larkspan>")
+add_dependencies(ui_main_window_process_tests larkspan)

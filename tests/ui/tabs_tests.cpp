@@ -1,0 +1,113 @@
+// The request tabs: ids, headers, closing, duplicating and the context menu.
+#include "ui/editor_io.hpp"
+#include "ui/main_window_support.hpp"
+
+namespace larkspan::ui_test {
+namespace {
+
+class TabsTests : public MainWindowTest {};
+
+TEST(TabHeaderTitle, DropsOnlyALowerCaseSchemeAndFallsBackToNewRequest) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://example.com/get?x=1", "example.com/get?x=1"},
+        {"  http://example.com  ", "example.com"},
+        {"HTTPS://example.com/a", "HTTPS://example.com/a"},
+        {"ftp://example.com", "ftp://example.com"},
+        {"https://", "New request"},
+        {"http://", "New request"},
+        {" \t\u00a0 ", "New request"},
+        {"", "New request"},
+    };
+    for (const auto& [url, title] : cases) EXPECT_EQ(ui::header_title(url), title) << '"' << url << '"';
+}
+
+TEST_F(TabsTests, IdsCountFromOneAndAreNeverReused) {
+    open_tabs_until(2);
+    EXPECT_EQ(tab_ids(), (std::vector<std::uint64_t>{1, 2}));
+    ui::close_tab_by_id(1);
+    open_tabs_until(2);
+    EXPECT_EQ(tab_ids(), (std::vector<std::uint64_t>{2, 3}));
+}
+
+TEST_F(TabsTests, HeaderFollowsTheUrlAndTheMethodAsTheyChange) {
+    auto tab = tab_at(0);
+    auto* url = widget_of(tab->UrlBox);
+    ASSERT_NE(url, nullptr);
+    url->setFocus();
+    QTest::keyClicks(url, "https://example.com/items");
+    EXPECT_EQ(tab->HeaderTitle.Text(), "example.com/items");
+    tab->MethodBox.SetSelectedIndex(4);
+    EXPECT_EQ(tab->HeaderMethod.Text(), "DELETE");
+    tab->UrlBox.SetText("   ");
+    EXPECT_EQ(tab->HeaderTitle.Text(), "New request");
+}
+
+TEST_F(TabsTests, CloseOnTheLeftOfTheThirdClosesTheFirstTwo) {
+    open_tabs_until(3);
+    select(*tab_at(2));
+    auto done = ui::dispatch_menu_action(ui::MenuAction::CloseLeft);
+    ASSERT_TRUE(done.has_value()) << platform::to_text(done.error());
+    EXPECT_EQ(tab_ids(), (std::vector<std::uint64_t>{3}));
+    EXPECT_EQ(ui::selected_tab(), tab_at(0));
+    EXPECT_EQ(position_items(), (PositionItems{false, false, false}));
+}
+
+TEST_F(TabsTests, CloseOthersFromTheContextMenuKeepsItsTabSelected) {
+    open_tabs_until(3);
+    select(*tab_at(0));
+    auto done = ui::close_relative(2, ui::CloseKind::Others);
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(tab_ids(), (std::vector<std::uint64_t>{2}));
+    EXPECT_EQ(ui::selected_tab(), tab_at(0));
+}
+
+TEST_F(TabsTests, ContextMenuEnablesItemsByThePositionOfItsTab) {
+    open_tabs_until(2);
+    auto first = tab_at(0);
+    auto menu = first->tab_item.ContextFlyout();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu.Items().Size(), 7u);
+    menu.ShowAt(first->tab_item);
+    ASSERT_TRUE(wait_until([&menu] { return menu.IsOpen(); }));
+    const bool enabled[] = {menu.Items().GetAt(4).IsEnabled(), menu.Items().GetAt(5).IsEnabled(),
+                            menu.Items().GetAt(6).IsEnabled()};
+    menu.Hide();
+    EXPECT_TRUE(enabled[0]);  // Close others
+    EXPECT_FALSE(enabled[1]); // Close on the left
+    EXPECT_TRUE(enabled[2]);  // Close on the right
+}
+
+TEST_F(TabsTests, DuplicateOfTheSecondOfThreeLandsThirdWithTheRequestOnly) {
+    open_tabs_until(3);
+    auto second = tab_at(1);
+    HistoryEntry entry;
+    entry.method = "PUT";
+    entry.url = "https://example.com/things/7";
+    entry.headers = {{"X-Id", "7", true}, {"X-Off", "", false}};
+    entry.auth = {AuthKind::Bearer, "", "", "secret-token", "", "", false};
+    entry.body_type = "Text";
+    entry.body = "hello";
+    ASSERT_TRUE(ui::load_request(*second, entry).has_value());
+    second->ResponseBody.SetText("left over from an earlier send");
+    select(*second);
+
+    press(main_window_widget(), Qt::Key_D, Qt::ControlModifier);
+    ASSERT_TRUE(wait_until([] { return ui::ordered_tabs().size() == 4; }));
+    auto copy = tab_at(2);
+    EXPECT_EQ(copy->tab_id, 4u);
+    EXPECT_EQ(ui::selected_tab(), copy);
+    EXPECT_EQ(copy->HeaderMethod.Text(), "PUT");
+    EXPECT_EQ(copy->HeaderTitle.Text(), "example.com/things/7");
+
+    auto original = ui::capture_request(*second);
+    auto copied = ui::capture_request(*copy);
+    ASSERT_TRUE(original && copied);
+    copied->timestamp = original->timestamp;
+    EXPECT_EQ(*copied, *original);
+    EXPECT_TRUE(shows(copy->ResponsePlaceholder));
+    EXPECT_EQ(copy->ResponseBody.Text(), "");
+    EXPECT_EQ(copy->StatusHost.Children().Size(), 0u);
+}
+
+} // namespace
+} // namespace larkspan::ui_test
