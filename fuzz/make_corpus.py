@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into corpus/<target>/. Run it again after changing
+a seed; the files are kept in the repository so that a run needs no generator."""
+import os
+import shutil
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+XMLNS = ('xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation" '
+         'xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml"')
+
+HISTORY = {
+    "minimal.jsonl": '{"timestamp":1734739200,"method":"GET","url":"https://api.example.test/items"}',
+    "sent.jsonl": '{"timestamp":1734739200,"method":"GET","url":"https://api.example.test/items",'
+                  '"params":[{"key":"page","value":"2","enabled":true}],'
+                  '"headers":[{"key":"Accept","value":"application/json","enabled":true},'
+                  '{"key":"X-Off","value":"","enabled":false}],"cookies":[{"key":"sid","value":"a b"}],'
+                  '"body_type":"None","body":"","status":200,"elapsed_ms":87}',
+    "auth_and_error.jsonl": '{"timestamp":-5,"method":"POST","url":"http://127.0.0.1:8080/a?b=c#d",'
+                            '"params":[],"headers":[],"cookies":[],'
+                            '"auth":{"kind":"Basic","username":"alice","password":"plain text","token":"",'
+                            '"key":"","value":"","in_query":false},"body_type":"JSON",'
+                            '"body":"{\\"x\\":[1,2.5,null]}\\n\\ttab \\"q\\" \\u00e9 \\u0001 \\ud83d\\ude00",'
+                            '"error":"timeout: global"}',
+    "arrays.jsonl": '[1734739200,"PUT","https://x.test",[["k","v",false],["k2","v2"]],[],[],'
+                    '["ApiKey","","","","X-Key","secret",true],"Text","hi",null,null,null]',
+    "kind_object.jsonl": ' {"auth":{"kind":{"Bearer":null},"token":"t0k"},"note":[1,2],'
+                         '"url":"u","method":"DELETE","timestamp":0,"status":65535,"elapsed_ms":18446744073709551615}\r',
+    "duplicate.jsonl": '{"timestamp":1,"method":"GET","url":"a","url":"b"}',
+    "wrong_types.jsonl": '{"timestamp":1.5,"method":"GET","url":"a","status":70000,"headers":{}}',
+}
+
+FAVORITES = {
+    "empty.json": "[]",
+    "blank.json": "  \n\t\r\n",
+    "two.json": '[\n  {\n    "name": "Orders",\n    "timestamp": 1734739200,\n    "method": "GET",\n'
+                '    "url": "https://api.example.test/orders",\n    "params": [],\n    "headers": [\n'
+                '      {\n        "key": "Accept",\n        "value": "*/*",\n        "enabled": true\n      }\n'
+                '    ],\n    "cookies": [],\n    "body_type": "None",\n    "body": "",\n    "status": 404,\n'
+                '    "elapsed_ms": 12\n  },\n  {\n    "name": "orders",\n    "timestamp": 1,\n'
+                '    "method": "POST",\n    "url": "x",\n    "auth": {\n      "kind": "Bearer",\n'
+                '      "token": "abc"\n    },\n    "body_type": "Form URL-encoded",\n    "body": "a=1&b=2"\n  }\n]',
+    "kind_forms.json": '[{"name":"k","timestamp":2,"method":"M","url":"u","auth":["Basic","u","p"],'
+                       '"headers":[["H","v",true]]},{"name":"","timestamp":3,"method":"","url":"",'
+                       '"auth":{"kind":{"None":null}},"error":null}]',
+    "damaged.json": '[{"name":"a","timestamp":1,"method":"GET","url":"u"},',
+    "bad_kind.json": '[{"name":"a","timestamp":1,"method":"GET","url":"u","auth":{"kind":{"A":null,"B":null}}}]',
+    "not_array.json": '{"name":"a"}',
+}
+
+BODIES = {
+    "object.json": '{"b":1,"a":[true,null]}',
+    "numbers.json": '[1.50, 1E3, 2.0, 0.00001, 1e21, 1.5e-7, -0, -0.0, 18446744073709551616, '
+                    '-9223372036854775808, 18446744073709551615, 1e400, 5e-324, 123456789012345678]',
+    "strings.json": '  ["\\u00e9\\t\\"x\\"", "\\/", "\\ud83d\\ude00", "caf\u00e9", "\\u001f", ""]\n',
+    "scalar.txt": '42\n',
+    "duplicates.json": '{"a":1,"a":{"z":[],"y":{}},"\u00e9":0,"":[[]],"A":false}',
+    "broken.txt": '{"a":1} trailing',
+    "html.txt": '<!doctype html>\n<html><body>not json</body></html>\n',
+    "deep.json": '[' * 128 + ']' * 128,
+    "too_deep.json": '{"a":' * 129 + '1' + '}' * 129,
+}
+
+# FuzzedDataProvider strings: each ends at a backslash and the byte after it.
+REQUESTS = {
+    "plain.bin": 'https://api.example.test/items?page=2#top\\xAccept\\xapplication/json\\xq\\xa b&c',
+    "no_scheme.bin": 'example.test:8080/path with space/\u00fc\\xX-Note\\xline\r\nInjected: 1\\x',
+    "other_scheme.bin": 'file:///etc/hosts\\xBad Name\\xv',
+    "ipv6.bin": 'http://user:pw@[::1]:65536/\\xContent-Type\\xtext/plain; charset=utf-8\\x',
+    "authority.bin": 'http://a@b@c/\\x:\\x\x00\\xk\\xv\\xk2\\x',
+    "controls.bin": ' \thttp://h/\x7f\\xX\\xtab\there\\x',
+}
+
+ATTRIBUTES = {
+    "quotes.txt": 'Say "hi" & <go>',
+    "apostrophe.txt": "it's {not} an extension",
+    "extension.txt": '{ThemeResource TextFillColorPrimaryBrush}',
+    "unicode.txt": 'caf\u00e9 \U0001F600 \u2026',
+    "breaks.txt": 'tab\tline\nbreak\r\nend\r',
+    "url.txt": 'https://api.example.test/?q=1&r=<2>#&amp;',
+}
+
+MARKUP = {
+    "grid.xaml": '<Grid ' + XMLNS + ' Padding="16" RowSpacing="12">\n  <Grid.RowDefinitions>\n'
+                 '    <RowDefinition Height="Auto"/>\n    <RowDefinition Height="*"/>\n  </Grid.RowDefinitions>\n'
+                 '  <Grid.ColumnDefinitions>\n    <ColumnDefinition Width="32"/>\n    <ColumnDefinition Width="2*"/>\n'
+                 '  </Grid.ColumnDefinitions>\n  <TextBox x:Name="Url" Grid.Column="1" PlaceholderText="URL" '
+                 'FontFamily="Cascadia Mono, Consolas, Courier New"/>\n  <Button x:Name="Send" Grid.Row="1" '
+                 'Content="Send" ToolTipService.ToolTip="Send"/>\n</Grid>',
+    "dialog.xaml": '<ContentDialog ' + XMLNS + ' Title="Save" PrimaryButtonText="Save" CloseButtonText="Cancel" '
+                   'DefaultButton="Primary">\n  <StackPanel Spacing="8">\n    <TextBlock x:Name="Message" '
+                   'TextWrapping="Wrap" MaxWidth="420"/>\n    <TextBox x:Name="Input" Header="Name"/>\n'
+                   '  </StackPanel>\n</ContentDialog>',
+    "header.xaml": '<StackPanel ' + XMLNS + ' Orientation="Horizontal" Spacing="6">\n  <TextBlock '
+                   'x:Name="HeaderMethod" FontWeight="SemiBold" FontSize="12" VerticalAlignment="Center" '
+                   'Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>\n  <TextBlock x:Name="HeaderTitle" '
+                   'Text="{}{not an extension}" TextTrimming="CharacterEllipsis"/>\n</StackPanel>',
+    "menu.xaml": '<MenuFlyout ' + XMLNS + '>\n  <MenuFlyoutItem Text="New request">\n    <MenuFlyoutItem.Icon>'
+                 '<FontIcon Glyph="&#xE710;"/></MenuFlyoutItem.Icon>\n  </MenuFlyoutItem>\n  <MenuFlyoutSeparator/>\n'
+                 '  <MenuFlyoutItem Text="Close &amp; go"/>\n</MenuFlyout>',
+    "style.xaml": '<Grid ' + XMLNS + '>\n  <Grid.Resources>\n    <Style x:Key="Badge" TargetType="Border">\n'
+                  '      <Setter Property="Padding" Value="8,2,8,2"/>\n      <Setter Property="CornerRadius" Value="4"/>\n'
+                  '    </Style>\n  </Grid.Resources>\n  <Border Style="{StaticResource Badge}" '
+                  'Background="{ThemeResource SystemFillColorSuccessBackgroundBrush}">\n    <TextBlock Text="200 OK"/>\n'
+                  '  </Border>\n</Grid>',
+    "lists.xaml": '<Grid ' + XMLNS + '>\n  <ScrollViewer VerticalScrollBarVisibility="Auto">\n'
+                  '    <ListView x:Name="HistoryList" SelectionMode="Single"/>\n  </ScrollViewer>\n'
+                  '  <ComboBox x:Name="MethodBox" IsEditable="True" SelectedIndex="0">\n    <x:String>GET</x:String>\n'
+                  '    <x:String>POST</x:String>\n  </ComboBox>\n  <CheckBox IsChecked="True"/>\n'
+                  '  <RadioButton Content="Header" GroupName="Where"/>\n  <ProgressRing IsActive="False"/>\n</Grid>',
+    "malformed.xaml": '<Grid ' + XMLNS + '><TextBlock Text="unclosed></Grid>',
+    "unknown.xaml": '<Grid ' + XMLNS + '><Frobnicator x:Name="F"/></Grid>',
+}
+
+CORPORA = {
+    "fuzz_history_line": HISTORY,
+    "fuzz_favorites": FAVORITES,
+    "fuzz_body_text_json": BODIES,
+    "fuzz_body_text_plain": BODIES,
+    "fuzz_request_checks": REQUESTS,
+    "fuzz_escape_attr": ATTRIBUTES,
+    "fuzz_markup": MARKUP,
+}
+
+
+def main():
+    for target, seeds in CORPORA.items():
+        folder = os.path.join(HERE, "corpus", target)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for name, text in seeds.items():
+            with open(os.path.join(folder, name), "wb") as out:
+                out.write(text.encode("utf-8", "surrogatepass"))
+
+
+if __name__ == "__main__":
+    main()
