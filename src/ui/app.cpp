@@ -52,6 +52,8 @@ int run_application(int argc, char** argv) {
     }
 
     platform::run_message_loop();
+    // The window's objects go before the toolkit that realized them.
+    discard_main_window();
     platform::shutdown_platform();
     return 0;
 }
