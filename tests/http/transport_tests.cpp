@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "http/curl_failure.hpp"
+#include "http/loopback_server.hpp"
+#include "http/request.hpp"
+#include "http/response_text.hpp"
+#include "http/transport.hpp"
+
+using namespace larkspan;
+using namespace larkspan::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The failure text, or a marker that fails the comparison when the send succeeded.
+std::string error_of(const SendOutcome& outcome) {
+    return outcome ? "<response " + std::to_string(outcome->status) + ">" : outcome.error();
+}
+
+std::string target_of(const ReceivedRequest& r) {
+    const auto first = r.request_line.find(' ');
+    return r.request_line.substr(first + 1, r.request_line.rfind(' ') - first - 1);
+}
+
+// Everything the server can answer, by path.
+std::string serve(const ReceivedRequest& request, LoopbackServer& server) {
+    const std::string target = target_of(request);
+    if (target.starts_with("/hop/")) {
+        const int left = std::stoi(target.substr(5));
+        if (left == 0) return http_response(200, "Fine", {{"X-Final", "yes"}}, "arrived");
+        return http_response(302, "Found", {{"Location", "/hop/" + std::to_string(left - 1)}, {"X-Hop", "1"}}, "");
+    }
+    if (target == "/204") return "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
+    if (target == "/404") return http_response(404, "Nope", {{"Content-Type", "application/json"}}, R"({"error":"missing"})");
+    if (target == "/418") return http_response(418, "Short And Stout", {}, "");
+    if (target == "/gzip")
+        return http_response(200, "OK", {{"Content-Encoding", "gzip"}}, gzip(std::string(3000, 'z') + "\xFF"));
+    if (target == "/broken-gzip") {
+        std::string packed = gzip(std::string(5000, 'q'));
+        packed[packed.size() / 2] ^= 0x55;
+        packed[packed.size() / 2 + 1] ^= 0x55;
+        return http_response(200, "OK", {{"Content-Encoding", "gzip"}}, packed);
+    }
+    if (target == "/at-limit") return http_response(200, "OK", {}, std::string(BODY_LIMIT, 'b'));
+    if (target == "/over-limit") return http_response(200, "OK", {}, std::string(BODY_LIMIT + 1, 'b'));
+    if (target == "/invalid-utf8")
+        return http_response(200, "OK", {{"X-Bytes", "a\xFF" "b"}}, "ok\xC3(\xFF!");
+    if (target == "/big-headers") {
+        Fields many;
+        for (int i = 0; i < 70; ++i) many.push_back({"X-Filler-" + std::to_string(i), std::string(1000, 'f')});
+        return http_response(200, "OK", many, "");
+    }
+    if (target == "/slow") {
+        server.pause(10s);
+        return http_response(200, "OK", {}, "late");
+    }
+    if (target == "/cookies")
+        return http_response(200, "OK",
+                             {{"Set-Cookie", "a=1"}, {"Content-Type", "text/html"}, {"SET-COOKIE", "b=2"},
+                              {"X-Folded", "one"}},
+                             "");
+    if (target == "/folded") return "HTTP/1.0 200 OK\r\nX-Long: one\r\n  two\r\nContent-Length: 0\r\n\r\n";
+    if (target == "/garbage") return "SPDY/9 what\r\n\r\n";
+    if (target == "/ftp-redirect") return http_response(301, "Moved", {{"Location", "ftp://127.0.0.1/x"}}, "");
+    if (target == "/truncated") return "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort";
+    return http_response(200, "OK", {{"Content-Type", "text/plain"}}, "echo:" + request.body);
+}
+
+class Transport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A proxy of the machine running the tests must not see loopback traffic.
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                                 "no_proxy", "NO_PROXY", "REQUEST_METHOD"})
+            ::unsetenv(name);
+    }
+    void TearDown() override { SetUp(); }
+
+    LoopbackServer server{serve};
+
+    OutgoingRequest get(std::string_view path) { return {"GET", server.url(path), {}, {}, std::nullopt}; }
+
+    // Header lines the server received after the request line, without Host.
+    std::vector<std::string> wire_headers(std::size_t index = 0) {
+        auto lines = server.requests().at(index).header_lines;
+        std::erase_if(lines, [](const std::string& l) { return l.starts_with("Host: "); });
+        return lines;
+    }
+};
+
+TEST_F(Transport, GetSendsDefaultHeadersInLowerCase) {
+    const auto outcome = send_request(get("/plain?x=1"), {});
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->status, 200);
+    EXPECT_EQ(outcome->reason, "OK");
+    EXPECT_EQ(outcome->version, "HTTP/1.1");
+    EXPECT_EQ(outcome->body, "echo:");
+    EXPECT_EQ(outcome->body_size, 5u);
+    EXPECT_GT(outcome->elapsed, 0ns);
+    EXPECT_EQ(outcome->headers,
+              (std::vector<NameValue>{{"content-type", "text/plain"}, {"content-length", "5"}, {"connection", "close"}}));
+    const auto received = server.requests().at(0);
+    EXPECT_EQ(received.request_line, "GET /plain?x=1 HTTP/1.1");
+    EXPECT_EQ(received.header_lines.at(0), "Host: 127.0.0.1:" + std::to_string(server.port()));
+    EXPECT_EQ(wire_headers(), (std::vector<std::string>{"user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}));
+    EXPECT_TRUE(received.body.empty());
+}
+
+TEST_F(Transport, WireCarriesAssembledHeadersGroupedInOrder) {
+    Auth auth;
+    auth.kind = AuthKind::Basic;
+    auth.username = "alice";
+    auto request = build_outgoing_request(
+        "get", server.url("/p"), {{"q", "a b"}},
+        {{"X-Trace", "1"}, {"Accept", "a"}, {"authorization", "old"}, {"x-trace", "2"}, {"Accept", "b"},
+         {"Cookie", "x=0; "}, {"X-Empty", ""}, {"User-Agent", "mine"}, {"Accept-Encoding", "identity"}},
+        {{"a", "1"}, {"b", "2"}}, auth, 0, "ignored");
+    ASSERT_TRUE(request);
+    const auto outcome = send_request(*request, {});
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(server.requests().at(0).request_line, "get /p?q=a%20b HTTP/1.1");
+    EXPECT_EQ(wire_headers(), (std::vector<std::string>{"x-trace: 1", "x-trace: 2", "accept: a", "accept: b",
+                                                       "cookie: x=0; a=1; b=2", "x-empty:", "user-agent: mine",
+                                                       "accept-encoding: identity",
+                                                       "authorization: Basic YWxpY2U6"}));
+}
+
+TEST_F(Transport, EachAuthorizationFormReplacesTheUserRow) {
+    Auth bearer;
+    bearer.kind = AuthKind::Bearer;
+    bearer.token = " tok ";
+    Auth key;
+    key.kind = AuthKind::ApiKey;
+    key.key = "Authorization";
+    key.value = "k1";
+    Auth query = key;
+    query.key = "api";
+    query.in_query = true;
+    Auth empty_basic;
+    empty_basic.kind = AuthKind::Basic;
+    struct Case {
+        Auth auth;
+        std::string target;
+        std::vector<std::string> headers;
+    } cases[] = {
+        {bearer, "/a", {"authorization: Bearer tok", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
+        {key, "/a", {"authorization: k1", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
+        {query, "/a?api=k1", {"authorization: mine", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
+        {empty_basic, "/a", {"authorization: mine", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
+    };
+    std::size_t index = 0;
+    for (const auto& c : cases) {
+        auto request = build_outgoing_request("GET", server.url("/a"), {}, {{"AUTHORIZATION", "mine"}}, {}, c.auth, 0, "");
+        ASSERT_TRUE(request);
+        ASSERT_TRUE(send_request(*request, {}));
+        EXPECT_EQ(target_of(server.requests().at(index)), c.target);
+        EXPECT_EQ(wire_headers(index), c.headers);
+        ++index;
+    }
+}
+
+TEST_F(Transport, BodyAndContentTypeOnlyWhenABodyIsSent) {
+    struct Case {
+        std::string method;
+        int body_type;
+        std::string body;
+        bool has_body;
+    } cases[] = {{"POST", 1, "{\"a\":1}", true}, {"GET", 1, "{}", true},      {"DELETE", 2, "bye", true},
+                 {"POST", 1, "", false},          {"PUT", 0, "text", false}, {"MKCOL", 3, "<x/>", true}};
+    std::size_t index = 0;
+    for (const auto& c : cases) {
+        auto request = build_outgoing_request(c.method, server.url("/e"), {}, {}, {}, {}, c.body_type, c.body);
+        ASSERT_TRUE(request);
+        const auto outcome = send_request(*request, {});
+        ASSERT_TRUE(outcome) << outcome.error();
+        const auto received = server.requests().at(index++);
+        EXPECT_EQ(received.request_line, c.method + " /e HTTP/1.1");
+        const auto lines = received.header_lines;
+        const bool typed = std::ranges::any_of(lines, [](auto& l) { return l.starts_with("content-type: "); });
+        const bool sized = std::ranges::any_of(lines, [](auto& l) { return l.starts_with("Content-Length: "); });
+        EXPECT_EQ(typed, c.has_body) << c.method << " " << c.body;
+        EXPECT_EQ(sized, c.has_body) << c.method << " " << c.body;
+        EXPECT_FALSE(std::ranges::any_of(lines, [](auto& l) { return l.starts_with("Content-Type"); }));
+        EXPECT_FALSE(std::ranges::any_of(lines, [](auto& l) { return l.starts_with("Expect"); }));
+        EXPECT_EQ(received.body, c.has_body ? c.body : "");
+        EXPECT_EQ(outcome->body, "echo:" + received.body);
+    }
+    auto json = build_outgoing_request("POST", server.url("/e"), {}, {}, {}, {}, 1, "[1]");
+    ASSERT_TRUE(json);
+    ASSERT_TRUE(send_request(*json, {}));
+    EXPECT_EQ(wire_headers(index), (std::vector<std::string>{"content-type: application/json", "user-agent: Larkspan/0.1.0",
+                                                            "accept: */*", "accept-encoding: gzip", "Content-Length: 3"}));
+}
+
+TEST_F(Transport, EveryStatusIsAResponse) {
+    struct Case {
+        std::string path;
+        std::uint16_t status;
+        std::string reason, body;
+    } cases[] = {{"/204", 204, "No Content", ""},
+                 {"/404", 404, "Not Found", R"({"error":"missing"})"},
+                 {"/418", 418, "I'm a teapot", ""}};
+    for (const auto& c : cases) {
+        const auto outcome = send_request(get(c.path), {});
+        ASSERT_TRUE(outcome) << c.path << ": " << outcome.error();
+        EXPECT_EQ(outcome->status, c.status);
+        EXPECT_EQ(outcome->reason, c.reason);
+        EXPECT_EQ(outcome->body, c.body);
+    }
+    const auto head = send_request({"HEAD", server.url("/404"), {}, {}, std::nullopt}, {});
+    ASSERT_TRUE(head) << head.error();
+    EXPECT_EQ(head->status, 404);
+    EXPECT_EQ(head->body, "");
+}
+
+TEST_F(Transport, FollowsTenRedirectsAndKeepsOnlyTheFinalHeaders) {
+    const auto ten = send_request(get("/hop/10"), {});
+    ASSERT_TRUE(ten) << ten.error();
+    EXPECT_EQ(ten->status, 200);
+    EXPECT_EQ(ten->reason, "OK"); // our table, not the server's "Fine"
+    EXPECT_EQ(ten->body, "arrived");
+    EXPECT_EQ(ten->headers.at(0), (NameValue{"x-final", "yes"}));
+    EXPECT_FALSE(std::ranges::any_of(ten->headers, [](auto& h) { return h.name == "x-hop" || h.name == "location"; }));
+    EXPECT_EQ(server.requests().size(), 11u);
+
+    EXPECT_EQ(error_of(send_request(get("/hop/11"), {})), "too many redirects");
+    EXPECT_EQ(error_of(send_request(get("/ftp-redirect"), {})), "redirect failed");
+}
+
+TEST_F(Transport, DecodesGzipAndRepairsUtf8) {
+    const auto packed = send_request(get("/gzip"), {});
+    ASSERT_TRUE(packed) << packed.error();
+    EXPECT_EQ(packed->body, std::string(3000, 'z') + "\uFFFD");
+    EXPECT_EQ(packed->body_size, 3001u);
+
+    const auto broken = send_request(get("/broken-gzip"), {});
+    ASSERT_FALSE(broken);
+    EXPECT_TRUE(broken.error().starts_with("gzip decompression failed: ")) << broken.error();
+
+    const auto invalid = send_request(get("/invalid-utf8"), {});
+    ASSERT_TRUE(invalid) << invalid.error();
+    EXPECT_EQ(invalid->body, "ok\uFFFD(\uFFFD!");
+    EXPECT_EQ(invalid->body_size, 6u);
+    EXPECT_EQ(invalid->headers.at(0), (NameValue{"x-bytes", "a\uFFFDb"}));
+}
+
+TEST_F(Transport, BodyLimit) {
+    const auto at = send_request(get("/at-limit"), {});
+    ASSERT_TRUE(at) << at.error();
+    EXPECT_EQ(at->body_size, BODY_LIMIT);
+    EXPECT_EQ(error_of(send_request(get("/over-limit"), {})),
+              "failed to read response body: the response body is larger than request limit: 52428800");
+}
+
+TEST_F(Transport, HeaderBlockLimitAndOtherFaultsOfTheResponse) {
+    const auto big = send_request(get("/big-headers"), {});
+    ASSERT_FALSE(big);
+    EXPECT_TRUE(big.error().starts_with("response header is too big: ")) << big.error();
+    EXPECT_TRUE(big.error().ends_with(" > 65536")) << big.error();
+
+    const auto garbage = send_request(get("/garbage"), {});
+    ASSERT_FALSE(garbage);
+    EXPECT_TRUE(garbage.error().starts_with("protocol: ")) << garbage.error();
+
+    const auto truncated = send_request(get("/truncated"), {});
+    ASSERT_FALSE(truncated);
+    EXPECT_TRUE(truncated.error().starts_with("failed to read response body: ")) << truncated.error();
+}
+
+TEST_F(Transport, OverallLimit) {
+    EXPECT_EQ(error_of(send_request(get("/slow"), {std::chrono::milliseconds(1000)})), "timeout: global");
+}
+
+TEST_F(Transport, ResponseHeadersGroupedByFirstAppearance) {
+    const auto outcome = send_request(get("/cookies"), {});
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(format_headers_text(outcome->version, outcome->status, outcome->reason, outcome->headers),
+              "HTTP/1.1 200 OK\n\nset-cookie: a=1\nset-cookie: b=2\ncontent-type: text/html\nx-folded: one\n"
+              "content-length: 0\nconnection: close\n");
+    const auto folded = send_request(get("/folded"), {});
+    ASSERT_TRUE(folded) << folded.error();
+    EXPECT_EQ(folded->version, "HTTP/1.0");
+    EXPECT_EQ(folded->headers.at(0), (NameValue{"x-long", "one two"}));
+}
+
+TEST_F(Transport, RefusesBadRequestsBeforeConnecting) {
+    struct Case {
+        OutgoingRequest request;
+        std::string error;
+    } cases[] = {
+        {{"GET", server.url("/x"), {}, {{"X-Inject", "a\r\nGET /smuggled HTTP/1.1"}}, std::nullopt},
+         "failed to parse header value"},
+        {{"GET", server.url("/x"), {}, {{"Bad Name", "v"}}, std::nullopt}, "invalid HTTP header name"},
+        {{"GET", server.url("/x\r\ny"), {}, {}, std::nullopt}, "invalid uri character"},
+        {{"GET", "   ", {}, {}, std::nullopt}, "Enter a request URL."},
+        {{"GET", "file:///etc/passwd", {}, {}, std::nullopt}, "invalid scheme"},
+        {{"GET", "http://127.0.0.1:70000/", {}, {}, std::nullopt}, "invalid port"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(error_of(send_request(c.request, {})), c.error);
+    ASSERT_TRUE(send_request(get("/after"), {}));
+    // The one request that reached the server is the valid one sent after the others.
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(server.requests().at(0).request_line, "GET /after HTTP/1.1");
+}
+
+TEST_F(Transport, ConnectionRefused) {
+    std::string url;
+    {
+        LoopbackServer gone(serve);
+        url = gone.url("/");
+    }
+    EXPECT_EQ(error_of(send_request({"GET", url, {}, {}, std::nullopt}, {})), "connection failed");
+}
+
+TEST_F(Transport, ProxyFromTheEnvironment) {
+    LoopbackServer proxy([](const ReceivedRequest&, LoopbackServer&) {
+        return http_response(200, "OK", {}, "via proxy");
+    });
+    ::setenv("HTTP_PROXY", proxy.url("").c_str(), 1);
+    const auto proxied = send_request(get("/through"), {});
+    ASSERT_TRUE(proxied) << proxied.error();
+    EXPECT_EQ(proxied->body, "via proxy");
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(proxy.requests().at(0).request_line, "GET " + server.url("/through") + " HTTP/1.1");
+    EXPECT_TRUE(server.requests().empty());
+
+    ::setenv("NO_PROXY", "localhost,127.0.0.1", 1);
+    const auto direct = send_request(get("/direct"), {});
+    ASSERT_TRUE(direct) << direct.error();
+    EXPECT_EQ(direct->body, "echo:");
+    EXPECT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    // Lower case wins over upper case, and ALL_PROXY serves when nothing more specific is set.
+    ::unsetenv("NO_PROXY");
+    ::unsetenv("HTTP_PROXY");
+    ::setenv("ALL_PROXY", proxy.url("").c_str(), 1);
+    ASSERT_TRUE(send_request(get("/all"), {}));
+    EXPECT_EQ(proxy.requests().size(), 2u);
+}
+
+TEST(FailureText, OneTableForLibcurlCodes) {
+    struct Case {
+        CurlFailure failure;
+        std::string text;
+    } cases[] = {
+        {{CURLE_OPERATION_TIMEDOUT, "Operation timed out after 1000 milliseconds"}, "timeout: global"},
+        {{CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: h"}, "host not found"},
+        {{CURLE_COULDNT_CONNECT, "Failed to connect"}, "connection failed"},
+        {{CURLE_TOO_MANY_REDIRECTS, "Maximum (10) redirects followed"}, "too many redirects"},
+        {{CURLE_COULDNT_RESOLVE_PROXY, "Could not resolve proxy: p"}, "invalid proxy url"},
+        {{CURLE_PROXY, "SOCKS4: bad"}, "CONNECT proxy failed: SOCKS4: bad"},
+        {{CURLE_RECV_ERROR, "CONNECT tunnel failed, response 403"}, "CONNECT proxy failed: CONNECT tunnel failed, response 403"},
+        {{CURLE_URL_MALFORMAT, "URL using bad/illegal format"}, "bad uri: URL using bad/illegal format"},
+        {{CURLE_PEER_FAILED_VERIFICATION, "SSL: no alternative certificate subject name"},
+         "tls: SSL: no alternative certificate subject name"},
+        {{CURLE_SSL_CONNECT_ERROR, "handshake"}, "tls: handshake"},
+        {{CURLE_WEIRD_SERVER_REPLY, "Unsupported HTTP version"}, "protocol: Unsupported HTTP version"},
+        {{CURLE_GOT_NOTHING, "Empty reply from server"}, "protocol: Empty reply from server"},
+        {{CURLE_BAD_CONTENT_ENCODING, "bad data", false, false, 0, true, 0, "gzip"}, "gzip decompression failed: bad data"},
+        {{CURLE_BAD_CONTENT_ENCODING, "bad data", false, false, 0, true, 0, "br"}, "br decompression failed: bad data"},
+        {{CURLE_WRITE_ERROR, "Failed writing", true},
+         "failed to read response body: the response body is larger than request limit: 52428800"},
+        {{CURLE_WRITE_ERROR, "Failed writing", false, true, 65'600}, "response header is too big: 65600 > 65536"},
+        {{CURLE_WRITE_ERROR, "Failed writing"}, "other: Failed writing"},
+        {{CURLE_PARTIAL_FILE, "transfer closed with 95 bytes remaining"},
+         "failed to read response body: transfer closed with 95 bytes remaining"},
+        {{CURLE_RECV_ERROR, "Connection reset by peer", false, false, 0, true}, "failed to read response body: Connection reset by peer"},
+        {{CURLE_RECV_ERROR, "Connection reset by peer"}, "io: Connection reset by peer"},
+        {{CURLE_SEND_ERROR, "Broken pipe"}, "io: Broken pipe"},
+        {{CURLE_UNSUPPORTED_PROTOCOL, "Protocol \"ftp\" not supported", false, false, 0, false, 1}, "redirect failed"},
+        {{CURLE_UNSUPPORTED_PROTOCOL, "Received HTTP/0.9 when not allowed"}, "protocol: Received HTTP/0.9 when not allowed"},
+        {{CURLE_OUT_OF_MEMORY, "Out of memory"}, "other: Out of memory"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(curl_failure_text(c.failure), c.text) << c.failure.code;
+}
+
+} // namespace
