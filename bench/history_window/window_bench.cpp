@@ -54,6 +54,11 @@ void prepare_data_folder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "larkspan-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     ::setenv("LOCALAPPDATA", pattern.c_str(), 1);
+    static const std::string folder = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
     auto path = history_path();
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);

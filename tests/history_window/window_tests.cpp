@@ -221,7 +221,9 @@ TEST_F(HistoryWindowTest, RowTextsOfHistoryAndFavorites) {
                                                       "Error", time}));
     EXPECT_EQ(row_texts(2), (std::vector<std::string>{"{verb}", "{{base}}/users", "1.00 s", "\u2014", time}));
     auto* first = widget_of(list().Items().GetAt(0));
-    if (first) EXPECT_EQ(first->toolTip().toStdString(), created.url);
+    if (first) {
+        EXPECT_EQ(first->toolTip().toStdString(), created.url);
+    }
 
     select_page("Favorites");
     ASSERT_EQ(row_count(), 1U);
