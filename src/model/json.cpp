@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "model/base64.hpp"
 #include "model/json_reader.hpp"
 #include "model/text.hpp"
 #include "platform/data_protection.hpp"
@@ -145,11 +146,14 @@ void write_list(Writer& w, const std::vector<KeyValue>& list) {
     w.close(']', list.empty());
 }
 
+// A secret field in its stored form: the Base64 text of its protected bytes; empty stays empty.
 [[nodiscard]] std::expected<void, std::string> write_secret(Writer& w, std::string_view plain) {
-    auto stored = platform::protect_secret(plain);
-    if (!stored) return std::unexpected(std::move(stored).error().message);
     w.out += '"';
-    w.out += *stored; // Base64: nothing to escape
+    if (!plain.empty()) {
+        auto sealed = platform::protect_data(plain);
+        if (!sealed) return std::unexpected(std::move(sealed).error().message);
+        w.out += base64_encode(*sealed); // nothing to escape
+    }
     w.out += '"';
     return {};
 }
@@ -215,25 +219,21 @@ void write_list(Writer& w, const std::vector<KeyValue>& list) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-std::unexpected<JsonFault> fault(std::string message, std::size_t offset) {
-    return std::unexpected(JsonFault{std::move(message), offset});
+std::unexpected<JsonFault> duplicate(JsonReader& r, std::string_view key, std::size_t at) {
+    return r.fail("duplicate field `" + std::string(key) + "`", at);
 }
 
-std::unexpected<JsonFault> duplicate(std::string_view key, std::size_t at) {
-    return fault("duplicate field `" + std::string(key) + "`", at);
+std::unexpected<JsonFault> missing(JsonReader& r, std::string_view key, std::size_t at) {
+    return r.fail("missing field `" + std::string(key) + "`", at);
 }
 
-std::unexpected<JsonFault> missing(std::string_view key, std::size_t at) {
-    return fault("missing field `" + std::string(key) + "`", at);
-}
-
-std::unexpected<JsonFault> length_fault(std::size_t count, std::string_view record, std::size_t minimum,
-                                        std::size_t maximum, std::size_t at) {
+std::unexpected<JsonFault> length_fault(JsonReader& r, std::size_t count, std::string_view record,
+                                        std::size_t minimum, std::size_t maximum, std::size_t at) {
     const bool too_short = count < minimum;
-    return fault("invalid length " + std::to_string(count) + ", expected struct " + std::string(record) +
-                     (too_short ? " with at least " : " with at most ") +
-                     std::to_string(too_short ? minimum : maximum) + " elements",
-                 at);
+    return r.fail("invalid length " + std::to_string(count) + ", expected struct " + std::string(record) +
+                      (too_short ? " with at least " : " with at most ") +
+                      std::to_string(too_short ? minimum : maximum) + " elements",
+                  at);
 }
 
 bool is_number_start(int c) {
@@ -261,9 +261,9 @@ template <class Integer>
     if (!is_number_start(r.peek())) return std::unexpected(r.invalid_type(name));
     const JsonNumber number = TRY(r.read_number());
     if (!number.integer)
-        return fault("invalid type: floating point `" + std::string(number.text) + "`, expected " +
-                         std::string(name),
-                     number.last);
+        return r.fail("invalid type: floating point `" + std::string(number.text) + "`, expected " +
+                          std::string(name),
+                      number.last);
     std::string_view digits = number.text;
     if constexpr (std::is_unsigned_v<Integer>) {
         if (digits == "-0") digits = "0";
@@ -282,9 +282,9 @@ template <class Integer>
         value = static_cast<Integer>(wide);
     }
     if (!fits)
-        return fault("invalid value: integer `" + std::string(number.text) + "`, expected " +
-                         std::string(name),
-                     number.last);
+        return r.fail("invalid value: integer `" + std::string(number.text) + "`, expected " +
+                          std::string(name),
+                      number.last);
     out = value;
     return {};
 }
@@ -315,22 +315,28 @@ template <class Integer>
     return {};
 }
 
+// A value that does not decode or does not open is the plain text it holds (files written before
+// secrets were protected, or by hand).
 [[nodiscard]] JsonResult<void> read_secret(JsonReader& r, std::string& out) {
     TRY(read_text(r, out));
-    if (!out.empty()) out = platform::unprotect_secret(out);
+    if (out.size() < (platform::protection_overhead() + 2) / 3 * 4) return {};
+    auto sealed = base64_decode(out);
+    if (!sealed) return {};
+    if (auto plain = platform::unprotect_data(*sealed)) out = std::move(*plain);
     return {};
 }
 
-[[nodiscard]] std::unexpected<JsonFault> unknown_variant(std::string_view name, std::size_t at) {
-    return fault("unknown variant `" + std::string(name) +
-                     "`, expected one of `None`, `Basic`, `Bearer`, `ApiKey`",
-                 at);
+[[nodiscard]] std::unexpected<JsonFault> unknown_variant(JsonReader& r, std::string_view name,
+                                                         std::size_t at) {
+    return r.fail("unknown variant `" + std::string(name) +
+                      "`, expected one of `None`, `Basic`, `Bearer`, `ApiKey`",
+                  at);
 }
 
-[[nodiscard]] JsonResult<AuthKind> kind_named(std::string_view name, std::size_t at) {
+[[nodiscard]] JsonResult<AuthKind> kind_named(JsonReader& r, std::string_view name, std::size_t at) {
     for (std::size_t i = 0; i < KIND_NAMES.size(); ++i)
         if (KIND_NAMES[i] == name) return static_cast<AuthKind>(i);
-    return unknown_variant(name, at);
+    return unknown_variant(r, name, at);
 }
 
 // A string naming the member, or a map whose single key names it with a null value.
@@ -339,7 +345,7 @@ template <class Integer>
     if (c == '"') {
         std::string name;
         TRY(r.read_string(name));
-        out = TRY(kind_named(name, r.offset() - 1));
+        out = TRY(kind_named(r, name, r.offset() - 1));
         return {};
     }
     if (c != '{') return std::unexpected(r.invalid_type("string or map"));
@@ -347,12 +353,12 @@ template <class Integer>
     std::string_view key;
     std::size_t key_end = 0;
     if (!TRY(r.next_key(true, key, key_end)))
-        return fault("invalid value: map, expected map with a single key", r.closed_at());
-    const AuthKind kind = TRY(kind_named(key, key_end));
+        return r.fail("invalid value: map, expected map with a single key", r.closed_at());
+    const AuthKind kind = TRY(kind_named(r, key, key_end));
     if (r.peek() != 'n') return std::unexpected(r.invalid_type("null"));
     TRY(r.read_literal());
     if (TRY(r.next_key(false, key, key_end)))
-        return fault("invalid value: map, expected map with a single key", key_end);
+        return r.fail("invalid value: map, expected map with a single key", key_end);
     out = kind;
     return {};
 }
@@ -400,12 +406,12 @@ template <std::size_t N, class ReadField>
                 TRY(r.skip_value());
                 continue;
             }
-            if (seen & (1u << index)) return duplicate(key, key_end);
+            if (seen & (1u << index)) return duplicate(r, key, key_end);
             seen |= 1u << index;
             TRY(read_field(index));
         }
         for (std::size_t i = 0; i < required; ++i)
-            if (!(seen & (1u << i))) return missing(keys[i], r.closed_at());
+            if (!(seen & (1u << i))) return missing(r, keys[i], r.closed_at());
         return {};
     }
     if (c == '[') {
@@ -417,7 +423,7 @@ template <std::size_t N, class ReadField>
             else
                 TRY(r.skip_value());
         }
-        if (count < required || count > N) return length_fault(count, record, required, N, r.closed_at());
+        if (count < required || count > N) return length_fault(r, count, record, required, N, r.closed_at());
         return {};
     }
     return std::unexpected(r.invalid_type("struct " + std::string(record)));
@@ -497,7 +503,7 @@ template <std::size_t N, class ReadField>
     std::size_t key_end = 0;
     for (bool first = true; TRY(r.next_key(first, key, key_end)); first = false) {
         if (key == "name") {
-            if (has_name) return duplicate(key, key_end);
+            if (has_name) return duplicate(r, key, key_end);
             has_name = true;
             TRY(read_text(r, favorite.name));
             continue;
@@ -507,13 +513,13 @@ template <std::size_t N, class ReadField>
             TRY(r.skip_value());
             continue;
         }
-        if (seen & (1u << index)) return duplicate(key, key_end);
+        if (seen & (1u << index)) return duplicate(r, key, key_end);
         seen |= 1u << index;
         TRY(read_entry_field(r, index, favorite.entry));
     }
-    if (!has_name) return missing("name", r.closed_at());
+    if (!has_name) return missing(r, "name", r.closed_at());
     for (std::size_t i = 0; i < 3; ++i)
-        if (!(seen & (1u << i))) return missing(ENTRY_KEYS[i], r.closed_at());
+        if (!(seen & (1u << i))) return missing(r, ENTRY_KEYS[i], r.closed_at());
     return {};
 }
 

@@ -70,14 +70,17 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-std::unexpected<JsonFault> fault(std::string message, std::size_t offset) {
-    return std::unexpected(JsonFault{std::move(message), offset});
+} // namespace
+
+std::unexpected<JsonFault> JsonReader::fail(std::string message, std::size_t offset) {
+    message_ = std::move(message);
+    return std::unexpected(JsonFault{offset});
 }
 
 // The string body from `start` (just past the opening quote) to its closing quote, escapes decoded
 // into `out` when Keep. Returns the offset just past the closing quote.
-template <bool Keep>
-JsonResult<std::size_t> scan_string(std::string_view text, std::size_t start, std::string* out) {
+template <bool Keep> JsonResult<std::size_t> JsonReader::scan_string(std::size_t start, std::string* out) {
+    const std::string_view text = text_;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = start;
@@ -85,7 +88,7 @@ JsonResult<std::size_t> scan_string(std::string_view text, std::size_t start, st
     for (;;) {
         while (i < n && PLAIN[p[i]])
             ++i;
-        if (i >= n) return fault("EOF while parsing a string", n);
+        if (i >= n) return fail("EOF while parsing a string", n);
         const unsigned c = p[i];
         if (c == '"') {
             if constexpr (Keep) out->append(text.data() + run, i - run);
@@ -94,7 +97,7 @@ JsonResult<std::size_t> scan_string(std::string_view text, std::size_t start, st
         if (c == '\\') {
             if constexpr (Keep) out->append(text.data() + run, i - run);
             const std::size_t escape = i;
-            if (i + 1 >= n) return fault("EOF while parsing a string", n);
+            if (i + 1 >= n) return fail("EOF while parsing a string", n);
             const char e = text[i + 1];
             char plain = 0;
             switch (e) {
@@ -125,7 +128,7 @@ JsonResult<std::size_t> scan_string(std::string_view text, std::size_t start, st
             case 'u':
                 break;
             default:
-                return fault("invalid escape", i + 1);
+                return fail("invalid escape", i + 1);
             }
             if (plain != 0) {
                 if constexpr (Keep) *out += plain;
@@ -136,22 +139,21 @@ JsonResult<std::size_t> scan_string(std::string_view text, std::size_t start, st
             auto read_hex = [&](std::size_t at) -> JsonResult<char32_t> {
                 char32_t v = 0;
                 for (std::size_t k = 0; k < 4; ++k) {
-                    if (at + k >= n) return fault("EOF while parsing a string", n);
+                    if (at + k >= n) return fail("EOF while parsing a string", n);
                     const int h = hex_value(text[at + k]);
-                    if (h < 0) return fault("invalid escape", at + k);
+                    if (h < 0) return fail("invalid escape", at + k);
                     v = (v << 4) | static_cast<char32_t>(h);
                 }
                 return v;
             };
             char32_t cp = TRY(read_hex(i + 2));
             i += 6;
-            if (cp >= 0xDC00 && cp <= 0xDFFF) return fault("lone trailing surrogate in hex escape", escape);
+            if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone trailing surrogate in hex escape", escape);
             if (cp >= 0xD800 && cp <= 0xDBFF) {
                 if (i + 1 >= n || text[i] != '\\' || text[i + 1] != 'u')
-                    return fault("lone leading surrogate in hex escape", escape);
+                    return fail("lone leading surrogate in hex escape", escape);
                 const char32_t low = TRY(read_hex(i + 2));
-                if (low < 0xDC00 || low > 0xDFFF)
-                    return fault("lone leading surrogate in hex escape", escape);
+                if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape", escape);
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 i += 6;
             }
@@ -159,22 +161,20 @@ JsonResult<std::size_t> scan_string(std::string_view text, std::size_t start, st
             run = i;
             continue;
         }
-        if (c < 0x20) return fault("control character (\\u0000-\\u001F) found while parsing a string", i);
+        if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string", i);
         const std::size_t length = utf8_length(p + i, n - i);
-        if (length == 0) return fault("invalid UTF-8", i);
+        if (length == 0) return fail("invalid UTF-8", i);
         i += length;
     }
 }
 
-} // namespace
-
 JsonResult<void> JsonReader::enter() {
-    if (++depth_ > JSON_DEPTH_LIMIT) return fault("recursion limit exceeded", pos_);
+    if (++depth_ > JSON_DEPTH_LIMIT) return fail("recursion limit exceeded", pos_);
     ++pos_;
     return {};
 }
 
-JsonResult<std::string_view> JsonReader::key_text() {
+inline JsonResult<std::string_view> JsonReader::key_text() {
     const auto* p = reinterpret_cast<const unsigned char*>(text_.data());
     const std::size_t start = pos_ + 1;
     std::size_t i = start;
@@ -185,7 +185,7 @@ JsonResult<std::string_view> JsonReader::key_text() {
         return text_.substr(start, i - start);
     }
     key_scratch_.clear();
-    pos_ = TRY(scan_string<true>(text_, start, &key_scratch_));
+    pos_ = TRY(scan_string<true>(start, &key_scratch_));
     return std::string_view(key_scratch_);
 }
 
@@ -198,21 +198,21 @@ JsonResult<bool> JsonReader::next_key(bool first, std::string_view& key, std::si
     }
     if (!first) {
         if (c != ',') {
-            if (c < 0) return fault("EOF while parsing an object", pos_);
-            return fault("expected `,` or `}`", pos_);
+            if (c < 0) return fail("EOF while parsing an object", pos_);
+            return fail("expected `,` or `}`", pos_);
         }
         ++pos_;
         c = peek();
-        if (c == '}') return fault("trailing comma", pos_);
+        if (c == '}') return fail("trailing comma", pos_);
     }
-    if (c < 0) return fault("EOF while parsing an object", pos_);
-    if (c != '"') return fault("key must be a string", pos_);
+    if (c < 0) return fail("EOF while parsing an object", pos_);
+    if (c != '"') return fail("key must be a string", pos_);
     key = TRY(key_text());
     key_end = pos_ - 1;
     c = peek();
     if (c != ':') {
-        if (c < 0) return fault("EOF while parsing an object", pos_);
-        return fault("expected `:`", pos_);
+        if (c < 0) return fail("EOF while parsing an object", pos_);
+        return fail("expected `:`", pos_);
     }
     ++pos_;
     return true;
@@ -227,14 +227,14 @@ JsonResult<bool> JsonReader::next_element(bool first) {
     }
     if (!first) {
         if (c != ',') {
-            if (c < 0) return fault("EOF while parsing a list", pos_);
-            return fault("expected `,` or `]`", pos_);
+            if (c < 0) return fail("EOF while parsing a list", pos_);
+            return fail("expected `,` or `]`", pos_);
         }
         ++pos_;
         c = peek();
-        if (c == ']') return fault("trailing comma", pos_);
+        if (c == ']') return fail("trailing comma", pos_);
     }
-    if (c < 0) return fault("EOF while parsing a list", pos_);
+    if (c < 0) return fail("EOF while parsing a list", pos_);
     return true;
 }
 
@@ -254,12 +254,12 @@ JsonResult<void> JsonReader::read_string(std::string& out) {
 
 JsonResult<void> JsonReader::read_string_slow(std::string& out, std::size_t start) {
     out.clear();
-    pos_ = TRY(scan_string<true>(text_, start, &out));
+    pos_ = TRY(scan_string<true>(start, &out));
     return {};
 }
 
 JsonResult<void> JsonReader::skip_string() {
-    pos_ = TRY(scan_string<false>(text_, pos_ + 1, nullptr));
+    pos_ = TRY(scan_string<false>(pos_ + 1, nullptr));
     return {};
 }
 
@@ -275,17 +275,17 @@ JsonResult<JsonNumber> JsonReader::read_number() {
     }
     if (at(i) == '0') {
         ++i;
-        if (is_digit(at(i))) return fault("invalid number", i);
+        if (is_digit(at(i))) return fail("invalid number", i);
     } else if (is_digit(at(i))) {
         while (is_digit(at(i)))
             ++i;
     } else {
-        return fault(i < n ? "invalid number" : "EOF while parsing a value", i);
+        return fail(i < n ? "invalid number" : "EOF while parsing a value", i);
     }
     if (at(i) == '.') {
         ++i;
         number.integer = false;
-        if (!is_digit(at(i))) return fault(i < n ? "invalid number" : "EOF while parsing a value", i);
+        if (!is_digit(at(i))) return fail(i < n ? "invalid number" : "EOF while parsing a value", i);
         while (is_digit(at(i)))
             ++i;
     }
@@ -293,7 +293,7 @@ JsonResult<JsonNumber> JsonReader::read_number() {
         ++i;
         number.integer = false;
         if (at(i) == '+' || at(i) == '-') ++i;
-        if (!is_digit(at(i))) return fault(i < n ? "invalid number" : "EOF while parsing a value", i);
+        if (!is_digit(at(i))) return fail(i < n ? "invalid number" : "EOF while parsing a value", i);
         while (is_digit(at(i)))
             ++i;
     }
@@ -318,8 +318,8 @@ JsonResult<void> JsonReader::read_literal() {
     }
     for (std::size_t k = 1; k < word.size(); ++k) {
         const std::size_t i = pos_ + k;
-        if (i >= text_.size()) return fault("EOF while parsing a value", i);
-        if (text_[i] != word[k]) return fault("invalid literal", i);
+        if (i >= text_.size()) return fail("EOF while parsing a value", i);
+        if (text_[i] != word[k]) return fail("invalid literal", i);
     }
     pos_ += word.size();
     return {};
@@ -388,16 +388,16 @@ JsonFault JsonReader::invalid_type(std::string_view expected) {
     } else {
         return unexpected_here();
     }
-    return JsonFault{"invalid type: " + found + ", expected " + std::string(expected), at};
+    return fail("invalid type: " + found + ", expected " + std::string(expected), at).error();
 }
 
-JsonFault JsonReader::unexpected_here(std::string_view what) const {
-    if (pos_ >= text_.size()) return JsonFault{"EOF while parsing a value", text_.size()};
-    return JsonFault{std::string(what), pos_};
+JsonFault JsonReader::unexpected_here(std::string_view what) {
+    if (pos_ >= text_.size()) return fail("EOF while parsing a value", text_.size()).error();
+    return fail(std::string(what), pos_).error();
 }
 
 JsonResult<void> JsonReader::expect_end() {
-    if (peek() >= 0) return fault("trailing characters", pos_);
+    if (peek() >= 0) return fail("trailing characters", pos_);
     return {};
 }
 
@@ -411,7 +411,7 @@ std::string JsonReader::error_text(const JsonFault& fault) const {
             line_start = i + 1;
         }
     }
-    return fault.message + " at line " + std::to_string(line) + " column " +
+    return message_ + " at line " + std::to_string(line) + " column " +
            std::to_string(offset - line_start + 1);
 }
 

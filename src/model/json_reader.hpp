@@ -13,8 +13,8 @@ namespace larkspan {
 // Containers may nest this deep; one more level is an error, never a deep call stack.
 inline constexpr int JSON_DEPTH_LIMIT = 128;
 
+// Where a fault was found; its message stays with the reader (small results travel in registers).
 struct JsonFault {
-    std::string message;
     std::size_t offset = 0;
 };
 
@@ -60,10 +60,12 @@ class JsonReader {
     // value's last byte for a scalar (a syntax fault inside it wins), at the bracket for a container.
     [[nodiscard]] JsonFault invalid_type(std::string_view expected);
     // A syntax fault at the cursor (or at the end) for something that starts no value.
-    [[nodiscard]] JsonFault unexpected_here(std::string_view what = "expected value") const;
+    [[nodiscard]] JsonFault unexpected_here(std::string_view what = "expected value");
     [[nodiscard]] JsonResult<void> expect_end();
 
-    // "message at line L column C".
+    // Records a fault: its message and where it was found.
+    [[nodiscard]] std::unexpected<JsonFault> fail(std::string message, std::size_t offset);
+    // "message at line L column C" for the fault recorded last.
     [[nodiscard]] std::string error_text(const JsonFault& fault) const;
 
   private:
@@ -74,15 +76,18 @@ class JsonReader {
             ++pos_;
         }
     }
+    template <bool Keep>
+    [[nodiscard]] JsonResult<std::size_t> scan_string(std::size_t start, std::string* out);
     [[nodiscard]] JsonResult<void> read_string_slow(std::string& out, std::size_t start);
     [[nodiscard]] JsonResult<void> skip_string();
-    [[nodiscard]] JsonResult<std::string_view> key_text();
+    [[nodiscard, gnu::always_inline]] JsonResult<std::string_view> key_text();
 
     std::string_view text_;
     std::size_t pos_ = 0;
     std::size_t closed_at_ = 0;
     int depth_ = 0;
     std::string key_scratch_;
+    std::string message_;
 };
 
 // Describes a string found where it does not belong: quoted, with quotes, backslashes and control

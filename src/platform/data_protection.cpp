@@ -173,9 +173,15 @@ std::optional<Key> secret_service_key(bool create, const std::filesystem::path& 
 // a changed environment is followed.
 struct KeyCache {
     std::mutex mutex;
-    std::string source;
+    std::string xdg_config_home;
+    std::string home;
     std::optional<Key> key;
 };
+
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string_view(value) : std::string_view();
+}
 
 KeyCache& key_cache() {
     static KeyCache cache;
@@ -197,18 +203,21 @@ Key random_key() {
 // The user's key; with `create`, made on first use. Without it, nullopt when there is none yet.
 [[nodiscard]] Result<std::optional<Key>> user_key(bool create) {
     TRY(ensure_sodium());
-    const std::filesystem::path path = key_file_path();
-    if (path.empty()) return std::unexpected(Failure{E_FAIL_CODE, "The user's home folder is not known"});
     KeyCache& cache = key_cache();
     std::lock_guard lock(cache.mutex);
-    if (cache.key && cache.source == path.native()) return cache.key;
+    const std::string_view xdg = environment("XDG_CONFIG_HOME");
+    const std::string_view home = environment("HOME");
+    if (cache.key && cache.xdg_config_home == xdg && cache.home == home) return cache.key;
+    const std::filesystem::path path = key_file_path();
+    if (path.empty()) return std::unexpected(Failure{E_FAIL_CODE, "The user's home folder is not known"});
 
     std::optional<Key> key;
     if (auto service = secret_service_key(create, path)) key = *service;
     if (!key) key = TRY(read_key_file(path));
     if (!key && create) key = TRY(create_key_file(path, random_key()));
     if (!key) return std::nullopt;
-    cache.source = path.native();
+    cache.xdg_config_home = xdg;
+    cache.home = home;
     cache.key = key;
     return key;
 }
@@ -230,49 +239,39 @@ std::filesystem::path key_file_path() {
     return base / "larkspan" / "data-protection.key";
 }
 
-Result<std::string> protect_secret(std::string_view plain) {
-    if (plain.empty()) return std::string();
+std::size_t protection_overhead() {
+    return OVERHEAD;
+}
+
+Result<std::string> protect_data(std::string_view plain) {
     const std::optional<Key> key = TRY(user_key(true));
     if (!key) return std::unexpected(Failure{E_FAIL_CODE, "No data protection key"});
-    std::string blob(OVERHEAD + plain.size(), '\0');
-    auto* out = reinterpret_cast<unsigned char*>(blob.data());
+    std::string sealed(OVERHEAD + plain.size(), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(sealed.data());
     std::memcpy(out, MAGIC.data(), MAGIC.size());
     unsigned char* nonce = out + MAGIC.size();
     randombytes_buf(nonce, NONCE_SIZE);
-    unsigned long long sealed = 0;
+    unsigned long long size = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(
-        nonce + NONCE_SIZE, &sealed, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
+        nonce + NONCE_SIZE, &size, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
         MAGIC.data(), MAGIC.size(), nullptr, nonce, key->data());
-    std::string text(sodium_base64_ENCODED_LEN(blob.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), out, blob.size(), sodium_base64_VARIANT_ORIGINAL);
-    text.pop_back(); // the terminating zero
-    return text;
+    return sealed;
 }
 
-std::string unprotect_secret(std::string_view stored) {
-    // Too short to hold a sealed value: a plain text.
-    if (stored.size() < sodium_base64_ENCODED_LEN(OVERHEAD, sodium_base64_VARIANT_ORIGINAL) - 1)
-        return std::string(stored);
-    std::string blob(stored.size() / 4 * 3 + 3, '\0');
-    std::size_t size = 0;
-    const char* end = nullptr;
-    if (sodium_init() < 0 ||
-        sodium_base642bin(reinterpret_cast<unsigned char*>(blob.data()), blob.size(), stored.data(),
-                          stored.size(), nullptr, &size, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != stored.data() + stored.size() || size < OVERHEAD ||
-        std::memcmp(blob.data(), MAGIC.data(), MAGIC.size()) != 0)
-        return std::string(stored);
+std::optional<std::string> unprotect_data(std::string_view sealed) {
+    if (sealed.size() < OVERHEAD || std::memcmp(sealed.data(), MAGIC.data(), MAGIC.size()) != 0)
+        return std::nullopt;
     auto key = user_key(false);
-    if (!key || !*key) return std::string(stored);
-    const auto* in = reinterpret_cast<const unsigned char*>(blob.data());
+    if (!key || !*key) return std::nullopt;
+    const auto* in = reinterpret_cast<const unsigned char*>(sealed.data());
     const unsigned char* nonce = in + MAGIC.size();
-    std::string plain(size - OVERHEAD, '\0');
-    unsigned long long opened = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-            reinterpret_cast<unsigned char*>(plain.data()), &opened, nullptr, nonce + NONCE_SIZE,
-            size - MAGIC.size() - NONCE_SIZE, MAGIC.data(), MAGIC.size(), nonce, (*key)->data()) != 0)
-        return std::string(stored);
-    sodium_memzero(blob.data(), blob.size());
+    std::string plain(sealed.size() - OVERHEAD, '\0');
+    unsigned long long size = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &size,
+                                                   nullptr, nonce + NONCE_SIZE,
+                                                   sealed.size() - MAGIC.size() - NONCE_SIZE, MAGIC.data(),
+                                                   MAGIC.size(), nonce, (*key)->data()) != 0)
+        return std::nullopt;
     return plain;
 }
 

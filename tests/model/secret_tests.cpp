@@ -69,23 +69,49 @@ TEST_F(Secrets, FieldsAreStoredProtectedAndReadBack) {
 }
 
 TEST_F(Secrets, ProtectedFormIsBase64AndFreshEachTime) {
-    auto a = platform::protect_secret("same");
-    auto b = platform::protect_secret("same");
-    ASSERT_TRUE(a.has_value() && b.has_value());
-    EXPECT_NE(*a, *b);
-    EXPECT_TRUE(base64_decode(*a).has_value()) << *a;
-    EXPECT_EQ(platform::unprotect_secret(*a), "same");
-    EXPECT_EQ(platform::unprotect_secret(*b), "same");
-    EXPECT_EQ(platform::protect_secret("").value_or("x"), "");
+    HistoryEntry e = entry_with_secrets();
+    e.auth.password = e.auth.token = "same";
+    e.auth.value = "";
+    const std::string line = history_entry_to_json(e).value_or("");
+    const std::string head = R"("password":")";
+    const std::size_t p = line.find(head) + head.size();
+    const std::string password = line.substr(p, line.find('"', p) - p);
+    const std::size_t t = line.find(R"("token":")") + 9;
+    const std::string token = line.substr(t, line.find('"', t) - t);
+    EXPECT_NE(password, token); // a fresh nonce each time
+    auto sealed = base64_decode(password);
+    ASSERT_TRUE(sealed.has_value()) << line;
+    EXPECT_EQ(sealed->size(), platform::protection_overhead() + 4);
+    EXPECT_EQ(platform::unprotect_data(*sealed), "same");
+    EXPECT_NE(line.find(R"("value":"")"), std::string::npos) << line;
+}
+
+std::string stored_password(const std::string& password) {
+    HistoryEntry e = entry_with_secrets();
+    e.auth.password = password;
+    const std::string line = history_entry_to_json(e).value_or("");
+    const std::size_t p = line.find(R"("password":")") + 12;
+    return line.substr(p, line.find('"', p) - p);
+}
+
+std::string read_password(const std::string& stored) {
+    auto read = history_entry_from_json(R"({"timestamp":1,"method":"GET","url":"u","auth":{"password":")" +
+                                        stored + R"("}})");
+    EXPECT_TRUE(read.has_value()) << read.error();
+    return read ? read->auth.password : "";
 }
 
 TEST_F(Secrets, ValuesThatDoNotOpenReadAsThemselves) {
-    auto sealed = platform::protect_secret("hidden").value_or("");
+    const std::string sealed = stored_password("hidden");
+    ASSERT_EQ(read_password(sealed), "hidden");
     std::string tampered = sealed;
     tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
-    for (const std::string& plain : {std::string("hunter2"), std::string("aGVsbG8gd29ybGQ="),
-                                     std::string(80, 'A'), tampered, sealed + "=", std::string("\u00e9")})
-        EXPECT_EQ(platform::unprotect_secret(plain), plain);
+    const std::string raw_sealed = base64_decode(sealed).value_or("");
+    const std::string other_format = base64_encode("LK\x02" + raw_sealed.substr(3));
+    for (const std::string& plain :
+         {std::string("hunter2"), std::string("aGVsbG8gd29ybGQ="), std::string(80, 'A'), tampered,
+          sealed.substr(0, sealed.size() - 4), other_format})
+        EXPECT_EQ(read_password(plain), plain);
 
     // A file with plain secrets still reads, as the plain texts.
     auto read = history_entry_from_json(
@@ -95,19 +121,21 @@ TEST_F(Secrets, ValuesThatDoNotOpenReadAsThemselves) {
     EXPECT_EQ(read->auth.token, "t");
     EXPECT_EQ(read->auth.value, "v");
 
-    // Under another user's key (another key folder), a protected value stays as stored.
+    // Under another user's key (another key folder), a protected value stays as stored, and no key
+    // is made by reading.
     const fs::path other = test::make_temp_folder("larkspan-other");
     ::setenv("XDG_CONFIG_HOME", other.c_str(), 1);
-    EXPECT_EQ(platform::unprotect_secret(sealed), sealed);
+    EXPECT_EQ(read_password(sealed), sealed);
+    EXPECT_FALSE(fs::exists(other / "larkspan"));
     ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-    EXPECT_EQ(platform::unprotect_secret(sealed), "hidden");
+    EXPECT_EQ(read_password(sealed), "hidden");
     fs::remove_all(other);
 }
 
 TEST_F(Secrets, KeyFileIsTheUsersAloneAndOutsideTheDataFolder) {
     // A loosened existing folder is tightened.
     ASSERT_EQ(::mkdir((folder_ / "larkspan").c_str(), 0755), 0);
-    ASSERT_TRUE(platform::protect_secret("x").has_value());
+    ASSERT_TRUE(platform::protect_data("x").has_value());
     const fs::path key = platform::key_file_path();
     EXPECT_EQ(key, folder_ / "larkspan" / "data-protection.key");
     EXPECT_EQ(fs::file_size(key), 32u);
@@ -124,8 +152,8 @@ TEST_F(Secrets, ProcessesRacingForTheFirstKeyAgree) {
         children[i] = ::fork();
         ASSERT_GE(children[i], 0);
         if (children[i] == 0) {
-            auto sealed = platform::protect_secret("from child " + std::to_string(i));
-            std::ofstream(folder_ / ("out" + std::to_string(i))) << sealed.value_or("");
+            auto sealed = platform::protect_data("from child " + std::to_string(i));
+            std::ofstream(folder_ / ("out" + std::to_string(i)), std::ios::binary) << sealed.value_or("");
             ::_exit(sealed.has_value() ? 0 : 1);
         }
     }
@@ -135,9 +163,9 @@ TEST_F(Secrets, ProcessesRacingForTheFirstKeyAgree) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     for (int i = 0; i < CHILDREN; ++i) {
-        std::string sealed;
-        std::ifstream(folder_ / ("out" + std::to_string(i))) >> sealed;
-        EXPECT_EQ(platform::unprotect_secret(sealed), "from child " + std::to_string(i));
+        std::ifstream in(folder_ / ("out" + std::to_string(i)), std::ios::binary);
+        const std::string sealed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(platform::unprotect_data(sealed), "from child " + std::to_string(i));
     }
 }
 
@@ -158,7 +186,7 @@ TEST_F(Secrets, WritingFailsWithTheSystemTextWhenNoKeyCanBeMade) {
 TEST_F(Secrets, DamagedKeyFileIsNeverReplaced) {
     ASSERT_EQ(::mkdir((folder_ / "larkspan").c_str(), 0700), 0);
     std::ofstream(folder_ / "larkspan" / "data-protection.key") << "short";
-    auto sealed = platform::protect_secret("x");
+    auto sealed = platform::protect_data("x");
     ASSERT_FALSE(sealed.has_value());
     EXPECT_NE(sealed.error().message.find("damaged"), std::string::npos);
     EXPECT_EQ(fs::file_size(folder_ / "larkspan" / "data-protection.key"), 5u);
