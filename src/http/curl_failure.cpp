@@ -64,7 +64,8 @@ std::string curl_failure_text(const CurlFailure& f) {
     case CURLE_PARTIAL_FILE:
         return "failed to read response body: " + detail;
     case CURLE_RECV_ERROR:
-        if (std::string_view(detail).starts_with("CONNECT tunnel failed")) return "CONNECT proxy failed: " + detail;
+        if (std::string_view(detail).starts_with("CONNECT tunnel failed"))
+            return "CONNECT proxy failed: " + detail;
         if (f.in_body) return "failed to read response body: " + detail;
         return "io: " + detail;
     case CURLE_SEND_ERROR:

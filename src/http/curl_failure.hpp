@@ -9,13 +9,13 @@ namespace larkspan {
 
 struct CurlFailure {
     CURLcode code = CURLE_OK;
-    std::string detail;            // libcurl's error buffer, or its description of the code
-    bool body_too_large = false;   // the body callback stopped at the limit
-    bool header_too_big = false;   // the header callback stopped at the limit
+    std::string detail{};        // libcurl's error buffer, or its description of the code
+    bool body_too_large = false; // the body callback stopped at the limit
+    bool header_too_big = false; // the header callback stopped at the limit
     std::uint64_t header_bytes = 0;
-    bool in_body = false;          // the final response's header block was complete
+    bool in_body = false; // the final response's header block was complete
     long redirects = 0;
-    std::string content_encoding;  // of the final response, lower case
+    std::string content_encoding{}; // of the final response, lower case
 };
 
 [[nodiscard]] std::string curl_failure_text(const CurlFailure& failure);

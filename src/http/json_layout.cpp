@@ -20,7 +20,17 @@ namespace {
 
 constexpr int MAX_DEPTH = 128;
 
-enum Kind : std::uint32_t { K_NULL, K_TRUE, K_FALSE, K_INT, K_FLOAT, K_STRING, K_ESCAPED_STRING, K_ARRAY, K_OBJECT };
+enum Kind : std::uint32_t {
+    K_NULL,
+    K_TRUE,
+    K_FALSE,
+    K_INT,
+    K_FLOAT,
+    K_STRING,
+    K_ESCAPED_STRING,
+    K_ARRAY,
+    K_OBJECT
+};
 
 constexpr std::uint32_t KIND_SHIFT = 28;
 constexpr std::uint32_t SIZE_MASK = (1u << KIND_SHIFT) - 1;
@@ -34,10 +44,16 @@ struct Node {
     std::uint32_t b;
 };
 
-Kind kind_of(Node n) { return static_cast<Kind>(n.b >> KIND_SHIFT); }
-std::uint32_t size_of(Node n) { return n.b & SIZE_MASK; }
+Kind kind_of(Node n) {
+    return static_cast<Kind>(n.b >> KIND_SHIFT);
+}
+std::uint32_t size_of(Node n) {
+    return n.b & SIZE_MASK;
+}
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -88,7 +104,7 @@ std::uint32_t unicode_escape(const char*& s) {
 }
 
 class Parser {
-public:
+  public:
     Parser(std::string_view text, Node* nodes)
         : base_(text.data()), p_(text.data()), end_(text.data() + text.size()), nodes_(nodes) {}
 
@@ -99,7 +115,7 @@ public:
         return p_ == end_;
     }
 
-private:
+  private:
     const char* base_;
     const char* p_;
     const char* end_;
@@ -113,7 +129,8 @@ private:
     }
 
     void skip_white_space() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
     }
 
     bool parse_value(int depth) {
@@ -137,7 +154,8 @@ private:
     }
 
     bool parse_literal(std::string_view word, Kind kind) {
-        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
+        if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+            std::memcmp(p_, word.data(), word.size()) != 0)
             return false;
         emit(offset(p_), static_cast<std::uint32_t>(word.size()), kind);
         p_ += word.size();
@@ -208,8 +226,7 @@ private:
                 const std::uint64_t q = w ^ (ONES * '"');
                 const std::uint64_t s = w ^ (ONES * '\\');
                 // The lowest flagged byte of each term is a true match; higher ones may be borrows.
-                const std::uint64_t hit =
-                    ((q - ONES) & ~q) | ((s - ONES) & ~s) | ((w - ONES * 0x20) & ~w);
+                const std::uint64_t hit = ((q - ONES) & ~q) | ((s - ONES) & ~s) | ((w - ONES * 0x20) & ~w);
                 const std::uint64_t flagged = hit & HIGHS;
                 if (flagged != 0) {
                     p_ += std::countr_zero(flagged) / 8;
@@ -218,7 +235,8 @@ private:
                 p_ += 8;
             }
         }
-        while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+        while (p_ != end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20)
+            ++p_;
     }
 
     bool parse_string() {
@@ -272,7 +290,8 @@ private:
         if (*p_ == '0') {
             ++p_;
         } else if (*p_ >= '1' && *p_ <= '9') {
-            while (p_ != end_ && is_digit(*p_)) ++p_;
+            while (p_ != end_ && is_digit(*p_))
+                ++p_;
         } else {
             return false;
         }
@@ -282,7 +301,8 @@ private:
             integral = false;
             ++p_;
             if (p_ == end_ || !is_digit(*p_)) return false;
-            while (p_ != end_ && is_digit(*p_)) ++p_;
+            while (p_ != end_ && is_digit(*p_))
+                ++p_;
         }
         long exponent = 0;
         if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
@@ -321,7 +341,7 @@ private:
 };
 
 class Writer {
-public:
+  public:
     Writer(std::string_view text, const Node* nodes, std::size_t limit, std::size_t expected)
         : text_(text.data()), nodes_(nodes), limit_(limit) {
         grow(expected);
@@ -341,8 +361,10 @@ public:
             return;
         case K_INT:
             // -0 is the integer zero.
-            if (size_of(n) == 2 && text_[n.a] == '-' && text_[n.a + 1] == '0') put("0", 1);
-            else put(text_ + n.a, size_of(n));
+            if (size_of(n) == 2 && text_[n.a] == '-' && text_[n.a + 1] == '0')
+                put("0", 1);
+            else
+                put(text_ + n.a, size_of(n));
             return;
         case K_FLOAT:
             write_float(n);
@@ -370,7 +392,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     struct Member {
         std::string_view key;
         std::uint32_t key_node;
@@ -398,7 +420,9 @@ private:
     void reserve(std::size_t n) {
         if (out_.size() - length_ < n) grow(n);
     }
-    void put_unchecked(char c) { out_[length_++] = c; }
+    void put_unchecked(char c) {
+        out_[length_++] = c;
+    }
     void put_unchecked(const char* s, std::size_t n) {
         std::memcpy(out_.data() + length_, s, n);
         length_ += n;
@@ -587,7 +611,8 @@ private:
         const char* e = s + size_of(n);
         put('"');
         while (s < e) {
-            const char* backslash = static_cast<const char*>(std::memchr(s, '\\', static_cast<std::size_t>(e - s)));
+            const char* backslash =
+                static_cast<const char*>(std::memchr(s, '\\', static_cast<std::size_t>(e - s)));
             const char* stop = backslash ? backslash : e;
             put(s, static_cast<std::size_t>(stop - s));
             s = stop;
@@ -619,12 +644,15 @@ private:
 
     void write_double(double value) {
         if (value == 0) {
-            if (std::signbit(value)) put("-0.0", 4);
-            else put("0.0", 3);
+            if (std::signbit(value))
+                put("-0.0", 4);
+            else
+                put("0.0", 3);
             return;
         }
         char buffer[40];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        const auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
         // buffer: [-]d[.ddd]e(+|-)xx
         const char* p = buffer;
         char digits[24];
@@ -639,7 +667,8 @@ private:
         const bool exponent_negative = *p == '-';
         ++p; // sign
         int exponent = 0;
-        while (p < result.ptr) exponent = exponent * 10 + (*p++ - '0');
+        while (p < result.ptr)
+            exponent = exponent * 10 + (*p++ - '0');
         if (exponent_negative) exponent = -exponent;
 
         char text[48];
@@ -648,24 +677,29 @@ private:
         if (exponent >= -5 && exponent < 16) {
             if (exponent >= 0) {
                 const auto int_count = static_cast<std::size_t>(exponent) + 1;
-                for (std::size_t k = 0; k < int_count; ++k) text[n++] = k < digit_count ? digits[k] : '0';
+                for (std::size_t k = 0; k < int_count; ++k)
+                    text[n++] = k < digit_count ? digits[k] : '0';
                 text[n++] = '.';
                 if (digit_count > int_count) {
-                    for (std::size_t k = int_count; k < digit_count; ++k) text[n++] = digits[k];
+                    for (std::size_t k = int_count; k < digit_count; ++k)
+                        text[n++] = digits[k];
                 } else {
                     text[n++] = '0';
                 }
             } else {
                 text[n++] = '0';
                 text[n++] = '.';
-                for (int k = 0; k < -exponent - 1; ++k) text[n++] = '0';
-                for (std::size_t k = 0; k < digit_count; ++k) text[n++] = digits[k];
+                for (int k = 0; k < -exponent - 1; ++k)
+                    text[n++] = '0';
+                for (std::size_t k = 0; k < digit_count; ++k)
+                    text[n++] = digits[k];
             }
         } else {
             text[n++] = digits[0];
             if (digit_count > 1) {
                 text[n++] = '.';
-                for (std::size_t k = 1; k < digit_count; ++k) text[n++] = digits[k];
+                for (std::size_t k = 1; k < digit_count; ++k)
+                    text[n++] = digits[k];
             }
             text[n++] = 'e';
             const auto exp_text = std::to_chars(text + n, text + sizeof text, exponent);

@@ -32,8 +32,10 @@ std::expected<std::string, std::string> compose_url(std::string_view url,
         fragment = text.substr(hash);
         text.resize(hash);
     }
-    if (text.find('?') == std::string::npos) text += '?';
-    else if (text.back() != '&' && text.back() != '?') text += '&';
+    if (text.find('?') == std::string::npos)
+        text += '?';
+    else if (text.back() != '&' && text.back() != '?')
+        text += '&';
     bool first = true;
     for (const auto& pair : query_pairs) {
         if (!first) text += '&';

@@ -5,8 +5,8 @@
 
 #include "http/method_url.hpp"
 #include "model/base64.hpp"
-#include "platform/try.hpp"
 #include "model/text.hpp"
+#include "platform/try.hpp"
 
 namespace larkspan {
 namespace {
@@ -45,7 +45,8 @@ void merge_cookies(std::vector<NameValue>& headers, const std::vector<NameValue>
     std::string_view old = existing->value;
     const std::string_view trimmed = trim_white_space(old);
     old = old.substr(0, static_cast<std::size_t>(trimmed.data() - old.data()) + trimmed.size());
-    while (!old.empty() && old.back() == ';') old.remove_suffix(1);
+    while (!old.empty() && old.back() == ';')
+        old.remove_suffix(1);
     existing->value = std::string(old) + "; " + joined;
 }
 
@@ -102,8 +103,9 @@ build_outgoing_request(std::string_view method, std::string_view url, const std:
 
     const std::string_view content_type = body_type_content_type(body_type);
     if (!content_type.empty() && !body.empty()) {
-        const bool has_content_type = std::ranges::any_of(
-            request.headers, [](const NameValue& h) { return equals_ignoring_ascii_case(h.name, "content-type"); });
+        const bool has_content_type = std::ranges::any_of(request.headers, [](const NameValue& h) {
+            return equals_ignoring_ascii_case(h.name, "content-type");
+        });
         if (!has_content_type) request.headers.push_back({"Content-Type", std::string(content_type)});
         request.body = std::string(body);
     }

@@ -35,7 +35,8 @@ bool curl_ready() {
 }
 
 std::string_view strip_white(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
@@ -81,8 +82,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     }
     const std::size_t colon = content.find(':');
     if (colon == std::string_view::npos) return length;
-    exchange.headers.push_back(
-        {ascii_lower(strip_white(content.substr(0, colon))), to_valid_utf8(strip_white(content.substr(colon + 1)))});
+    exchange.headers.push_back({ascii_lower(strip_white(content.substr(0, colon))),
+                                to_valid_utf8(strip_white(content.substr(colon + 1)))});
     return length;
 }
 
@@ -127,7 +128,7 @@ std::optional<std::string> env(const char* name) {
 }
 
 struct ProxySetting {
-    std::string proxy;    // empty: none
+    std::string proxy; // empty: none
     std::string no_proxy;
 };
 
@@ -158,7 +159,8 @@ ProxySetting proxy_from_environment(bool https) {
 }
 
 [[nodiscard]] std::expected<HeaderList, std::string> wire_headers(const OutgoingRequest& request) {
-    for (const auto& header : request.headers) TRY(check_header(header.name, header.value));
+    for (const auto& header : request.headers)
+        TRY(check_header(header.name, header.value));
     std::vector<NameValue> headers = grouped(request.headers, true);
     if (!has_header(headers, "user-agent")) headers.push_back({"user-agent", USER_AGENT});
     if (!has_header(headers, "accept")) headers.push_back({"accept", "*/*"});
@@ -254,15 +256,18 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
     if (code != CURLE_OK) {
         CurlFailure failure;
         failure.code = code;
-        failure.detail = error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
-        while (!failure.detail.empty() && failure.detail.back() == '\n') failure.detail.pop_back();
+        failure.detail =
+            error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
+        while (!failure.detail.empty() && failure.detail.back() == '\n')
+            failure.detail.pop_back();
         failure.body_too_large = exchange.body_too_large;
         failure.header_too_big = exchange.header_too_big;
         failure.header_bytes = exchange.header_bytes;
         failure.in_body = exchange.headers_complete;
         (void)curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &failure.redirects); // stays 0 if unknown
         for (const auto& header : exchange.headers)
-            if (header.name == "content-encoding") failure.content_encoding = ascii_lower(strip_white(header.value));
+            if (header.name == "content-encoding")
+                failure.content_encoding = ascii_lower(strip_white(header.value));
         return std::unexpected(curl_failure_text(failure));
     }
 
@@ -276,8 +281,10 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
     response.version = version_text(version);
     response.headers = grouped(std::move(exchange.headers), false);
     response.body_size = exchange.body.size();
-    if (is_valid_utf8(exchange.body)) response.body = std::move(exchange.body);
-    else response.body = to_valid_utf8(exchange.body);
+    if (is_valid_utf8(exchange.body))
+        response.body = std::move(exchange.body);
+    else
+        response.body = to_valid_utf8(exchange.body);
     response.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed);
     return response;
 }

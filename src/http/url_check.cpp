@@ -9,8 +9,12 @@ namespace {
 constexpr std::size_t MAX_URL = 65'534;
 constexpr std::size_t MAX_SCHEME = 64;
 
-bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alpha(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool authority_char(char c) {
     const auto b = static_cast<unsigned char>(c);
@@ -31,7 +35,8 @@ std::expected<void, std::string> check_authority(std::string_view authority) {
         if (!authority_char(c)) return std::unexpected(std::string("invalid authority"));
     const std::size_t at = authority.rfind('@');
     std::string_view host_port = at == std::string_view::npos ? authority : authority.substr(at + 1);
-    if (host_port.find('@') != std::string_view::npos) return std::unexpected(std::string("invalid authority"));
+    if (host_port.find('@') != std::string_view::npos)
+        return std::unexpected(std::string("invalid authority"));
     std::string_view host;
     std::string_view port;
     bool has_port = false;
@@ -95,7 +100,8 @@ std::expected<std::string, std::string> check_request_url(std::string_view url) 
     const std::string_view authority = rest.substr(0, authority_end);
     if (auto checked = check_authority(authority); !checked) return std::unexpected(checked.error());
 
-    std::string_view target = authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);
+    std::string_view target =
+        authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);
     target = target.substr(0, target.find('#')); // the fragment stays with the user
     std::string result(url.substr(0, separator + 3 + authority.size()));
     static constexpr char HEX[] = "0123456789ABCDEF";
@@ -117,7 +123,8 @@ std::expected<void, std::string> check_header(std::string_view name, std::string
     for (const char c : value) {
         const auto b = static_cast<unsigned char>(c);
         // Field content of HTTP/1.1: visible ASCII, space, tab and obs-text; never CR, LF or NUL.
-        if ((b < 0x20 && b != '\t') || b == 0x7F) return std::unexpected(std::string("failed to parse header value"));
+        if ((b < 0x20 && b != '\t') || b == 0x7F)
+            return std::unexpected(std::string("failed to parse header value"));
     }
     return {};
 }

@@ -29,7 +29,8 @@ std::string lower(std::string s) {
 
 std::string http_response(int status, std::string_view reason, const Fields& headers, std::string_view body) {
     std::string out = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) + "\r\n";
-    for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : headers)
+        out += name + ": " + value + "\r\n";
     out += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
     out += body;
     return out;
@@ -72,7 +73,8 @@ LoopbackServer::~LoopbackServer() {
     }
     stopped_.notify_all();
     acceptor_.join();
-    for (auto& worker : workers_) worker.join();
+    for (auto& worker : workers_)
+        worker.join();
     ::close(listener_);
 }
 

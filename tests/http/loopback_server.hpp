@@ -30,7 +30,7 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 [[nodiscard]] std::string gzip(std::string_view bytes);
 
 class LoopbackServer {
-public:
+  public:
     using Handler = std::function<std::string(const ReceivedRequest&, LoopbackServer&)>;
     explicit LoopbackServer(Handler handler);
     ~LoopbackServer();
@@ -45,7 +45,7 @@ public:
     // Waits for `time`, or less when the server is being stopped.
     void pause(std::chrono::milliseconds time);
 
-private:
+  private:
     void accept_loop();
     void serve(int fd);
 

@@ -13,7 +13,8 @@ const std::string INVALID = " is not a valid HTTP method (no spaces or separator
 TEST(ValidateMethod, TrimsAndKeepsCase) {
     struct Case {
         std::string_view in, out;
-    } cases[] = {{"  PUT ", "PUT"}, {"patch", "patch"}, {"MKCOL", "MKCOL"}, {"X-CUSTOM", "X-CUSTOM"},
+    } cases[] = {{"  PUT ", "PUT"},          {"patch", "patch"},
+                 {"MKCOL", "MKCOL"},         {"X-CUSTOM", "X-CUSTOM"},
                  {"\u3000GET\u00A0", "GET"}, {"!#$%&'*+-.^_`|~", "!#$%&'*+-.^_`|~"}};
     for (const auto& c : cases) {
         const auto got = validate_method(c.in);
@@ -119,7 +120,8 @@ TEST(RequestModel, HeaderNamesAreTokensAndValuesHaveNoControls) {
     EXPECT_TRUE(check_header("a", ""));
     for (std::string_view name : {"", "a b", "a:b", "a\r\nb", "\u00E9"})
         EXPECT_EQ(check_header(name, "v").error(), "invalid HTTP header name") << name;
-    for (std::string_view value : std::initializer_list<std::string_view>{"a\r\nInjected: 1", "a\n", "a\r", std::string_view("a\0b", 3), "\x7F", "\x1B"})
+    for (std::string_view value : std::initializer_list<std::string_view>{
+             "a\r\nInjected: 1", "a\n", "a\r", std::string_view("a\0b", 3), "\x7F", "\x1B"})
         EXPECT_EQ(check_header("x", value).error(), "failed to parse header value");
 }
 
@@ -137,7 +139,8 @@ struct Editor {
 };
 
 OutgoingRequest build(const Editor& e) {
-    auto got = build_outgoing_request(e.method, e.url, e.params, e.headers, e.cookies, e.auth, e.body_type, e.body);
+    auto got =
+        build_outgoing_request(e.method, e.url, e.params, e.headers, e.cookies, e.auth, e.body_type, e.body);
     EXPECT_TRUE(got) << (got ? "" : got.error());
     return got ? *got : OutgoingRequest{};
 }
@@ -263,6 +266,8 @@ TEST(BuildOutgoingRequest, ContentTypeAndBody) {
         const auto r = build(e);
         EXPECT_EQ(r.headers, c.out) << c.body_type;
         EXPECT_EQ(r.body.has_value(), c.sends_body) << c.body_type;
-        if (c.sends_body) EXPECT_EQ(*r.body, c.body);
+        if (c.sends_body) {
+            EXPECT_EQ(*r.body, c.body);
+        }
     }
 }

@@ -25,27 +25,35 @@ TEST(ElapsedText, RoundsAfterChoosingTheUnit) {
         std::chrono::nanoseconds in;
         std::string_view out;
     } cases[] = {
-        {400us, "0 ms"},    {87600us, "88 ms"},       {999600us, "1000 ms"}, {1000ms, "1.00 s"},
-        {1234ms, "1.23 s"}, {61s, "61.00 s"},         {0ns, "0 ms"},         {999499999ns, "999 ms"},
+        {400us, "0 ms"},    {87600us, "88 ms"},         {999600us, "1000 ms"}, {1000ms, "1.00 s"},
+        {1234ms, "1.23 s"}, {61s, "61.00 s"},           {0ns, "0 ms"},         {999499999ns, "999 ms"},
         {1005ms, "1.00 s"}, {3600s + 1ms, "3600.00 s"},
     };
-    for (const auto& c : cases) EXPECT_EQ(format_elapsed_text(c.in), c.out) << c.in.count();
+    for (const auto& c : cases)
+        EXPECT_EQ(format_elapsed_text(c.in), c.out) << c.in.count();
 }
 
 TEST(SizeText, Units) {
     struct Case {
         std::uint64_t in;
         std::string_view out;
-    } cases[] = {{0, "0 B"},           {1023, "1023 B"},          {1024, "1.0 KB"},
-                 {1536, "1.5 KB"},     {1'048'575, "1024.0 KB"},  {1'048'576, "1.0 MB"},
-                 {52'428'800, "50.0 MB"}, {1'153'434, "1.1 MB"}};
-    for (const auto& c : cases) EXPECT_EQ(format_size_text(c.in), c.out) << c.in;
+    } cases[] = {{0, "0 B"},
+                 {1023, "1023 B"},
+                 {1024, "1.0 KB"},
+                 {1536, "1.5 KB"},
+                 {1'048'575, "1024.0 KB"},
+                 {1'048'576, "1.0 MB"},
+                 {52'428'800, "50.0 MB"},
+                 {1'153'434, "1.1 MB"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(format_size_text(c.in), c.out) << c.in;
 }
 
 TEST(HeadersText, StatusLineBlankLineAndFields) {
-    EXPECT_EQ(format_headers_text("HTTP/1.1", 200, "OK",
-                                  {{"content-type", "text/html"}, {"set-cookie", "a=1"}, {"set-cookie", "b=2"}}),
-              "HTTP/1.1 200 OK\n\ncontent-type: text/html\nset-cookie: a=1\nset-cookie: b=2\n");
+    EXPECT_EQ(
+        format_headers_text("HTTP/1.1", 200, "OK",
+                            {{"content-type", "text/html"}, {"set-cookie", "a=1"}, {"set-cookie", "b=2"}}),
+        "HTTP/1.1 200 OK\n\ncontent-type: text/html\nset-cookie: a=1\nset-cookie: b=2\n");
     EXPECT_EQ(format_headers_text("HTTP/1.0", 299, "", {}), "HTTP/1.0 299 \n\n");
 }
 
@@ -57,19 +65,23 @@ const std::vector<NameValue> TEXT = {{"content-type", "text/plain"}};
 TEST(BodyText, LaysOutSortedJson) {
     EXPECT_EQ(format_body_text(R"({"b":1,"a":[true,null]})", JSON),
               "{\n  \"a\": [\n    true,\n    null\n  ],\n  \"b\": 1\n}");
-    EXPECT_EQ(format_body_text(" \n [1,{}, [] ,{\"x\":{}}]", TEXT), "[\n  1,\n  {},\n  [],\n  {\n    \"x\": {}\n  }\n]");
+    EXPECT_EQ(format_body_text(" \n [1,{}, [] ,{\"x\":{}}]", TEXT),
+              "[\n  1,\n  {},\n  [],\n  {\n    \"x\": {}\n  }\n]");
     EXPECT_EQ(format_body_text("42\n", {{"CONTENT-TYPE", "Application/Problem+JSON"}}), "42");
     EXPECT_EQ(format_body_text("42\n", TEXT), "42\n");
-    EXPECT_EQ(format_body_text("\"x\"", {{"content-type", "text/plain"}, {"content-type", "x/json"}}), "\"x\"");
+    EXPECT_EQ(format_body_text("\"x\"", {{"content-type", "text/plain"}, {"content-type", "x/json"}}),
+              "\"x\"");
     EXPECT_EQ(format_body_text("", JSON), "");
     // Unicode white space may lead into the JSON decision, but JSON itself allows only four.
     EXPECT_EQ(format_body_text("\u00A0[1]", TEXT), "\u00A0[1]");
 }
 
 TEST(BodyText, ShowsWhatDoesNotParseAsReceived) {
-    for (std::string_view body : {"{", "{\"a\":1} x", "[1,]", "{\"a\" 1}", "[01]", "[1.]", "[\"\\x\"]", "[\"a\nb\"]",
-                                  "[\"\\ud800\"]", "[\"\\udc00\\ud800\"]", "[1e400]", "[-1e309]", "[tru]", "{\"a\":1,}",
-                                  "[1] [2]", "{1:2}", "[\"\\u12\"]", "[NaN]", "[+1]", "[.5]"})
+    for (std::string_view body :
+         {"{",       "{\"a\":1} x", "[1,]",       "{\"a\" 1}",     "[01]",
+          "[1.]",    "[\"\\x\"]",   "[\"a\nb\"]", "[\"\\ud800\"]", "[\"\\udc00\\ud800\"]",
+          "[1e400]", "[-1e309]",    "[tru]",      "{\"a\":1,}",    "[1] [2]",
+          "{1:2}",   "[\"\\u12\"]", "[NaN]",      "[+1]",          "[.5]"})
         EXPECT_EQ(format_body_text(body, JSON), body);
 }
 
@@ -81,7 +93,8 @@ TEST(BodyText, DuplicateKeysLastWinsAndKeysSortByBytes) {
 }
 
 TEST(BodyText, StringsUseTheRecordEscaping) {
-    EXPECT_EQ(format_body_text(R"(["\u00e9\/\"\\\b\f\n\r\t\u0001\u001F\u007f\ud83d\ude00 \u0000 \u005C\u0022"])", JSON),
+    EXPECT_EQ(format_body_text(
+                  R"(["\u00e9\/\"\\\b\f\n\r\t\u0001\u001F\u007f\ud83d\ude00 \u0000 \u005C\u0022"])", JSON),
               "[\n  \"\u00E9/\\\"\\\\\\b\\f\\n\\r\\t\\u0001\\u001f\x7F\U0001F600 \\u0000 \\\\\\\"\"\n]");
     EXPECT_EQ(format_body_text("{\"k\\n\":\"v\"}", JSON), "{\n  \"k\\n\": \"v\"\n}");
 }
@@ -122,7 +135,8 @@ TEST(BodyText, Numbers) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(format_body_text(c.in, JSON), c.out) << c.in;
-        EXPECT_EQ(format_body_text("[" + std::string(c.in) + "]", JSON), "[\n  " + std::string(c.out) + "\n]");
+        EXPECT_EQ(format_body_text("[" + std::string(c.in) + "]", JSON),
+                  "[\n  " + std::string(c.out) + "\n]");
     }
 }
 
@@ -165,7 +179,8 @@ TEST(BodyText, CapsLaidOutJsonLikeTheFullLayout) {
     ASSERT_TRUE(full);
     ASSERT_GT(full->size(), DISPLAY_CAP);
     std::string expected = full->substr(0, DISPLAY_CAP);
-    while ((static_cast<unsigned char>((*full)[expected.size()]) & 0xC0) == 0x80) expected.pop_back();
+    while ((static_cast<unsigned char>((*full)[expected.size()]) & 0xC0) == 0x80)
+        expected.pop_back();
     expected += TRUNCATION_NOTICE;
     EXPECT_EQ(format_body_text(body, JSON), expected);
     // A fault at the very end still shows the body as received, capped.
@@ -189,7 +204,9 @@ TEST(JsonLayout, ConformanceCorpus) {
         if (name.starts_with("y_")) {
             EXPECT_TRUE(laid_out) << name;
             // A layout is itself JSON and lays out to itself.
-            if (laid_out) EXPECT_EQ(layout_json(*laid_out), laid_out) << name;
+            if (laid_out) {
+                EXPECT_EQ(layout_json(*laid_out), laid_out) << name;
+            }
         } else if (name.starts_with("n_") && is_valid_utf8(text)) {
             // Bodies are repaired to valid UTF-8 before they are laid out, so the invalid-UTF-8
             // rejections do not arise.

@@ -31,8 +31,8 @@ struct TempFolder {
 };
 
 void clear_proxy_environment() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                             "no_proxy", "NO_PROXY"})
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
         ::unsetenv(name);
 }
 
@@ -42,9 +42,10 @@ TEST(Tls, SelfSignedPeerIsRefused) {
     ASSERT_FALSE(folder.path.empty());
     const auto key = folder.path / "key.pem";
     const auto cert = folder.path / "cert.pem";
-    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                                "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                                key.string() + "' -out '" + cert.string() + "' 2>/dev/null";
+    const std::string command =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key.string() + "' -out '" + cert.string() + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     httplib::SSLServer server(cert.c_str(), key.c_str());
@@ -60,7 +61,8 @@ TEST(Tls, SelfSignedPeerIsRefused) {
     ASSERT_GT(port, 0);
     std::thread listener([&] { server.listen_after_bind(); });
 
-    const auto outcome = send_request({"GET", "https://127.0.0.1:" + std::to_string(port) + "/", {}, {}, std::nullopt});
+    const auto outcome =
+        send_request({"GET", "https://127.0.0.1:" + std::to_string(port) + "/", {}, {}, std::nullopt});
     server.stop();
     listener.join();
     ASSERT_FALSE(outcome);
@@ -70,7 +72,7 @@ TEST(Tls, SelfSignedPeerIsRefused) {
 }
 
 class Worker : public ::testing::Test {
-protected:
+  protected:
     TempFolder data, config, home;
     void SetUp() override {
         clear_proxy_environment();
@@ -95,7 +97,8 @@ protected:
 
     static bool wait(Posted& posted) {
         std::unique_lock hold(posted.mutex);
-        return posted.arrived.wait_for(hold, std::chrono::seconds(20), [&] { return posted.value.has_value(); });
+        return posted.arrived.wait_for(hold, std::chrono::seconds(20),
+                                       [&] { return posted.value.has_value(); });
     }
 };
 
@@ -108,8 +111,8 @@ TEST_F(Worker, CompletesTheEntryLogsItAndPostsOnADetachedThread) {
     entry.method = "GET";
     entry.url = server.url("/missing");
     Posted posted;
-    std::thread(send_worker, OutgoingRequest{"GET", entry.url, {}, {}, std::nullopt}, entry, 7, post_to(posted),
-                TransportOptions{})
+    std::thread(send_worker, OutgoingRequest{"GET", entry.url, {}, {}, std::nullopt}, entry, 7,
+                post_to(posted), TransportOptions{})
         .detach();
     ASSERT_TRUE(wait(posted));
     EXPECT_EQ(posted.value->first, 7u);

@@ -31,13 +31,16 @@ std::string serve(const ReceivedRequest& request, LoopbackServer& server) {
     if (target.starts_with("/hop/")) {
         const int left = std::stoi(target.substr(5));
         if (left == 0) return http_response(200, "Fine", {{"X-Final", "yes"}}, "arrived");
-        return http_response(302, "Found", {{"Location", "/hop/" + std::to_string(left - 1)}, {"X-Hop", "1"}}, "");
+        return http_response(302, "Found", {{"Location", "/hop/" + std::to_string(left - 1)}, {"X-Hop", "1"}},
+                             "");
     }
     if (target == "/204") return "HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n";
-    if (target == "/404") return http_response(404, "Nope", {{"Content-Type", "application/json"}}, R"({"error":"missing"})");
+    if (target == "/404")
+        return http_response(404, "Nope", {{"Content-Type", "application/json"}}, R"({"error":"missing"})");
     if (target == "/418") return http_response(418, "Short And Stout", {}, "");
     if (target == "/gzip")
-        return http_response(200, "OK", {{"Content-Encoding", "gzip"}}, gzip(std::string(3000, 'z') + "\xFF"));
+        return http_response(200, "OK", {{"Content-Encoding", "gzip"}},
+                             gzip(std::string(3000, 'z') + "\xFF"));
     if (target == "/broken-gzip") {
         std::string packed = gzip(std::string(5000, 'q'));
         packed[packed.size() / 2] ^= 0x55;
@@ -47,10 +50,14 @@ std::string serve(const ReceivedRequest& request, LoopbackServer& server) {
     if (target == "/at-limit") return http_response(200, "OK", {}, std::string(BODY_LIMIT, 'b'));
     if (target == "/over-limit") return http_response(200, "OK", {}, std::string(BODY_LIMIT + 1, 'b'));
     if (target == "/invalid-utf8")
-        return http_response(200, "OK", {{"X-Bytes", "a\xFF" "b"}}, "ok\xC3(\xFF!");
+        return http_response(200, "OK",
+                             {{"X-Bytes", "a\xFF"
+                                          "b"}},
+                             "ok\xC3(\xFF!");
     if (target == "/big-headers") {
         Fields many;
-        for (int i = 0; i < 70; ++i) many.push_back({"X-Filler-" + std::to_string(i), std::string(1000, 'f')});
+        for (int i = 0; i < 70; ++i)
+            many.push_back({"X-Filler-" + std::to_string(i), std::string(1000, 'f')});
         return http_response(200, "OK", many, "");
     }
     if (target == "/slow") {
@@ -59,22 +66,25 @@ std::string serve(const ReceivedRequest& request, LoopbackServer& server) {
     }
     if (target == "/cookies")
         return http_response(200, "OK",
-                             {{"Set-Cookie", "a=1"}, {"Content-Type", "text/html"}, {"SET-COOKIE", "b=2"},
+                             {{"Set-Cookie", "a=1"},
+                              {"Content-Type", "text/html"},
+                              {"SET-COOKIE", "b=2"},
                               {"X-Folded", "one"}},
                              "");
     if (target == "/folded") return "HTTP/1.0 200 OK\r\nX-Long: one\r\n  two\r\nContent-Length: 0\r\n\r\n";
     if (target == "/garbage") return "SPDY/9 what\r\n\r\n";
-    if (target == "/ftp-redirect") return http_response(301, "Moved", {{"Location", "ftp://127.0.0.1/x"}}, "");
+    if (target == "/ftp-redirect")
+        return http_response(301, "Moved", {{"Location", "ftp://127.0.0.1/x"}}, "");
     if (target == "/truncated") return "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort";
     return http_response(200, "OK", {{"Content-Type", "text/plain"}}, "echo:" + request.body);
 }
 
 class Transport : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // A proxy of the machine running the tests must not see loopback traffic.
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                                 "no_proxy", "NO_PROXY", "REQUEST_METHOD"})
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                 "ALL_PROXY", "no_proxy", "NO_PROXY", "REQUEST_METHOD"})
             ::unsetenv(name);
     }
     void TearDown() override { SetUp(); }
@@ -101,11 +111,13 @@ TEST_F(Transport, GetSendsDefaultHeadersInLowerCase) {
     EXPECT_EQ(outcome->body_size, 5u);
     EXPECT_GT(outcome->elapsed, 0ns);
     EXPECT_EQ(outcome->headers,
-              (std::vector<NameValue>{{"content-type", "text/plain"}, {"content-length", "5"}, {"connection", "close"}}));
+              (std::vector<NameValue>{
+                  {"content-type", "text/plain"}, {"content-length", "5"}, {"connection", "close"}}));
     const auto received = server.requests().at(0);
     EXPECT_EQ(received.request_line, "GET /plain?x=1 HTTP/1.1");
     EXPECT_EQ(received.header_lines.at(0), "Host: 127.0.0.1:" + std::to_string(server.port()));
-    EXPECT_EQ(wire_headers(), (std::vector<std::string>{"user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}));
+    EXPECT_EQ(wire_headers(), (std::vector<std::string>{"user-agent: Larkspan/0.1.0", "accept: */*",
+                                                        "accept-encoding: gzip"}));
     EXPECT_TRUE(received.body.empty());
 }
 
@@ -113,19 +125,25 @@ TEST_F(Transport, WireCarriesAssembledHeadersGroupedInOrder) {
     Auth auth;
     auth.kind = AuthKind::Basic;
     auth.username = "alice";
-    auto request = build_outgoing_request(
-        "get", server.url("/p"), {{"q", "a b"}},
-        {{"X-Trace", "1"}, {"Accept", "a"}, {"authorization", "old"}, {"x-trace", "2"}, {"Accept", "b"},
-         {"Cookie", "x=0; "}, {"X-Empty", ""}, {"User-Agent", "mine"}, {"Accept-Encoding", "identity"}},
-        {{"a", "1"}, {"b", "2"}}, auth, 0, "ignored");
+    auto request = build_outgoing_request("get", server.url("/p"), {{"q", "a b"}},
+                                          {{"X-Trace", "1"},
+                                           {"Accept", "a"},
+                                           {"authorization", "old"},
+                                           {"x-trace", "2"},
+                                           {"Accept", "b"},
+                                           {"Cookie", "x=0; "},
+                                           {"X-Empty", ""},
+                                           {"User-Agent", "mine"},
+                                           {"Accept-Encoding", "identity"}},
+                                          {{"a", "1"}, {"b", "2"}}, auth, 0, "ignored");
     ASSERT_TRUE(request);
     const auto outcome = send_request(*request, {});
     ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_EQ(server.requests().at(0).request_line, "get /p?q=a%20b HTTP/1.1");
-    EXPECT_EQ(wire_headers(), (std::vector<std::string>{"x-trace: 1", "x-trace: 2", "accept: a", "accept: b",
-                                                       "cookie: x=0; a=1; b=2", "x-empty:", "user-agent: mine",
-                                                       "accept-encoding: identity",
-                                                       "authorization: Basic YWxpY2U6"}));
+    EXPECT_EQ(wire_headers(),
+              (std::vector<std::string>{"x-trace: 1", "x-trace: 2", "accept: a", "accept: b",
+                                        "cookie: x=0; a=1; b=2", "x-empty:", "user-agent: mine",
+                                        "accept-encoding: identity", "authorization: Basic YWxpY2U6"}));
 }
 
 TEST_F(Transport, EachAuthorizationFormReplacesTheUserRow) {
@@ -146,14 +164,23 @@ TEST_F(Transport, EachAuthorizationFormReplacesTheUserRow) {
         std::string target;
         std::vector<std::string> headers;
     } cases[] = {
-        {bearer, "/a", {"authorization: Bearer tok", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
-        {key, "/a", {"authorization: k1", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
-        {query, "/a?api=k1", {"authorization: mine", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
-        {empty_basic, "/a", {"authorization: mine", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
+        {bearer,
+         "/a",
+         {"authorization: Bearer tok", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
+        {key,
+         "/a",
+         {"authorization: k1", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
+        {query,
+         "/a?api=k1",
+         {"authorization: mine", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
+        {empty_basic,
+         "/a",
+         {"authorization: mine", "user-agent: Larkspan/0.1.0", "accept: */*", "accept-encoding: gzip"}},
     };
     std::size_t index = 0;
     for (const auto& c : cases) {
-        auto request = build_outgoing_request("GET", server.url("/a"), {}, {{"AUTHORIZATION", "mine"}}, {}, c.auth, 0, "");
+        auto request = build_outgoing_request("GET", server.url("/a"), {}, {{"AUTHORIZATION", "mine"}}, {},
+                                              c.auth, 0, "");
         ASSERT_TRUE(request);
         ASSERT_TRUE(send_request(*request, {}));
         EXPECT_EQ(target_of(server.requests().at(index)), c.target);
@@ -168,19 +195,22 @@ TEST_F(Transport, BodyAndContentTypeOnlyWhenABodyIsSent) {
         int body_type;
         std::string body;
         bool has_body;
-    } cases[] = {{"POST", 1, "{\"a\":1}", true}, {"GET", 1, "{}", true},      {"DELETE", 2, "bye", true},
-                 {"POST", 1, "", false},          {"PUT", 0, "text", false}, {"MKCOL", 3, "<x/>", true}};
+    } cases[] = {{"POST", 1, "{\"a\":1}", true}, {"GET", 1, "{}", true},    {"DELETE", 2, "bye", true},
+                 {"POST", 1, "", false},         {"PUT", 0, "text", false}, {"MKCOL", 3, "<x/>", true}};
     std::size_t index = 0;
     for (const auto& c : cases) {
-        auto request = build_outgoing_request(c.method, server.url("/e"), {}, {}, {}, {}, c.body_type, c.body);
+        auto request =
+            build_outgoing_request(c.method, server.url("/e"), {}, {}, {}, {}, c.body_type, c.body);
         ASSERT_TRUE(request);
         const auto outcome = send_request(*request, {});
         ASSERT_TRUE(outcome) << outcome.error();
         const auto received = server.requests().at(index++);
         EXPECT_EQ(received.request_line, c.method + " /e HTTP/1.1");
         const auto lines = received.header_lines;
-        const bool typed = std::ranges::any_of(lines, [](auto& l) { return l.starts_with("content-type: "); });
-        const bool sized = std::ranges::any_of(lines, [](auto& l) { return l.starts_with("Content-Length: "); });
+        const bool typed =
+            std::ranges::any_of(lines, [](auto& l) { return l.starts_with("content-type: "); });
+        const bool sized =
+            std::ranges::any_of(lines, [](auto& l) { return l.starts_with("Content-Length: "); });
         EXPECT_EQ(typed, c.has_body) << c.method << " " << c.body;
         EXPECT_EQ(sized, c.has_body) << c.method << " " << c.body;
         EXPECT_FALSE(std::ranges::any_of(lines, [](auto& l) { return l.starts_with("Content-Type"); }));
@@ -191,8 +221,9 @@ TEST_F(Transport, BodyAndContentTypeOnlyWhenABodyIsSent) {
     auto json = build_outgoing_request("POST", server.url("/e"), {}, {}, {}, {}, 1, "[1]");
     ASSERT_TRUE(json);
     ASSERT_TRUE(send_request(*json, {}));
-    EXPECT_EQ(wire_headers(index), (std::vector<std::string>{"content-type: application/json", "user-agent: Larkspan/0.1.0",
-                                                            "accept: */*", "accept-encoding: gzip", "Content-Length: 3"}));
+    EXPECT_EQ(wire_headers(index),
+              (std::vector<std::string>{"content-type: application/json", "user-agent: Larkspan/0.1.0",
+                                        "accept: */*", "accept-encoding: gzip", "Content-Length: 3"}));
 }
 
 TEST_F(Transport, EveryStatusIsAResponse) {
@@ -223,7 +254,8 @@ TEST_F(Transport, FollowsTenRedirectsAndKeepsOnlyTheFinalHeaders) {
     EXPECT_EQ(ten->reason, "OK"); // our table, not the server's "Fine"
     EXPECT_EQ(ten->body, "arrived");
     EXPECT_EQ(ten->headers.at(0), (NameValue{"x-final", "yes"}));
-    EXPECT_FALSE(std::ranges::any_of(ten->headers, [](auto& h) { return h.name == "x-hop" || h.name == "location"; }));
+    EXPECT_FALSE(
+        std::ranges::any_of(ten->headers, [](auto& h) { return h.name == "x-hop" || h.name == "location"; }));
     EXPECT_EQ(server.requests().size(), 11u);
 
     EXPECT_EQ(error_of(send_request(get("/hop/11"), {})), "too many redirects");
@@ -299,7 +331,8 @@ TEST_F(Transport, RefusesBadRequestsBeforeConnecting) {
         {{"GET", "file:///etc/passwd", {}, {}, std::nullopt}, "invalid scheme"},
         {{"GET", "http://127.0.0.1:70000/", {}, {}, std::nullopt}, "invalid port"},
     };
-    for (const auto& c : cases) EXPECT_EQ(error_of(send_request(c.request, {})), c.error);
+    for (const auto& c : cases)
+        EXPECT_EQ(error_of(send_request(c.request, {})), c.error);
     ASSERT_TRUE(send_request(get("/after"), {}));
     // The one request that reached the server is the valid one sent after the others.
     ASSERT_EQ(server.requests().size(), 1u);
@@ -317,9 +350,8 @@ TEST_F(Transport, ConnectionRefused) {
 }
 
 TEST_F(Transport, ProxyFromTheEnvironment) {
-    LoopbackServer proxy([](const ReceivedRequest&, LoopbackServer&) {
-        return http_response(200, "OK", {}, "via proxy");
-    });
+    LoopbackServer proxy(
+        [](const ReceivedRequest&, LoopbackServer&) { return http_response(200, "OK", {}, "via proxy"); });
     ::setenv("HTTP_PROXY", proxy.url("").c_str(), 1);
     const auto proxied = send_request(get("/through"), {});
     ASSERT_TRUE(proxied) << proxied.error();
@@ -348,35 +380,57 @@ TEST(FailureText, OneTableForLibcurlCodes) {
         CurlFailure failure;
         std::string text;
     } cases[] = {
-        {{CURLE_OPERATION_TIMEDOUT, "Operation timed out after 1000 milliseconds"}, "timeout: global"},
-        {{CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: h"}, "host not found"},
-        {{CURLE_COULDNT_CONNECT, "Failed to connect"}, "connection failed"},
-        {{CURLE_TOO_MANY_REDIRECTS, "Maximum (10) redirects followed"}, "too many redirects"},
-        {{CURLE_COULDNT_RESOLVE_PROXY, "Could not resolve proxy: p"}, "invalid proxy url"},
-        {{CURLE_PROXY, "SOCKS4: bad"}, "CONNECT proxy failed: SOCKS4: bad"},
-        {{CURLE_RECV_ERROR, "CONNECT tunnel failed, response 403"}, "CONNECT proxy failed: CONNECT tunnel failed, response 403"},
-        {{CURLE_URL_MALFORMAT, "URL using bad/illegal format"}, "bad uri: URL using bad/illegal format"},
-        {{CURLE_PEER_FAILED_VERIFICATION, "SSL: no alternative certificate subject name"},
+        {{.code = CURLE_OPERATION_TIMEDOUT, .detail = "Operation timed out after 1000 milliseconds"},
+         "timeout: global"},
+        {{.code = CURLE_COULDNT_RESOLVE_HOST, .detail = "Could not resolve host: h"}, "host not found"},
+        {{.code = CURLE_COULDNT_CONNECT, .detail = "Failed to connect"}, "connection failed"},
+        {{.code = CURLE_TOO_MANY_REDIRECTS, .detail = "Maximum (10) redirects followed"},
+         "too many redirects"},
+        {{.code = CURLE_COULDNT_RESOLVE_PROXY, .detail = "Could not resolve proxy: p"}, "invalid proxy url"},
+        {{.code = CURLE_PROXY, .detail = "SOCKS4: bad"}, "CONNECT proxy failed: SOCKS4: bad"},
+        {{.code = CURLE_RECV_ERROR, .detail = "CONNECT tunnel failed, response 403"},
+         "CONNECT proxy failed: CONNECT tunnel failed, response 403"},
+        {{.code = CURLE_URL_MALFORMAT, .detail = "URL using bad/illegal format"},
+         "bad uri: URL using bad/illegal format"},
+        {{.code = CURLE_PEER_FAILED_VERIFICATION, .detail = "SSL: no alternative certificate subject name"},
          "tls: SSL: no alternative certificate subject name"},
-        {{CURLE_SSL_CONNECT_ERROR, "handshake"}, "tls: handshake"},
-        {{CURLE_WEIRD_SERVER_REPLY, "Unsupported HTTP version"}, "protocol: Unsupported HTTP version"},
-        {{CURLE_GOT_NOTHING, "Empty reply from server"}, "protocol: Empty reply from server"},
-        {{CURLE_BAD_CONTENT_ENCODING, "bad data", false, false, 0, true, 0, "gzip"}, "gzip decompression failed: bad data"},
-        {{CURLE_BAD_CONTENT_ENCODING, "bad data", false, false, 0, true, 0, "br"}, "br decompression failed: bad data"},
-        {{CURLE_WRITE_ERROR, "Failed writing", true},
+        {{.code = CURLE_SSL_CONNECT_ERROR, .detail = "handshake"}, "tls: handshake"},
+        {{.code = CURLE_WEIRD_SERVER_REPLY, .detail = "Unsupported HTTP version"},
+         "protocol: Unsupported HTTP version"},
+        {{.code = CURLE_GOT_NOTHING, .detail = "Empty reply from server"},
+         "protocol: Empty reply from server"},
+        {{.code = CURLE_BAD_CONTENT_ENCODING,
+          .detail = "bad data",
+          .in_body = true,
+          .content_encoding = "gzip"},
+         "gzip decompression failed: bad data"},
+        {{.code = CURLE_BAD_CONTENT_ENCODING,
+          .detail = "bad data",
+          .in_body = true,
+          .content_encoding = "br"},
+         "br decompression failed: bad data"},
+        {{.code = CURLE_WRITE_ERROR, .detail = "Failed writing", .body_too_large = true},
          "failed to read response body: the response body is larger than request limit: 52428800"},
-        {{CURLE_WRITE_ERROR, "Failed writing", false, true, 65'600}, "response header is too big: 65600 > 65536"},
-        {{CURLE_WRITE_ERROR, "Failed writing"}, "other: Failed writing"},
-        {{CURLE_PARTIAL_FILE, "transfer closed with 95 bytes remaining"},
+        {{.code = CURLE_WRITE_ERROR,
+          .detail = "Failed writing",
+          .header_too_big = true,
+          .header_bytes = 65'600},
+         "response header is too big: 65600 > 65536"},
+        {{.code = CURLE_WRITE_ERROR, .detail = "Failed writing"}, "other: Failed writing"},
+        {{.code = CURLE_PARTIAL_FILE, .detail = "transfer closed with 95 bytes remaining"},
          "failed to read response body: transfer closed with 95 bytes remaining"},
-        {{CURLE_RECV_ERROR, "Connection reset by peer", false, false, 0, true}, "failed to read response body: Connection reset by peer"},
-        {{CURLE_RECV_ERROR, "Connection reset by peer"}, "io: Connection reset by peer"},
-        {{CURLE_SEND_ERROR, "Broken pipe"}, "io: Broken pipe"},
-        {{CURLE_UNSUPPORTED_PROTOCOL, "Protocol \"ftp\" not supported", false, false, 0, false, 1}, "redirect failed"},
-        {{CURLE_UNSUPPORTED_PROTOCOL, "Received HTTP/0.9 when not allowed"}, "protocol: Received HTTP/0.9 when not allowed"},
-        {{CURLE_OUT_OF_MEMORY, "Out of memory"}, "other: Out of memory"},
+        {{.code = CURLE_RECV_ERROR, .detail = "Connection reset by peer", .in_body = true},
+         "failed to read response body: Connection reset by peer"},
+        {{.code = CURLE_RECV_ERROR, .detail = "Connection reset by peer"}, "io: Connection reset by peer"},
+        {{.code = CURLE_SEND_ERROR, .detail = "Broken pipe"}, "io: Broken pipe"},
+        {{.code = CURLE_UNSUPPORTED_PROTOCOL, .detail = "Protocol \"ftp\" not supported", .redirects = 1},
+         "redirect failed"},
+        {{.code = CURLE_UNSUPPORTED_PROTOCOL, .detail = "Received HTTP/0.9 when not allowed"},
+         "protocol: Received HTTP/0.9 when not allowed"},
+        {{.code = CURLE_OUT_OF_MEMORY, .detail = "Out of memory"}, "other: Out of memory"},
     };
-    for (const auto& c : cases) EXPECT_EQ(curl_failure_text(c.failure), c.text) << c.failure.code;
+    for (const auto& c : cases)
+        EXPECT_EQ(curl_failure_text(c.failure), c.text) << c.failure.code;
 }
 
 } // namespace
