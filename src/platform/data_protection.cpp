@@ -2,16 +2,21 @@
 
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <libsecret/secret.h>
 #include <pwd.h>
 #include <sodium.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,30 +167,174 @@ UniqueFd open_fd(const char* path, int flags, mode_t mode = 0) {
     }
 }
 
-// The key kept in the desktop's Secret Service, when one answers without a prompt.
-std::optional<Key> secret_service_key(bool create, const std::filesystem::path& key_file) {
-    (void)create;
-    (void)key_file;
-    return std::nullopt;
-}
+// ---------------------------------------------------------------------------------------------
+// The desktop's Secret Service. Asked only when a session bus is named, never with a call that may
+// prompt (no unlocking; storing only into an unlocked default collection), and given a deadline:
+// the work runs on its own thread, which is cancelled and left to finish when the deadline passes.
 
-// The process keeps the key once loaded (never the secrets), keyed by where it came from so that
-// a changed environment is followed.
-struct KeyCache {
-    std::mutex mutex;
-    std::string xdg_config_home;
-    std::string home;
+const SecretSchema KEY_SCHEMA = {
+    "org.larkspan.DataProtectionKey",
+    SECRET_SCHEMA_NONE,
+    {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+    0,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr};
+constexpr const char* KEY_PURPOSE = "data-protection";
+constexpr auto SERVICE_DEADLINE = std::chrono::seconds(3);
+
+struct GObjectUnref {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+template <class T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+struct HashTableUnref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+struct SecretValueUnref {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+struct ItemListFree {
+    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+
+// What the service said: whether it answered, whether a new key may be stored without a prompt,
+// and the key it holds.
+struct ServiceAnswer {
+    bool answered = false;
+    bool can_store = false;
+    bool holds_locked_key = false;
     std::optional<Key> key;
 };
 
-std::string_view environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string_view(value) : std::string_view();
+std::optional<Key> key_from_text(std::string_view text) {
+    Key key{};
+    std::size_t size = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(key.data(), key.size(), text.data(), text.size(), nullptr, &size, &end,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        size != key.size() || end != text.data() + text.size())
+        return std::nullopt;
+    return key;
 }
+
+std::string key_to_text(const Key& key) {
+    std::string text(sodium_base64_ENCODED_LEN(key.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), key.data(), key.size(), sodium_base64_VARIANT_ORIGINAL);
+    text.pop_back(); // the terminating zero
+    return text;
+}
+
+// On the worker thread. `store` is a key to store when the service holds none.
+ServiceAnswer ask_service(GCancellable* cancellable, const std::optional<Key>& store) {
+    ServiceAnswer answer;
+    GError* raw_error = nullptr;
+    GObjectPtr<SecretService> service(
+        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &raw_error));
+    std::unique_ptr<GError, ErrorFree> error(raw_error);
+    if (!service) return answer;
+    std::unique_ptr<GHashTable, HashTableUnref> attributes(
+        secret_attributes_build(&KEY_SCHEMA, "purpose", KEY_PURPOSE, nullptr));
+    raw_error = nullptr;
+    std::unique_ptr<GList, ItemListFree> items(secret_service_search_sync(
+        service.get(), &KEY_SCHEMA, attributes.get(),
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), cancellable,
+        &raw_error));
+    error.reset(raw_error);
+    if (error) return answer;
+    answer.answered = true;
+    for (GList* node = items.get(); node != nullptr; node = node->next) {
+        auto* item = static_cast<SecretItem*>(node->data);
+        if (secret_item_get_locked(item)) {
+            answer.holds_locked_key = true;
+            continue;
+        }
+        std::unique_ptr<SecretValue, SecretValueUnref> value(secret_item_get_secret(item));
+        if (!value) continue;
+        gsize length = 0;
+        const gchar* text = secret_value_get(value.get(), &length);
+        if (auto key = key_from_text(std::string_view(text, length))) {
+            answer.key = key;
+            return answer;
+        }
+    }
+    if (answer.holds_locked_key) return answer;
+    raw_error = nullptr;
+    GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
+        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &raw_error));
+    error.reset(raw_error);
+    answer.can_store = collection && !secret_collection_get_locked(collection.get());
+    if (!answer.can_store || !store) return answer;
+    std::string text = key_to_text(*store);
+    std::unique_ptr<SecretValue, SecretValueUnref> value(secret_value_new(text.c_str(), -1, "text/plain"));
+    sodium_memzero(text.data(), text.size());
+    raw_error = nullptr;
+    if (secret_service_store_sync(service.get(), &KEY_SCHEMA, attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                  "Larkspan data protection key", value.get(), cancellable, &raw_error))
+        answer.key = store;
+    error.reset(raw_error);
+    return answer;
+}
+
+// Asks the service with a deadline; an unnamed session bus, a silent or a cancelled service is no
+// answer.
+ServiceAnswer service_answer(const std::optional<Key>& store) {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus == nullptr || bus[0] == '\0') return {};
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        ServiceAnswer answer;
+        GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+    };
+    auto shared = std::make_shared<Shared>();
+    try {
+        std::thread([shared, store] {
+            ServiceAnswer answer = ask_service(shared->cancellable.get(), store);
+            std::lock_guard lock(shared->mutex);
+            shared->answer = std::move(answer);
+            shared->finished = true;
+            shared->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return {}; // no thread to ask from: the key file serves
+    }
+    std::unique_lock lock(shared->mutex);
+    if (!shared->done.wait_for(lock, SERVICE_DEADLINE, [&] { return shared->finished; })) {
+        g_cancellable_cancel(shared->cancellable.get());
+        return {};
+    }
+    return shared->answer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The keys of this process: the first protects, every one is tried when opening (a key file left
+// from a session without the service still opens what was written then). Kept once loaded (never
+// the secrets), for as long as the environment that located them stays the same.
+
+struct KeyCache {
+    std::mutex mutex;
+    std::string signature;
+    bool service_asked = false;
+    ServiceAnswer service;
+    std::vector<Key> keys;
+};
 
 KeyCache& key_cache() {
     static KeyCache cache;
     return cache;
+}
+
+void append_environment(std::string& signature, const char* name) {
+    if (const char* value = std::getenv(name)) signature += value;
+    signature += '\0';
 }
 
 [[nodiscard]] Result<void> ensure_sodium() {
@@ -200,26 +349,68 @@ Key random_key() {
     return key;
 }
 
-// The user's key; with `create`, made on first use. Without it, nullopt when there is none yet.
-[[nodiscard]] Result<std::optional<Key>> user_key(bool create) {
+// Holds an advisory lock on a file for the lifetime of the object.
+struct LockedFile {
+    UniqueFd fd;
+};
+
+[[nodiscard]] Result<LockedFile> lock_file(const std::filesystem::path& path) {
+    UniqueFd fd = open_fd(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (!fd) return std::unexpected(os_failure(errno));
+    int locked;
+    do
+        locked = ::flock(fd.get().fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) return std::unexpected(os_failure(errno));
+    return LockedFile{std::move(fd)};
+}
+
+// The user's keys; with `create`, one is made when there is none. Without it, the list may be empty.
+[[nodiscard]] Result<std::vector<Key>> user_keys(bool create) {
     TRY(ensure_sodium());
     KeyCache& cache = key_cache();
     std::lock_guard lock(cache.mutex);
-    const std::string_view xdg = environment("XDG_CONFIG_HOME");
-    const std::string_view home = environment("HOME");
-    if (cache.key && cache.xdg_config_home == xdg && cache.home == home) return cache.key;
+    std::string signature;
+    append_environment(signature, "XDG_CONFIG_HOME");
+    append_environment(signature, "HOME");
+    append_environment(signature, "DBUS_SESSION_BUS_ADDRESS");
+    if (signature != cache.signature) {
+        cache.signature = std::move(signature);
+        cache.service_asked = false;
+        cache.keys.clear();
+    }
+    if (!cache.keys.empty()) return cache.keys;
     const std::filesystem::path path = key_file_path();
     if (path.empty()) return std::unexpected(Failure{E_FAIL_CODE, "The user's home folder is not known"});
 
-    std::optional<Key> key;
-    if (auto service = secret_service_key(create, path)) key = *service;
-    if (!key) key = TRY(read_key_file(path));
-    if (!key && create) key = TRY(create_key_file(path, random_key()));
-    if (!key) return std::nullopt;
-    cache.xdg_config_home = xdg;
-    cache.home = home;
-    cache.key = key;
-    return key;
+    if (!cache.service_asked) {
+        cache.service = service_answer(std::nullopt);
+        cache.service_asked = true;
+    }
+    std::vector<Key> keys;
+    if (cache.service.key) keys.push_back(*cache.service.key);
+    auto from_file = read_key_file(path);
+    if (from_file && *from_file && (keys.empty() || keys.front() != **from_file)) keys.push_back(**from_file);
+    if (!keys.empty() || !create) {
+        if (!from_file && keys.empty()) return std::unexpected(std::move(from_file).error());
+        cache.keys = keys;
+        return keys;
+    }
+    if (!from_file) return std::unexpected(std::move(from_file).error());
+
+    // First use: one process at a time makes the key, and a later one takes it.
+    if (::mkdir(path.parent_path().parent_path().c_str(), 0700) != 0 && errno != EEXIST)
+        return std::unexpected(os_failure(errno));
+    TRY(ensure_private_folder(path.parent_path()));
+    const LockedFile creating = TRY(lock_file(path.parent_path() / "key.lock"));
+    (void)creating; // held until the key is in place
+    if (cache.service.can_store) {
+        ServiceAnswer stored = service_answer(random_key());
+        if (stored.key) keys.push_back(*stored.key);
+    }
+    if (keys.empty()) keys.push_back(TRY(create_key_file(path, random_key())));
+    cache.keys = keys;
+    return keys;
 }
 
 } // namespace
@@ -244,8 +435,9 @@ std::size_t protection_overhead() {
 }
 
 Result<std::string> protect_data(std::string_view plain) {
-    const std::optional<Key> key = TRY(user_key(true));
-    if (!key) return std::unexpected(Failure{E_FAIL_CODE, "No data protection key"});
+    const std::vector<Key> keys = TRY(user_keys(true));
+    if (keys.empty()) return std::unexpected(Failure{E_FAIL_CODE, "No data protection key"});
+    const Key& key = keys.front();
     std::string sealed(OVERHEAD + plain.size(), '\0');
     auto* out = reinterpret_cast<unsigned char*>(sealed.data());
     std::memcpy(out, MAGIC.data(), MAGIC.size());
@@ -254,25 +446,27 @@ Result<std::string> protect_data(std::string_view plain) {
     unsigned long long size = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(
         nonce + NONCE_SIZE, &size, reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-        MAGIC.data(), MAGIC.size(), nullptr, nonce, key->data());
+        MAGIC.data(), MAGIC.size(), nullptr, nonce, key.data());
     return sealed;
 }
 
 std::optional<std::string> unprotect_data(std::string_view sealed) {
     if (sealed.size() < OVERHEAD || std::memcmp(sealed.data(), MAGIC.data(), MAGIC.size()) != 0)
         return std::nullopt;
-    auto key = user_key(false);
-    if (!key || !*key) return std::nullopt;
+    auto keys = user_keys(false);
+    if (!keys) return std::nullopt;
     const auto* in = reinterpret_cast<const unsigned char*>(sealed.data());
     const unsigned char* nonce = in + MAGIC.size();
     std::string plain(sealed.size() - OVERHEAD, '\0');
-    unsigned long long size = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &size,
-                                                   nullptr, nonce + NONCE_SIZE,
-                                                   sealed.size() - MAGIC.size() - NONCE_SIZE, MAGIC.data(),
-                                                   MAGIC.size(), nonce, (*key)->data()) != 0)
-        return std::nullopt;
-    return plain;
+    for (const Key& key : *keys) {
+        unsigned long long size = 0;
+        if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &size,
+                                                       nullptr, nonce + NONCE_SIZE,
+                                                       sealed.size() - MAGIC.size() - NONCE_SIZE,
+                                                       MAGIC.data(), MAGIC.size(), nonce, key.data()) == 0)
+            return plain;
+    }
+    return std::nullopt;
 }
 
 } // namespace larkspan::platform

@@ -141,8 +141,20 @@ TEST_F(Secrets, KeyFileIsTheUsersAloneAndOutsideTheDataFolder) {
     EXPECT_EQ(fs::file_size(key), 32u);
     EXPECT_EQ(mode_of(key), 0600u);
     EXPECT_EQ(mode_of(key.parent_path()), 0700u);
-    // Only the key file is left in the folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(key.parent_path()), fs::directory_iterator()), 1);
+    // Nothing half-made is left beside it.
+    for (const auto& file : fs::directory_iterator(key.parent_path())) {
+        const std::string name = file.path().filename().string();
+        EXPECT_TRUE(name == "data-protection.key" || name == "key.lock") << name;
+    }
+}
+
+TEST_F(Secrets, SilentSessionBusFallsBackToTheKeyFile) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (folder_ / "no-bus").string()).c_str(), 1);
+    auto sealed = platform::protect_data("x");
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_TRUE(sealed.has_value()) << sealed.error().message;
+    EXPECT_TRUE(fs::exists(platform::key_file_path()));
+    EXPECT_EQ(platform::unprotect_data(*sealed), "x");
 }
 
 TEST_F(Secrets, ProcessesRacingForTheFirstKeyAgree) {
