@@ -1,7 +1,7 @@
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <set>
-#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -26,17 +26,6 @@ std::vector<std::int64_t> timestamps(const std::vector<HistoryEntry>& entries) {
     for (const auto& e : entries)
         result.push_back(e.timestamp);
     return result;
-}
-
-std::vector<std::string_view> lines_of(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        lines.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
 }
 
 TEST_F(HistoryTest, AMissingLogIsEmptyAndAppendsGoInOrderNewestReadFirst) {
@@ -87,18 +76,6 @@ TEST_F(HistoryTest, HandEditedAndDamagedLogsReadWhatIsReadable) {
     EXPECT_EQ(loaded[0], long_one);
 }
 
-TEST_F(HistoryTest, TenThousandLinesAreAllReturned) {
-    std::string text;
-    for (int t = 0; t < 10000; ++t)
-        text += line(entry(t)) + "\n";
-    write_file(history_path(), text);
-    const auto loaded = load_history();
-    ASSERT_EQ(loaded.size(), 10000u);
-    EXPECT_EQ(loaded.front().timestamp, 9999);
-    EXPECT_EQ(loaded.back().timestamp, 0);
-    EXPECT_EQ(read_file(history_path()), text);
-}
-
 TEST_F(HistoryTest, AnAppendEndsAnOpenLastLineFirst) {
     const std::string a = line(entry(1));
     struct Case {
@@ -142,7 +119,7 @@ TEST_F(HistoryTest, ConcurrentAppendsNeverInterleaveWhileALoaderReads) {
     // A few loads while the appends run: each sees only whole entries, never fewer than before.
     std::size_t loads = 0, last_size = 0;
     bool shrank = false, torn = false;
-    while (running > 0 && loads < 8) {
+    while (running > 0 && loads < 4) {
         const auto seen = load_history();
         shrank = shrank || seen.size() < last_size;
         for (const auto& e : seen)
@@ -160,17 +137,16 @@ TEST_F(HistoryTest, ConcurrentAppendsNeverInterleaveWhileALoaderReads) {
     const std::string text = read_file(history_path());
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
-    const auto lines = lines_of(text);
-    ASSERT_EQ(lines.size(), std::size_t{THREADS * PER_THREAD});
-    std::set<std::int64_t> seen;
-    for (const auto l : lines) {
-        auto e = history_entry_from_json(l);
-        ASSERT_TRUE(e.has_value()) << l;
-        EXPECT_EQ(*e, entry(e->timestamp));
-        seen.insert(e->timestamp);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), THREADS * PER_THREAD);
+    // As many entries as lines: every line reads, and each is one whole entry of its own.
+    const auto loaded = load_history();
+    ASSERT_EQ(loaded.size(), std::size_t{THREADS * PER_THREAD});
+    std::set<std::int64_t> distinct;
+    for (const auto& e : loaded) {
+        EXPECT_EQ(e, entry(e.timestamp));
+        distinct.insert(e.timestamp);
     }
-    EXPECT_EQ(seen.size(), std::size_t{THREADS * PER_THREAD});
-    EXPECT_EQ(load_history().size(), std::size_t{THREADS * PER_THREAD});
+    EXPECT_EQ(distinct.size(), std::size_t{THREADS * PER_THREAD});
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "model/records.hpp"
@@ -48,7 +48,9 @@ class StorageTest : public ::testing::Test {
 
     static std::string read_file(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return std::move(bytes).str();
     }
 
     // A sent GET with a parameter and a header; the timestamp tells entries apart.
