@@ -7,6 +7,8 @@
 #include "model/json_reader.hpp"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "platform/try.hpp"
 
@@ -20,6 +22,29 @@ constexpr std::array<bool, 256> make_plain_table() {
     return table;
 }
 constexpr std::array<bool, 256> PLAIN = make_plain_table();
+
+// The first offset from i on whose byte is not plain string content (a quote, a backslash, a control
+// or a non-ASCII byte), or n. Eight bytes at a time: a borrow only runs upward from a byte that
+// matched, so the lowest flagged byte is a true match.
+std::size_t plain_run_end(const char* p, std::size_t i, std::size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ONES = 0x0101010101010101u;
+        constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, p + i, 8);
+            const std::uint64_t quote = x ^ (ONES * '"');
+            const std::uint64_t backslash = x ^ (ONES * '\\');
+            const std::uint64_t special =
+                (((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash) | (x - ONES * 0x20) | x) &
+                HIGHS;
+            if (special != 0) return i + static_cast<std::size_t>(std::countr_zero(special) / 8);
+        }
+    }
+    while (i < n && PLAIN[static_cast<unsigned char>(p[i])])
+        ++i;
+    return i;
+}
 
 bool is_digit(int c) {
     return c >= '0' && c <= '9';
@@ -86,8 +111,7 @@ template <bool Keep> JsonResult<std::size_t> JsonReader::scan_string(std::size_t
     std::size_t i = start;
     std::size_t run = start;
     for (;;) {
-        while (i < n && PLAIN[p[i]])
-            ++i;
+        i = plain_run_end(text.data(), i, n);
         if (i >= n) return fail("EOF while parsing a string", n);
         const unsigned c = p[i];
         if (c == '"') {
@@ -175,11 +199,8 @@ JsonResult<void> JsonReader::enter() {
 }
 
 inline JsonResult<std::string_view> JsonReader::key_text() {
-    const auto* p = reinterpret_cast<const unsigned char*>(text_.data());
     const std::size_t start = pos_ + 1;
-    std::size_t i = start;
-    while (i < text_.size() && PLAIN[p[i]])
-        ++i;
+    const std::size_t i = plain_run_end(text_.data(), start, text_.size());
     if (i < text_.size() && text_[i] == '"') {
         pos_ = i + 1;
         return text_.substr(start, i - start);
@@ -239,11 +260,8 @@ JsonResult<bool> JsonReader::next_element(bool first) {
 }
 
 JsonResult<void> JsonReader::read_string(std::string& out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text_.data());
     const std::size_t start = pos_ + 1;
-    std::size_t i = start;
-    while (i < text_.size() && PLAIN[p[i]])
-        ++i;
+    const std::size_t i = plain_run_end(text_.data(), start, text_.size());
     if (i < text_.size() && text_[i] == '"') {
         out.assign(text_.data() + start, i - start);
         pos_ = i + 1;
