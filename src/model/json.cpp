@@ -318,7 +318,8 @@ template <class Integer>
 // A value that does not decode or does not open is the plain text it holds (files written before
 // secrets were protected, or by hand).
 [[nodiscard]] JsonResult<void> read_secret(JsonReader& r, std::string& out) {
-    TRY(read_text(r, out));
+    if (r.peek() != '"') return std::unexpected(r.invalid_type("a string", false));
+    TRY(r.read_string(out));
     if (out.size() < (platform::protection_overhead() + 2) / 3 * 4) return {};
     auto sealed = base64_decode(out);
     if (!sealed) return {};

@@ -381,7 +381,7 @@ JsonResult<void> JsonReader::skip_value() {
     }
 }
 
-JsonFault JsonReader::invalid_type(std::string_view expected) {
+JsonFault JsonReader::invalid_type(std::string_view expected, bool show_value) {
     const int c = peek();
     std::string found;
     std::size_t at = pos_;
@@ -391,17 +391,18 @@ JsonFault JsonReader::invalid_type(std::string_view expected) {
         found = "sequence";
     } else if (c == '"') {
         std::string s;
-        if (auto read = read_string(s); !read) return std::move(read).error();
-        found = "string " + describe_string(s);
+        if (auto read = read_string(s); !read) return read.error();
+        found = show_value ? "string " + describe_string(s) : "string";
         at = pos_ - 1;
     } else if (c == 't' || c == 'f' || c == 'n') {
-        if (auto read = read_literal(); !read) return std::move(read).error();
-        found = c == 'n' ? "null" : c == 't' ? "boolean `true`" : "boolean `false`";
+        if (auto read = read_literal(); !read) return read.error();
+        found = c == 'n' ? "null" : !show_value ? "boolean" : c == 't' ? "boolean `true`" : "boolean `false`";
         at = pos_ - 1;
     } else if (c == '-' || is_digit(c)) {
         auto number = read_number();
-        if (!number) return std::move(number).error();
-        found = (number->integer ? "integer `" : "floating point `") + std::string(number->text) + "`";
+        if (!number) return number.error();
+        found = number->integer ? "integer" : "floating point";
+        if (show_value) found += " `" + std::string(number->text) + "`";
         at = number->last;
     } else {
         return unexpected_here();

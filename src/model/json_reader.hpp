@@ -58,7 +58,8 @@ class JsonReader {
 
     // The fault for a value of the wrong type at the cursor: "invalid type: T, expected X" at the
     // value's last byte for a scalar (a syntax fault inside it wins), at the bracket for a container.
-    [[nodiscard]] JsonFault invalid_type(std::string_view expected);
+    // Without `show_value`, T names only the kind of value (for secrets, which must not reach a message).
+    [[nodiscard]] JsonFault invalid_type(std::string_view expected, bool show_value = true);
     // A syntax fault at the cursor (or at the end) for something that starts no value.
     [[nodiscard]] JsonFault unexpected_here(std::string_view what = "expected value");
     [[nodiscard]] JsonResult<void> expect_end();

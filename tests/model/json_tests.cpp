@@ -253,6 +253,11 @@ TEST(EntryJson, ReaderErrorsCarryMessageAndPosition) {
          "unknown variant `basic`, expected one of `None`, `Basic`, `Bearer`, `ApiKey` at line 1 column 63"},
         {head + R"(,"auth":{"kind":{"Basic":1}}})",
          "invalid type: integer `1`, expected null at line 1 column 65"},
+        // A secret of the wrong type is not shown.
+        {head + R"(,"auth":{"password":1234}})",
+         "invalid type: integer, expected a string at line 1 column 63"},
+        {head + R"(,"auth":["Basic","u",true]})",
+         "invalid type: boolean, expected a string at line 1 column 64"},
         {head + R"(,"auth":{"in_query":"no"}})",
          "invalid type: string \"no\", expected a boolean at line 1 column 63"},
         {head + R"(,"auth":{"key":"a","key":"b"}})", "duplicate field `key` at line 1 column 63"},
