@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "model/json.hpp"
 #include "storage/data_folder.hpp"
 #include "storage/favorites.hpp"
 #include "storage/file_io.hpp"
@@ -40,15 +41,18 @@ TEST_F(DataFolderTest, BaseFollowsTheEnvironmentInItsOrder) {
     ::setenv("LOCALAPPDATA", base.c_str(), 1);
 }
 
-TEST_F(DataFolderTest, OnlyTheLegacyFolderIsMovedWithItsFiles) {
-    write_file(base / "Quillmere" / "history.jsonl", "kept bytes\n");
+TEST_F(DataFolderTest, OnlyTheLegacyFolderIsMovedAndItsFilesAreUsed) {
+    const std::string line = history_entry_to_json(entry(7)).value_or("");
+    write_file(base / "Quillmere" / "history.jsonl", line + "\n");
     write_file(base / "Quillmere" / "favorites.json", "[]");
     ::testing::internal::CaptureStderr();
     migrate_legacy_folder();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(std::filesystem::exists(base / "Quillmere"));
-    EXPECT_EQ(read_file(data() / "history.jsonl"), "kept bytes\n");
     EXPECT_EQ(read_file(data() / "favorites.json"), "[]");
+    const auto history = load_history();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0], entry(7));
 }
 
 TEST_F(DataFolderTest, NothingIsMovedWhenTheDataNameIsTakenOrTheLegacyIsNoFolder) {
