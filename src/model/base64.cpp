@@ -21,52 +21,49 @@ constexpr std::array<std::int8_t, 256> VALUES = make_values();
 } // namespace
 
 std::string base64_encode(std::string_view bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::string out((bytes.size() + 2) / 3 * 4, '\0');
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    char* o = out.data();
     std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
+    for (; i + 3 <= bytes.size(); i += 3, o += 4) {
         const std::uint32_t v = (p[i] << 16) | (p[i + 1] << 8) | p[i + 2];
-        out += ALPHABET[v >> 18];
-        out += ALPHABET[(v >> 12) & 63];
-        out += ALPHABET[(v >> 6) & 63];
-        out += ALPHABET[v & 63];
+        o[0] = ALPHABET[v >> 18];
+        o[1] = ALPHABET[(v >> 12) & 63];
+        o[2] = ALPHABET[(v >> 6) & 63];
+        o[3] = ALPHABET[v & 63];
     }
     const std::size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        const std::uint32_t v = p[i] << 16;
-        out += ALPHABET[v >> 18];
-        out += ALPHABET[(v >> 12) & 63];
-        out += "==";
-    } else if (rest == 2) {
-        const std::uint32_t v = (p[i] << 16) | (p[i + 1] << 8);
-        out += ALPHABET[v >> 18];
-        out += ALPHABET[(v >> 12) & 63];
-        out += ALPHABET[(v >> 6) & 63];
-        out += '=';
+    if (rest > 0) {
+        const std::uint32_t v = (p[i] << 16) | (rest == 2 ? p[i + 1] << 8 : 0);
+        o[0] = ALPHABET[v >> 18];
+        o[1] = ALPHABET[(v >> 12) & 63];
+        o[2] = rest == 2 ? ALPHABET[(v >> 6) & 63] : '=';
+        o[3] = '=';
     }
     return out;
 }
 
 std::expected<std::string, std::string> base64_decode(std::string_view text) {
     if (text.size() % 4 != 0) return std::unexpected("invalid Base64 length");
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
+    int padding = 0;
+    if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+    std::string out(text.size() / 4 * 3 - static_cast<std::size_t>(padding), '\0');
+    char* o = out.data();
     for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int padding = 0;
-        if (last && text[i + 3] == '=') padding = text[i + 2] == '=' ? 2 : 1;
+        const int used = i + 4 == text.size() ? 4 - padding : 4;
         std::uint32_t v = 0;
-        for (int k = 0; k < 4 - padding; ++k) {
-            const int d = VALUES[static_cast<unsigned char>(text[i + k])];
-            if (d < 0) return std::unexpected("invalid Base64 character");
-            v |= static_cast<std::uint32_t>(d) << (18 - 6 * k);
+        int bad = 0;
+        for (int k = 0; k < used; ++k) {
+            const int d = VALUES[static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)])];
+            bad |= d;
+            v |= static_cast<std::uint32_t>(d & 63) << (18 - 6 * k);
         }
-        if ((padding == 1 && (v & 0xFF) != 0) || (padding == 2 && (v & 0xFFFF) != 0))
+        if (bad < 0) return std::unexpected("invalid Base64 character");
+        if ((used == 3 && (v & 0xFF) != 0) || (used == 2 && (v & 0xFFFF) != 0))
             return std::unexpected("invalid Base64 padding");
-        out += static_cast<char>(v >> 16);
-        if (padding < 2) out += static_cast<char>((v >> 8) & 0xFF);
-        if (padding < 1) out += static_cast<char>(v & 0xFF);
+        *o++ = static_cast<char>(v >> 16);
+        if (used > 2) *o++ = static_cast<char>((v >> 8) & 0xFF);
+        if (used > 3) *o++ = static_cast<char>(v & 0xFF);
     }
     return out;
 }
