@@ -343,7 +343,7 @@ class Parser {
 class Writer {
   public:
     Writer(std::string_view text, const Node* nodes, std::size_t limit, std::size_t expected)
-        : text_(text.data()), nodes_(nodes), limit_(limit) {
+        : text_(text.data()), text_end_(text.data() + text.size()), nodes_(nodes), limit_(limit) {
         grow(expected);
     }
 
@@ -364,16 +364,15 @@ class Writer {
             if (size_of(n) == 2 && text_[n.a] == '-' && text_[n.a + 1] == '0')
                 put("0", 1);
             else
-                put(text_ + n.a, size_of(n));
+                copy_token(text_ + n.a, size_of(n));
             return;
         case K_FLOAT:
             write_float(n);
             return;
         case K_STRING:
-            reserve(size_of(n) + 2);
-            put_unchecked('"');
-            put_unchecked(text_ + n.a, size_of(n));
-            put_unchecked('"');
+            put('"');
+            copy_token(text_ + n.a, size_of(n));
+            put('"');
             return;
         case K_ESCAPED_STRING:
             write_escaped_string(n);
@@ -387,10 +386,7 @@ class Writer {
         }
     }
 
-    std::string take() && {
-        out_.resize(length_);
-        return std::move(out_);
-    }
+    std::string take() const { return std::string(out_.get(), length_); }
 
   private:
     struct Member {
@@ -400,9 +396,12 @@ class Writer {
     };
 
     const char* text_;
+    const char* text_end_;
     const Node* nodes_;
     std::size_t limit_;
-    std::string out_;
+    // Grown by hand so that reserved but unused room is never written (nor committed).
+    std::unique_ptr<char[]> out_;
+    std::size_t capacity_ = 0;
     std::size_t length_ = 0;
     std::vector<Member> members_;       // a stack: each object uses the slice above its parent's
     std::deque<std::string> key_store_; // decoded keys that held escapes, same discipline
@@ -410,21 +409,19 @@ class Writer {
     bool full() const { return length_ > limit_; }
 
     void grow(std::size_t needed) {
-        std::size_t size = std::max<std::size_t>(out_.size() * 2, length_ + needed + 4096);
-#if defined(__cpp_lib_string_resize_and_overwrite)
-        out_.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
-#else
-        out_.resize(size);
-#endif
+        const std::size_t capacity = std::max<std::size_t>(capacity_ * 2, length_ + needed + 4096);
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (length_ != 0) std::memcpy(bigger.get(), out_.get(), length_);
+        out_ = std::move(bigger);
+        capacity_ = capacity;
     }
+    // Room for n bytes plus a 16-byte tail, so short copies can move a fixed 16 bytes.
     void reserve(std::size_t n) {
-        if (out_.size() - length_ < n) grow(n);
+        if (capacity_ - length_ < n + 16) grow(n + 16);
     }
-    void put_unchecked(char c) {
-        out_[length_++] = c;
-    }
+    void put_unchecked(char c) { out_[length_++] = c; }
     void put_unchecked(const char* s, std::size_t n) {
-        std::memcpy(out_.data() + length_, s, n);
+        std::memcpy(out_.get() + length_, s, n);
         length_ += n;
     }
     void put(const char* s, std::size_t n) {
@@ -435,11 +432,22 @@ class Writer {
         reserve(1);
         put_unchecked(c);
     }
+    // A token of the input: short ones are copied as one fixed block when the input allows it.
+    void copy_token(const char* s, std::size_t n) {
+        reserve(n);
+        if (n <= 16 && text_end_ - s >= 16) std::memcpy(out_.get() + length_, s, 16);
+        else std::memcpy(out_.get() + length_, s, n);
+        length_ += n;
+    }
 
     void indent(int depth) {
-        static constexpr std::size_t SPACES = 2 * (MAX_DEPTH + 1);
+        static constexpr std::size_t SPACES = 2 * (MAX_DEPTH + 1) + 32;
         static const std::string line_start = "\n" + std::string(SPACES, ' ');
-        put(line_start.data(), 1 + 2 * static_cast<std::size_t>(depth));
+        const std::size_t n = 1 + 2 * static_cast<std::size_t>(depth);
+        reserve(n + 16);
+        char* out = out_.get() + length_;
+        for (std::size_t done = 0; done < n; done += 16) std::memcpy(out + done, line_start.data() + done, 16);
+        length_ += n;
     }
 
     std::uint32_t next_of(std::uint32_t i) const {
@@ -504,19 +512,26 @@ class Writer {
         key_store_.resize(store_base);
     }
 
+    // Byte order of keys; most keys differ in their first byte, which is decided inline.
+    static int compare_keys(std::string_view x, std::string_view y) {
+        if (!x.empty() && !y.empty() && x[0] != y[0])
+            return static_cast<unsigned char>(x[0]) < static_cast<unsigned char>(y[0]) ? -1 : 1;
+        return x.compare(y);
+    }
+
     // Sorts the members from `base` by key bytes; of equal keys only the last one stays.
     void order_members(std::size_t base) {
         const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
         bool ordered = true;
         for (auto it = first; it + 1 < members_.end(); ++it) {
-            if (!(it->key < (it + 1)->key)) {
+            if (compare_keys(it->key, (it + 1)->key) >= 0) {
                 ordered = false;
                 break;
             }
         }
         if (ordered) return;
         std::sort(first, members_.end(), [](const Member& x, const Member& y) {
-            const int c = x.key.compare(y.key);
+            const int c = compare_keys(x.key, y.key);
             return c < 0 || (c == 0 && x.value_node < y.value_node);
         });
         auto out = first;
@@ -633,8 +648,48 @@ class Writer {
         put('"');
     }
 
+    // A plain decimal token with at most 15 significant digits and a magnitude in the range that
+    // is written without exponent is already the shortest text of its double, once trailing zeros
+    // of the fraction are dropped: no two such decimals round to the same double.
+    bool write_plain_decimal(const char* s, std::size_t length) {
+        const char* end = s + length;
+        const char* p = s;
+        if (*p == '-') ++p;
+        const char* int_start = p;
+        while (p < end && is_digit(*p)) ++p;
+        const auto int_digits = static_cast<std::size_t>(p - int_start);
+        if (p == end || *p != '.') return false;
+        const char* dot = p++;
+        const char* frac_start = p;
+        while (p < end && is_digit(*p)) ++p;
+        if (p != end) return false; // an exponent
+        const char* last = end;
+        while (last > frac_start + 1 && last[-1] == '0') --last;
+        const bool int_zero = *int_start == '0';
+        std::size_t significant;
+        if (!int_zero) {
+            if (int_digits > 16) return false;
+            significant = int_digits + static_cast<std::size_t>(last - frac_start);
+        } else {
+            const char* first = frac_start;
+            while (first < last && *first == '0') ++first;
+            if (first == last) { // zero: only the fraction's first digit stays
+                last = frac_start + 1;
+                significant = 0;
+            } else {
+                if (first - frac_start > 4) return false; // below 1e-5
+                significant = static_cast<std::size_t>(last - first);
+            }
+        }
+        if (significant > 15) return false;
+        copy_token(s, static_cast<std::size_t>(dot + 1 - s));
+        copy_token(frac_start, static_cast<std::size_t>(last - frac_start));
+        return true;
+    }
+
     void write_float(Node n) {
         const char* s = text_ + n.a;
+        if (write_plain_decimal(s, size_of(n))) return;
         double value = 0;
         const auto parsed = std::from_chars(s, s + size_of(n), value);
         // Too small for a double: the parser has already refused the ones too large.
@@ -718,10 +773,10 @@ std::optional<std::string> layout_json_limited(std::string_view text, std::size_
     auto nodes = std::make_unique_for_overwrite<Node[]>(text.size() / 2 + 2);
     Parser parser(text, nodes.get());
     if (!parser.parse_document()) return std::nullopt;
-    const std::size_t expected = std::min(limit, text.size() + text.size() / 2) + 64;
+    const std::size_t expected = std::min(limit, 2 * text.size()) + 64;
     Writer writer(text, nodes.get(), limit, expected);
     writer.value(0, 0);
-    return std::move(writer).take();
+    return writer.take();
 }
 
 } // namespace larkspan
