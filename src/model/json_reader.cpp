@@ -1,9 +1,10 @@
-// Our own reader rather than a library tokenizer: the records need the exact fault positions,
-// duplicate-key detection, a hard depth limit without recursion, integers kept as written (so a
-// fraction or exponent is a type error and no range is lost through a double) and strict UTF-8 with
-// lone surrogates refused. The tokenizers at hand either build a whole document first, keep no line
-// and column, or accept part of that; a pull reader of a few hundred lines does exactly this and is
-// faster for short history lines.
+// Our own reader rather than a library tokenizer. The records need, all at once, what the
+// tokenizers at hand do not give together: the line and column of every fault, keys seen twice in
+// one object, a depth limit enforced without recursion, integers kept as written (a fraction or an
+// exponent is a type error, and no range is lost through a double), strict UTF-8 with lone
+// surrogate escapes refused, and a description of each misplaced value for its message. A pull
+// reader does exactly that in a few hundred lines, reads a history line at a few hundred MB/s and
+// builds no document on the way.
 #include "model/json_reader.hpp"
 
 #include <array>

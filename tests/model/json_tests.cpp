@@ -439,3 +439,36 @@ TEST(FavoritesJson, ReaderErrors) {
         EXPECT_EQ(read.error(), message) << text;
     }
 }
+
+// Every truncation and many one-byte changes of real texts: each read ends in a record or in one
+// positioned message, never in a crash.
+TEST(EntryJson, DamagedTextsGiveOneMessage) {
+    const std::string line = line_of(full_entry());
+    std::vector<Favorite> favorites = {{"a", full_entry()}};
+    const std::string file = favorites_to_json(favorites).value_or("");
+    auto check = [](const std::expected<void, std::string>& read, const std::string& text) {
+        if (!read) {
+            EXPECT_NE(read.error().find(" at line "), std::string::npos) << text;
+        }
+    };
+    auto as_void = [](const auto& read) -> std::expected<void, std::string> {
+        if (!read) return std::unexpected(read.error());
+        return {};
+    };
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        check(as_void(history_entry_from_json(line.substr(0, i))), line.substr(0, i));
+        if (i == line.size()) break;
+        for (const char c :
+             {'"', '\\', '{', '[', ']', '}', ',', ':', '0', '-', 'n', '\x01', '\xC3', '\xFF'}) {
+            std::string changed = line;
+            changed[i] = c;
+            check(as_void(history_entry_from_json(changed)), changed);
+        }
+    }
+    for (std::size_t i = 0; i < file.size(); i += 7) {
+        std::string changed = file;
+        changed[i] = '}';
+        check(as_void(favorites_from_json(changed)), changed);
+        check(as_void(favorites_from_json(file.substr(0, i))), file.substr(0, i));
+    }
+}
