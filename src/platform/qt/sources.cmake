@@ -1,1 +1,11 @@
-target_sources(larkspan_platform PRIVATE qt/placeholder.cpp)
+# The WinUI stand-in on Qt Widgets: the only code that includes Qt.
+target_sources(larkspan_platform PRIVATE
+  qt/application.cpp
+  qt/elements.cpp
+  qt/layout.cpp
+  qt/reader.cpp
+  qt/realize.cpp
+  qt/tabview.cpp
+  qt/theme.cpp
+  qt/windows.cpp
+)

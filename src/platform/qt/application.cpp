@@ -1,0 +1,215 @@
+// Start-up and the message loop, the UI thread's dispatcher queue, and the hooks for tests.
+#include "platform/application.hpp"
+#include "platform/dispatcher_queue.hpp"
+#include "platform/qt/theme.hpp"
+#include "platform/qt/widgets.hpp"
+#include "platform/qt/windows.hpp"
+#include "platform/testing.hpp"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <QThread>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <mutex>
+
+namespace larkspan::platform {
+
+namespace detail {
+
+struct QueueState {
+    std::mutex mutex;
+    bool closed = false;
+    QPointer<QObject> target; // lives on the UI thread
+};
+
+namespace {
+
+QApplication* g_app = nullptr;
+bool g_running = false;
+std::shared_ptr<QueueState> g_queue;
+
+// A fatal toolkit message during start-up returns here instead of aborting the process.
+std::jmp_buf g_start_jump;
+bool g_starting = false;
+std::string g_fatal_message;
+QtMessageHandler g_previous_handler = nullptr;
+
+void start_message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg && g_starting) {
+        g_fatal_message = message.toStdString();
+        std::longjmp(g_start_jump, 1);
+    }
+    if (g_previous_handler) g_previous_handler(type, context, message);
+}
+
+Result<void> check_display() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string name = platform ? platform : "";
+    auto set = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value && *value;
+    };
+    if (name.rfind("offscreen", 0) == 0 || name.rfind("minimal", 0) == 0 || name.rfind("vnc", 0) == 0 ||
+        name.rfind("eglfs", 0) == 0 || name.rfind("linuxfb", 0) == 0)
+        return {};
+    if (name.rfind("xcb", 0) == 0) {
+        if (set("DISPLAY")) return {};
+        return std::unexpected(Failure{E_FAIL_CODE, "No X display: DISPLAY is not set."});
+    }
+    if (name.rfind("wayland", 0) == 0) {
+        if (set("WAYLAND_DISPLAY")) return {};
+        return std::unexpected(Failure{E_FAIL_CODE, "No Wayland display: WAYLAND_DISPLAY is not set."});
+    }
+    if (!name.empty() || set("WAYLAND_DISPLAY") || set("DISPLAY")) return {};
+    return std::unexpected(
+        Failure{E_FAIL_CODE, "No display is available: neither WAYLAND_DISPLAY nor DISPLAY is set."});
+}
+
+} // namespace
+
+bool platform_alive() { return g_app != nullptr && g_running; }
+
+} // namespace detail
+
+Result<void> initialize_platform(int& argc, char** argv) {
+    using namespace detail;
+    if (g_app) return {};
+    if (QCoreApplication::instance())
+        return std::unexpected(Failure{E_FAIL_CODE, "Another toolkit application object already exists."});
+    if (auto display = check_display(); !display) return display;
+    g_previous_handler = qInstallMessageHandler(start_message_handler);
+    g_starting = true;
+    if (setjmp(g_start_jump) != 0) {
+        g_starting = false;
+        qInstallMessageHandler(g_previous_handler);
+        return std::unexpected(Failure{E_FAIL_CODE, "The display could not be opened: " + g_fatal_message});
+    }
+    g_app = new QApplication(argc, argv);
+    g_starting = false;
+    qInstallMessageHandler(g_previous_handler);
+
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font = QApplication::font();
+    font.setPixelSize(14);
+    QApplication::setFont(font);
+    QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::setWindowIcon(app_icon());
+    choose_theme_from_desktop();
+
+    g_queue = std::make_shared<QueueState>();
+    g_queue->target = new QObject(g_app);
+    g_running = true;
+    return {};
+}
+
+int run_message_loop() {
+    if (!detail::g_app) return 1;
+    const int code = QApplication::exec();
+    if (detail::g_queue) {
+        std::lock_guard lock(detail::g_queue->mutex);
+        detail::g_queue->closed = true;
+    }
+    return code;
+}
+
+bool platform_running() { return detail::g_running; }
+
+void shutdown_platform() {
+    if (detail::g_queue) {
+        std::lock_guard lock(detail::g_queue->mutex);
+        detail::g_queue->closed = true;
+    }
+    // The toolkit object stays: elements still held by the program release their widgets safely
+    // until the process ends.
+    detail::g_running = false;
+}
+
+// ----- DispatcherQueue ---------------------------------------------------------------------------
+
+DispatcherQueue DispatcherQueue::GetForCurrentThread() {
+    if (!detail::g_app || !detail::g_queue || QThread::currentThread() != detail::g_app->thread()) return {};
+    return DispatcherQueue(detail::g_queue);
+}
+
+bool DispatcherQueue::TryEnqueue(std::function<void()> handler) const {
+    if (!state_ || !handler) return false;
+    std::lock_guard lock(state_->mutex);
+    if (state_->closed || !state_->target) return false;
+    std::weak_ptr<detail::QueueState> weak = state_;
+    return QMetaObject::invokeMethod(
+        state_->target.data(),
+        [weak, handler = std::move(handler)] {
+            auto state = weak.lock();
+            if (!state) return;
+            {
+                std::lock_guard lock(state->mutex);
+                if (state->closed) return;
+            }
+            handler();
+        },
+        Qt::QueuedConnection);
+}
+
+// ----- testing -----------------------------------------------------------------------------------
+
+namespace testing {
+
+void* widget_of(const UIElement& element) {
+    return element.node() ? static_cast<void*>(element.node()->widget.data()) : nullptr;
+}
+void* window_widget(const Window& window) {
+    return window.node() && window.node()->window ? static_cast<void*>(window.node()->window->widget.data()) : nullptr;
+}
+void* dialog_widget(const ContentDialog& dialog) {
+    return dialog.node() && dialog.node()->dialog ? static_cast<void*>(dialog.node()->dialog->overlay.data()) : nullptr;
+}
+void* flyout_widget(const MenuFlyout& flyout) {
+    return flyout.node() && flyout.node()->menu && flyout.node()->menu->isVisible()
+               ? static_cast<void*>(flyout.node()->menu.data())
+               : nullptr;
+}
+int realized_row_count(const ListView& list) {
+    if (!list.node()) return 0;
+    auto* w = dynamic_cast<detail::ListViewWidget*>(list.node()->widget.data());
+    return w ? w->realized_rows() : 0;
+}
+
+void process_events() {
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool wait_until(const std::function<bool()>& condition, int timeout_ms) {
+    QDeadlineTimer deadline(timeout_ms);
+    while (true) {
+        process_events();
+        if (condition()) return true;
+        if (deadline.hasExpired()) return condition();
+        QThread::msleep(2);
+    }
+}
+
+bool save_screenshot(const Window& window, const std::string& png_path) {
+    auto* w = static_cast<QWidget*>(window_widget(window));
+    if (!w) return false;
+    process_events();
+    return w->grab().save(QString::fromStdString(png_path), "PNG");
+}
+
+void set_dark_theme(bool dark) { detail::apply_theme(dark); }
+
+std::string resolved_font_family(const std::string& family_list) {
+    return detail::resolve_font_family(family_list).toStdString();
+}
+
+} // namespace testing
+
+} // namespace larkspan::platform
