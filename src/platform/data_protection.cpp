@@ -10,7 +10,6 @@
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include <fcntl.h>
 #include <libsecret/secret.h>
@@ -319,12 +318,28 @@ ServiceAnswer service_answer(const std::optional<Key>& store) {
 // from a session without the service still opens what was written then). Kept once loaded (never
 // the secrets), for as long as the environment that located them stays the same.
 
+// At most two keys: the service's and a key file's.
+struct KeyRing {
+    std::array<Key, 2> keys{};
+    std::size_t count = 0;
+    void add(const Key& key) {
+        if (count < keys.size() && (count == 0 || keys[0] != key)) keys[count++] = key;
+    }
+    bool empty() const { return count == 0; }
+    const Key* begin() const { return keys.data(); }
+    const Key* end() const { return keys.data() + count; }
+};
+
+// The environment that locates the keys: when it changes, they are looked up again.
+constexpr std::array<const char*, 3> LOCATING_VARIABLES = {"XDG_CONFIG_HOME", "HOME",
+                                                           "DBUS_SESSION_BUS_ADDRESS"};
+
 struct KeyCache {
     std::mutex mutex;
-    std::string signature;
+    std::array<std::optional<std::string>, LOCATING_VARIABLES.size()> environment;
     bool service_asked = false;
     ServiceAnswer service;
-    std::vector<Key> keys;
+    KeyRing keys;
 };
 
 KeyCache& key_cache() {
@@ -332,9 +347,20 @@ KeyCache& key_cache() {
     return cache;
 }
 
-void append_environment(std::string& signature, const char* name) {
-    if (const char* value = std::getenv(name)) signature += value;
-    signature += '\0';
+// Compares the locating environment with the cached one and takes it over when it differs.
+bool same_environment(KeyCache& cache) {
+    bool same = true;
+    for (std::size_t i = 0; i < LOCATING_VARIABLES.size(); ++i) {
+        const char* value = std::getenv(LOCATING_VARIABLES[i]);
+        std::optional<std::string>& cached = cache.environment[i];
+        if (value == nullptr ? !cached : cached && *cached == value) continue;
+        same = false;
+        if (value == nullptr)
+            cached.reset();
+        else
+            cached = value;
+    }
+    return same;
 }
 
 [[nodiscard]] Result<void> ensure_sodium() {
@@ -366,18 +392,13 @@ struct LockedFile {
 }
 
 // The user's keys; with `create`, one is made when there is none. Without it, the list may be empty.
-[[nodiscard]] Result<std::vector<Key>> user_keys(bool create) {
+[[nodiscard]] Result<KeyRing> user_keys(bool create) {
     TRY(ensure_sodium());
     KeyCache& cache = key_cache();
     std::lock_guard lock(cache.mutex);
-    std::string signature;
-    append_environment(signature, "XDG_CONFIG_HOME");
-    append_environment(signature, "HOME");
-    append_environment(signature, "DBUS_SESSION_BUS_ADDRESS");
-    if (signature != cache.signature) {
-        cache.signature = std::move(signature);
+    if (!same_environment(cache)) {
         cache.service_asked = false;
-        cache.keys.clear();
+        cache.keys = {};
     }
     if (!cache.keys.empty()) return cache.keys;
     const std::filesystem::path path = key_file_path();
@@ -387,10 +408,10 @@ struct LockedFile {
         cache.service = service_answer(std::nullopt);
         cache.service_asked = true;
     }
-    std::vector<Key> keys;
-    if (cache.service.key) keys.push_back(*cache.service.key);
+    KeyRing keys;
+    if (cache.service.key) keys.add(*cache.service.key);
     auto from_file = read_key_file(path);
-    if (from_file && *from_file && (keys.empty() || keys.front() != **from_file)) keys.push_back(**from_file);
+    if (from_file && *from_file) keys.add(**from_file);
     if (!keys.empty() || !create) {
         if (!from_file && keys.empty()) return std::unexpected(std::move(from_file).error());
         cache.keys = keys;
@@ -406,9 +427,9 @@ struct LockedFile {
     (void)creating; // held until the key is in place
     if (cache.service.can_store) {
         ServiceAnswer stored = service_answer(random_key());
-        if (stored.key) keys.push_back(*stored.key);
+        if (stored.key) keys.add(*stored.key);
     }
-    if (keys.empty()) keys.push_back(TRY(create_key_file(path, random_key())));
+    if (keys.empty()) keys.add(TRY(create_key_file(path, random_key())));
     cache.keys = keys;
     return keys;
 }
@@ -435,9 +456,9 @@ std::size_t protection_overhead() {
 }
 
 Result<std::string> protect_data(std::string_view plain) {
-    const std::vector<Key> keys = TRY(user_keys(true));
+    const KeyRing keys = TRY(user_keys(true));
     if (keys.empty()) return std::unexpected(Failure{E_FAIL_CODE, "No data protection key"});
-    const Key& key = keys.front();
+    const Key& key = *keys.begin();
     std::string sealed(OVERHEAD + plain.size(), '\0');
     auto* out = reinterpret_cast<unsigned char*>(sealed.data());
     std::memcpy(out, MAGIC.data(), MAGIC.size());
