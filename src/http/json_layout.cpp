@@ -435,8 +435,10 @@ class Writer {
     // A token of the input: short ones are copied as one fixed block when the input allows it.
     void copy_token(const char* s, std::size_t n) {
         reserve(n);
-        if (n <= 16 && text_end_ - s >= 16) std::memcpy(out_.get() + length_, s, 16);
-        else std::memcpy(out_.get() + length_, s, n);
+        if (n <= 16 && text_end_ - s >= 16)
+            std::memcpy(out_.get() + length_, s, 16);
+        else
+            std::memcpy(out_.get() + length_, s, n);
         length_ += n;
     }
 
@@ -446,7 +448,8 @@ class Writer {
         const std::size_t n = 1 + 2 * static_cast<std::size_t>(depth);
         reserve(n + 16);
         char* out = out_.get() + length_;
-        for (std::size_t done = 0; done < n; done += 16) std::memcpy(out + done, line_start.data() + done, 16);
+        for (std::size_t done = 0; done < n; done += 16)
+            std::memcpy(out + done, line_start.data() + done, 16);
         length_ += n;
     }
 
@@ -656,15 +659,18 @@ class Writer {
         const char* p = s;
         if (*p == '-') ++p;
         const char* int_start = p;
-        while (p < end && is_digit(*p)) ++p;
+        while (p < end && is_digit(*p))
+            ++p;
         const auto int_digits = static_cast<std::size_t>(p - int_start);
         if (p == end || *p != '.') return false;
         const char* dot = p++;
         const char* frac_start = p;
-        while (p < end && is_digit(*p)) ++p;
+        while (p < end && is_digit(*p))
+            ++p;
         if (p != end) return false; // an exponent
         const char* last = end;
-        while (last > frac_start + 1 && last[-1] == '0') --last;
+        while (last > frac_start + 1 && last[-1] == '0')
+            --last;
         const bool int_zero = *int_start == '0';
         std::size_t significant;
         if (!int_zero) {
@@ -672,7 +678,8 @@ class Writer {
             significant = int_digits + static_cast<std::size_t>(last - frac_start);
         } else {
             const char* first = frac_start;
-            while (first < last && *first == '0') ++first;
+            while (first < last && *first == '0')
+                ++first;
             if (first == last) { // zero: only the fraction's first digit stays
                 last = frac_start + 1;
                 significant = 0;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include <curl/curl.h>
 
@@ -99,19 +100,21 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 // Fields of one name together, at the place of the first one, each group in arrival order.
+// Linear in the number of fields: a server may send thousands of tiny header lines.
 std::vector<NameValue> grouped(std::vector<NameValue> fields, bool lower_names) {
+    std::unordered_map<std::string, std::size_t> group_of;
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (lower_names) fields[i].name = ascii_lower(fields[i].name);
+        const auto [it, added] = group_of.try_emplace(fields[i].name, groups.size());
+        if (added) groups.emplace_back();
+        groups[it->second].push_back(i);
+    }
     std::vector<NameValue> out;
     out.reserve(fields.size());
-    std::vector<bool> taken(fields.size(), false);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (taken[i]) continue;
-        const std::string name = lower_names ? ascii_lower(fields[i].name) : fields[i].name;
-        for (std::size_t j = i; j < fields.size(); ++j) {
-            if (taken[j] || !equals_ignoring_ascii_case(fields[j].name, name)) continue;
-            taken[j] = true;
-            out.push_back({name, std::move(fields[j].value)});
-        }
-    }
+    for (const auto& group : groups)
+        for (const std::size_t i : group)
+            out.push_back(std::move(fields[i]));
     return out;
 }
 
@@ -238,7 +241,9 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
 
     if (request.method == "GET" && !request.body) {
         set(h, CURLOPT_HTTPGET, 1L);
-    } else if (request.method == "HEAD" && !request.body) {
+    } else if (request.method == "HEAD") {
+        // A HEAD response has no body whatever its Content-Length says, so libcurl must know the
+        // method; a body given with HEAD is not sent.
         set(h, CURLOPT_NOBODY, 1L);
     } else {
         // POST keeps libcurl's usual redirect rules; any other method is sent exactly as given.

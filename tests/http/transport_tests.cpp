@@ -245,6 +245,12 @@ TEST_F(Transport, EveryStatusIsAResponse) {
     ASSERT_TRUE(head) << head.error();
     EXPECT_EQ(head->status, 404);
     EXPECT_EQ(head->body, "");
+    // HEAD never carries a body, even when one was given: the response's length is no body either.
+    const auto head_with_body = send_request({"HEAD", server.url("/404"), {}, {}, "x"}, {});
+    ASSERT_TRUE(head_with_body) << head_with_body.error();
+    EXPECT_EQ(head_with_body->body, "");
+    EXPECT_EQ(server.requests().back().request_line, "HEAD /404 HTTP/1.1");
+    EXPECT_EQ(server.requests().back().body, "");
 }
 
 TEST_F(Transport, FollowsTenRedirectsAndKeepsOnlyTheFinalHeaders) {
