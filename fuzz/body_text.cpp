@@ -9,6 +9,7 @@
 
 #include "fuzz_support.hpp"
 #include "http/response_text.hpp"
+#include "model/json_reader.hpp"
 #include "model/text.hpp"
 
 using namespace larkspan;
@@ -25,6 +26,21 @@ const std::vector<NameValue>& HEADERS = JSON_HEADERS;
 const std::vector<NameValue>& HEADERS = PLAIN_HEADERS;
 #endif
 
+// Whether the text may hold a number that a double cannot reach: an exponent, or a long run of digits.
+bool may_overflow_double(std::string_view text) {
+    std::size_t digits = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 300) return true;
+            continue;
+        }
+        if ((c == 'e' || c == 'E') && i > 0 && text[i - 1] >= '0' && text[i - 1] <= '9') return true;
+        if (c != '.') digits = 0;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,11 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string shown = format_body_text(received, HEADERS);
     FUZZ_CHECK(shown.size() <= DISPLAY_CAP + TRUNCATION_NOTICE.size(), "shown size");
     const auto laid = layout_json(received);
+    // The records' reader and the body layout read the same JSON: one grammar, one depth limit.
+    // Only the layout refuses numbers beyond the range of a double (it has to write them).
+    const auto valid = validate_json_text(received);
+    if (laid) FUZZ_CHECK(valid.has_value(), "the layout takes what the records' reader refuses: " + valid.error());
+    if (valid && !may_overflow_double(received)) FUZZ_CHECK(laid.has_value(), "the layout refuses valid JSON");
     if (laid && LARKSPAN_FUZZ_JSON_TYPE) FUZZ_CHECK(shown == *laid, "shown: " + shown + "\nlaid out: " + *laid);
     if (shown != received) FUZZ_CHECK(laid && shown == *laid, "shown: " + shown);
     if (!laid) return 0;
 
     FUZZ_CHECK(is_valid_utf8(*laid), *laid);
+    FUZZ_CHECK(validate_json_text(*laid).has_value(), "laid out text is not JSON: " + *laid);
     const auto again = layout_json(*laid);
     FUZZ_CHECK(again.has_value(), "laid out text does not parse: " + *laid);
     FUZZ_CHECK(*again == *laid, "first: " + *laid + "\nsecond: " + *again);

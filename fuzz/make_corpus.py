@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the fuzz targets into corpus/<target>/. Run it again after changing
-a seed; the files are kept in the repository so that a run needs no generator."""
+"""Writes the seed corpora of the fuzz targets into corpus/<target>/ and their dictionaries into
+dict/<target>.dict. Run it again after changing a seed; the files are kept in the repository so
+that a run needs no generator. The markup words come from the platform's element registry."""
 import os
+import re
 import shutil
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -122,7 +124,45 @@ CORPORA = {
 }
 
 
+JSON_WORDS = ['"timestamp"', '"method"', '"url"', '"params"', '"headers"', '"cookies"', '"auth"',
+              '"body_type"', '"body"', '"status"', '"error"', '"elapsed_ms"', '"name"', '"key"', '"value"',
+              '"enabled"', '"kind"', '"username"', '"password"', '"token"', '"in_query"', '"None"', '"Basic"',
+              '"Bearer"', '"ApiKey"', '"JSON"', '"Form URL-encoded"', 'true', 'false', 'null', '\\u00e9',
+              '\\ud83d\\ude00', '\\u0000', '9223372036854775807', '-9223372036854775808', '18446744073709551616',
+              '65535', '65536', '1e400', '-0.0', '1.5e-7', '":', '",', '[]', '{}', '[{', '}]']
+
+MARKUP_SYNTAX = ['<', '</', '/>', '>', '="', '" ', XMLNS, 'x:Name="', 'x:Key="', '<x:String>', '</x:String>',
+                 '{ThemeResource ', '{StaticResource ', '{}', '}', '&amp;', '&lt;', '&#xE710;', '&#x1F600;', '&quot;',
+                 '<![CDATA[', ']]>', '<!--', '-->', '<?xml version="1.0"?>', '<!DOCTYPE a [<!ENTITY e "x">]>', '&e;',
+                 'Property="', 'Value="', 'TargetType="', '.Resources>', '.RowDefinitions>', '.ColumnDefinitions>',
+                 '.Icon>', '.KeyboardAccelerators>', '2*', '4,4,4,0', 'SystemFillColorSuccessBrush',
+                 'CardBackgroundFillColorDefaultBrush', 'AccentTextFillColorPrimaryBrush',
+                 'Cascadia Mono, Consolas, Courier New']
+
+
+def registry_words():
+    words = set()
+    qt = os.path.join(HERE, "..", "src", "platform", "qt")
+    for name in ("reader.cpp", "elements.cpp"):
+        path = os.path.join(qt, name)
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as source:
+                words.update(re.findall(r'\{"([A-Z][A-Za-z.]*)"', source.read()))
+    return sorted(words)
+
+
+def write_dict(target, words, about):
+    with open(os.path.join(HERE, "dict", target + ".dict"), "w", encoding="utf-8") as out:
+        out.write("# " + about + " Written by make_corpus.py.\n")
+        for word in words:
+            out.write('"' + word.replace("\\", "\\\\").replace('"', '\\"') + '"\n')
+
+
 def main():
+    os.makedirs(os.path.join(HERE, "dict"), exist_ok=True)
+    for target in ("fuzz_history_line", "fuzz_favorites", "fuzz_body_text_json", "fuzz_body_text_plain"):
+        write_dict(target, JSON_WORDS, "Keys, names and tokens of the records' JSON.")
+    write_dict("fuzz_markup", registry_words() + MARKUP_SYNTAX, "Element, property and value names; markup syntax.")
     for target, seeds in CORPORA.items():
         folder = os.path.join(HERE, "corpus", target)
         shutil.rmtree(folder, ignore_errors=True)

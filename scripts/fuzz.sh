@@ -29,11 +29,11 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DLARKSPAN_FUZZ=ON -DLARKSPAN_BUILD_TESTS=OFF -DLARKSPAN_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" --target fuzz_targets
-
 if [ $# -gt 0 ]; then
   targets=("$@")
+  cmake --build "$build" --target "${targets[@]}"
 else
+  cmake --build "$build" --target fuzz_targets
   mapfile -t targets < <(grep -v '^$' "$build/fuzz/targets.txt")
 fi
 
