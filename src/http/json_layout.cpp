@@ -115,12 +115,17 @@ class Parser {
         return p_ == end_;
     }
 
+    // At least the size of the layout: the input's own bytes (no token grows when written, except
+    // a number re-spelled as a double), plus line ends and indentation.
+    [[nodiscard]] std::size_t layout_bound() const { return static_cast<std::size_t>(end_ - base_) + extra_; }
+
   private:
     const char* base_;
     const char* p_;
     const char* end_;
     Node* nodes_;
     std::uint32_t count_ = 0;
+    std::size_t extra_ = 0;
 
     std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - base_); }
 
@@ -174,6 +179,7 @@ class Parser {
             for (;;) {
                 if (!parse_value(depth)) return false;
                 ++n;
+                extra_ += 2 + 2 * static_cast<std::size_t>(depth);
                 skip_white_space();
                 if (p_ == end_) return false;
                 const char c = *p_++;
@@ -182,6 +188,7 @@ class Parser {
                 skip_white_space();
             }
         }
+        extra_ += 1 + 2 * static_cast<std::size_t>(depth);
         nodes_[self] = Node{count_, (static_cast<std::uint32_t>(K_ARRAY) << KIND_SHIFT) | n};
         return true;
     }
@@ -203,6 +210,7 @@ class Parser {
                 skip_white_space();
                 if (!parse_value(depth)) return false;
                 ++n;
+                extra_ += 2 + 2 * static_cast<std::size_t>(depth);
                 skip_white_space();
                 if (p_ == end_) return false;
                 const char c = *p_++;
@@ -211,6 +219,7 @@ class Parser {
                 skip_white_space();
             }
         }
+        extra_ += 1 + 2 * static_cast<std::size_t>(depth);
         nodes_[self] = Node{count_, (static_cast<std::uint32_t>(K_OBJECT) << KIND_SHIFT) | n};
         return true;
     }
@@ -328,6 +337,7 @@ class Parser {
             const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
             if (result.ec != std::errc() || std::isinf(value)) return false;
         }
+        extra_ += 32; // the longest double text
         emit(offset(start), static_cast<std::uint32_t>(token.size()), K_FLOAT);
         return true;
     }
@@ -342,10 +352,10 @@ class Parser {
 
 class Writer {
   public:
-    Writer(std::string_view text, const Node* nodes, std::size_t limit, std::size_t expected)
-        : text_(text.data()), text_end_(text.data() + text.size()), nodes_(nodes), limit_(limit) {
-        grow(expected);
-    }
+    // Writes into out[0, capacity); what does not fit is cut off and ends the writing.
+    Writer(std::string_view text, const Node* nodes, std::size_t limit, char* out, std::size_t capacity)
+        : text_(text.data()), text_end_(text.data() + text.size()), nodes_(nodes), limit_(limit), out_(out),
+          capacity_(capacity) {}
 
     void value(std::uint32_t i, int depth) {
         const Node n = nodes_[i];
@@ -386,7 +396,7 @@ class Writer {
         }
     }
 
-    std::string take() const { return std::string(out_.get(), length_); }
+    [[nodiscard]] std::size_t length() const { return length_; }
 
   private:
     struct Member {
@@ -399,57 +409,51 @@ class Writer {
     const char* text_end_;
     const Node* nodes_;
     std::size_t limit_;
-    // Grown by hand so that reserved but unused room is never written (nor committed).
-    std::unique_ptr<char[]> out_;
-    std::size_t capacity_ = 0;
+    char* out_;
+    std::size_t capacity_;
     std::size_t length_ = 0;
+    bool cut_ = false;
     std::vector<Member> members_;       // a stack: each object uses the slice above its parent's
     std::deque<std::string> key_store_; // decoded keys that held escapes, same discipline
 
-    bool full() const { return length_ > limit_; }
+    bool full() const { return cut_ || length_ > limit_; }
 
-    void grow(std::size_t needed) {
-        const std::size_t capacity = std::max<std::size_t>(capacity_ * 2, length_ + needed + 4096);
-        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-        if (length_ != 0) std::memcpy(bigger.get(), out_.get(), length_);
-        out_ = std::move(bigger);
-        capacity_ = capacity;
-    }
-    // Room for n bytes plus a 16-byte tail, so short copies can move a fixed 16 bytes.
-    void reserve(std::size_t n) {
-        if (capacity_ - length_ < n + 16) grow(n + 16);
-    }
-    void put_unchecked(char c) { out_[length_++] = c; }
-    void put_unchecked(const char* s, std::size_t n) {
-        std::memcpy(out_.get() + length_, s, n);
-        length_ += n;
-    }
+    std::size_t room() const { return capacity_ - length_; }
     void put(const char* s, std::size_t n) {
-        reserve(n);
-        put_unchecked(s, n);
+        if (n > room()) {
+            n = room();
+            cut_ = true;
+        }
+        std::memcpy(out_ + length_, s, n);
+        length_ += n;
     }
     void put(char c) {
-        reserve(1);
-        put_unchecked(c);
+        if (room() == 0) {
+            cut_ = true;
+            return;
+        }
+        out_[length_++] = c;
     }
-    // A token of the input: short ones are copied as one fixed block when the input allows it.
+    // A token of the input: short ones are copied as one fixed block when both sides allow it.
     void copy_token(const char* s, std::size_t n) {
-        reserve(n);
-        if (n <= 16 && text_end_ - s >= 16)
-            std::memcpy(out_.get() + length_, s, 16);
-        else
-            std::memcpy(out_.get() + length_, s, n);
-        length_ += n;
+        if (n <= 16 && room() >= 16 && text_end_ - s >= 16) {
+            std::memcpy(out_ + length_, s, 16);
+            length_ += n;
+        } else {
+            put(s, n);
+        }
     }
 
     void indent(int depth) {
         static constexpr std::size_t SPACES = 2 * (MAX_DEPTH + 1) + 32;
         static const std::string line_start = "\n" + std::string(SPACES, ' ');
         const std::size_t n = 1 + 2 * static_cast<std::size_t>(depth);
-        reserve(n + 16);
-        char* out = out_.get() + length_;
+        if (room() < n + 16) {
+            put(line_start.data(), n);
+            return;
+        }
         for (std::size_t done = 0; done < n; done += 16)
-            std::memcpy(out + done, line_start.data() + done, 16);
+            std::memcpy(out_ + length_ + done, line_start.data() + done, 16);
         length_ += n;
     }
 
@@ -780,10 +784,17 @@ std::optional<std::string> layout_json_limited(std::string_view text, std::size_
     auto nodes = std::make_unique_for_overwrite<Node[]>(text.size() / 2 + 2);
     Parser parser(text, nodes.get());
     if (!parser.parse_document()) return std::nullopt;
-    const std::size_t expected = std::min(limit, 2 * text.size()) + 64;
-    Writer writer(text, nodes.get(), limit, expected);
-    writer.value(0, 0);
-    return writer.take();
+    // Written in place: the bound is never exceeded, and room beyond the layout is never touched.
+    // A capped layout needs only a little more than its limit to show that it goes past it.
+    const std::size_t capacity =
+        std::min(parser.layout_bound(), limit == static_cast<std::size_t>(-1) ? limit : limit + 64);
+    std::string laid_out;
+    laid_out.resize_and_overwrite(capacity, [&](char* out, std::size_t size) {
+        Writer writer(text, nodes.get(), limit, out, size);
+        writer.value(0, 0);
+        return writer.length();
+    });
+    return laid_out;
 }
 
 } // namespace larkspan

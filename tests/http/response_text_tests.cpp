@@ -183,6 +183,10 @@ TEST(BodyText, CapsLaidOutJsonLikeTheFullLayout) {
         expected.pop_back();
     expected += TRUNCATION_NOTICE;
     EXPECT_EQ(format_body_text(body, JSON), expected);
+    // One string far larger than the cap.
+    const std::string huge = "[\"" + std::string(3'000'000, 'x') + "\"]";
+    EXPECT_EQ(format_body_text(huge, JSON), ("[\n  \"" + std::string(3'000'000, 'x')).substr(0, DISPLAY_CAP) +
+                                                std::string(TRUNCATION_NOTICE));
     // A fault at the very end still shows the body as received, capped.
     const std::string broken = body + ",";
     EXPECT_EQ(format_body_text(broken, JSON), broken.substr(0, DISPLAY_CAP) + std::string(TRUNCATION_NOTICE));
