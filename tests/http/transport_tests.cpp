@@ -375,10 +375,34 @@ TEST_F(Transport, ProxyFromTheEnvironment) {
 
     // Lower case wins over upper case, and ALL_PROXY serves when nothing more specific is set.
     ::unsetenv("NO_PROXY");
+    ::setenv("HTTP_PROXY", "http://127.0.0.1:1", 1);
+    ::setenv("http_proxy", proxy.url("").c_str(), 1);
+    ASSERT_TRUE(send_request(get("/lower"), {}));
+    EXPECT_EQ(proxy.requests().size(), 2u);
+    ::unsetenv("http_proxy");
     ::unsetenv("HTTP_PROXY");
     ::setenv("ALL_PROXY", proxy.url("").c_str(), 1);
     ASSERT_TRUE(send_request(get("/all"), {}));
-    EXPECT_EQ(proxy.requests().size(), 2u);
+    EXPECT_EQ(proxy.requests().size(), 3u);
+    EXPECT_TRUE(server.requests().size() == 1u);
+
+    ::setenv("ALL_PROXY", "http://[bad", 1);
+    EXPECT_EQ(error_of(send_request(get("/bad-proxy"), {})), "invalid proxy url");
+}
+
+TEST_F(Transport, RefusedTunnelKeepsRequestHeadersFromTheProxy) {
+    LoopbackServer proxy(
+        [](const ReceivedRequest&, LoopbackServer&) { return http_response(403, "Forbidden", {}, ""); });
+    ::setenv("https_proxy", proxy.url("").c_str(), 1);
+    const std::string target = "https://127.0.0.1:" + std::to_string(server.port()) + "/";
+    const auto outcome =
+        send_request({"GET", target, {}, {{"Authorization", "Bearer secret"}}, std::nullopt}, {});
+    EXPECT_TRUE(error_of(outcome).starts_with("CONNECT proxy failed: ")) << error_of(outcome);
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    const auto tunnel = proxy.requests().at(0);
+    EXPECT_TRUE(tunnel.request_line.starts_with("CONNECT 127.0.0.1:")) << tunnel.request_line;
+    for (const auto& line : tunnel.header_lines)
+        EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
 TEST(FailureText, OneTableForLibcurlCodes) {
