@@ -53,7 +53,7 @@ struct Exchange {
     bool body_too_large = false;
 };
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t collect_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
     const std::string_view line(data, length);
@@ -88,7 +88,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     return length;
 }
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
     if (exchange.body.size() + length > BODY_LIMIT) {
@@ -97,6 +97,23 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     }
     exchange.body.append(data, length);
     return length;
+}
+
+// No exception may unwind through libcurl's C frames: running out of memory aborts the transfer.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    try {
+        return collect_header(data, size, count, user);
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    try {
+        return collect_body(data, size, count, user);
+    } catch (...) {
+        return 0;
+    }
 }
 
 // Fields of one name together, at the place of the first one, each group in arrival order.
