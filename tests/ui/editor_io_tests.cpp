@@ -13,7 +13,12 @@ using platform::TextBox;
 
 class EditorIoTests : public MainWindowTest {
   protected:
-    std::shared_ptr<ui::RequestTab> tab = tab_at(0);
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        tab = tab_at(0);
+        ASSERT_NE(tab, nullptr);
+    }
+    std::shared_ptr<ui::RequestTab> tab;
 
     HistoryEntry capture(const ui::RequestTab& from) {
         auto entry = ui::capture_request(from);

@@ -23,14 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ProgramRun {
     int status = -1; // exit status, or -1 when the program did not exit normally in time
     std::string err;
 };
 
 // Runs the program with the current environment changed by `set` (an empty value removes the
 // variable), waits up to a deadline and returns its exit status and stderr.
-Run run_program(const std::map<std::string, std::string>& set, const fs::path& stderr_file) {
+ProgramRun run_program(const std::map<std::string, std::string>& set, const fs::path& stderr_file) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
         std::string text = *entry;
@@ -58,7 +58,7 @@ Run run_program(const std::map<std::string, std::string>& set, const fs::path& s
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    Run run;
+    ProgramRun run;
     if (spawned != 0) return run;
 
     int wait_status = 0;
@@ -107,7 +107,7 @@ TEST_F(ProgramTest, ShowsTheWindowAndExitsWithZeroAfterExit) {
     auto environment = base_environment();
     environment["QT_QPA_PLATFORM"] = "offscreen";
     environment["LARKSPAN_CLOSE_AFTER_START"] = "1";
-    const Run run = run_program(environment, folder_ / "stderr.txt");
+    const ProgramRun run = run_program(environment, folder_ / "stderr.txt");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("Error: "), std::string::npos) << run.err;
     EXPECT_TRUE(fs::exists(folder_ / "data" / "Larkspan" / "history.jsonl"));
@@ -118,7 +118,7 @@ TEST_F(ProgramTest, WithoutADisplaySaysErrorAndExitsWithOne) {
     auto environment = base_environment();
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LARKSPAN_CLOSE_AFTER_START"})
         environment[variable] = "";
-    const Run run = run_program(environment, folder_ / "stderr.txt");
+    const ProgramRun run = run_program(environment, folder_ / "stderr.txt");
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(run.err.starts_with("Error: ")) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

@@ -11,7 +11,12 @@ using platform::TextBox;
 
 class RequestPageTests : public MainWindowTest {
   protected:
-    std::shared_ptr<ui::RequestTab> tab = tab_at(0);
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        tab = tab_at(0);
+        ASSERT_NE(tab, nullptr);
+    }
+    std::shared_ptr<ui::RequestTab> tab;
 };
 
 TEST_F(RequestPageTests, NewPageShowsItsDefaults) {
