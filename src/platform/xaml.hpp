@@ -5,6 +5,8 @@
 // user input flows back into the element's properties, so getters never depend on a widget.
 //
 // Getters and setters do not fail. Texts are UTF-8. Event registration returns an ignorable token.
+// Note: every member is const (a handle is a reference; a const handle still changes its element),
+// so handlers may take their sender as `const T&` and still call setters on it.
 #include "platform/failure.hpp"
 
 #include <cstdint>
@@ -51,14 +53,9 @@ enum class VirtualKey : std::int32_t {
     Down = 40,
     Insert = 45,
     Delete = 46,
-    Number0 = 48,
-    A = 65,
-    D = 68,
-    T = 84,
-    W = 87,
-    Z = 90,
-    F1 = 112,
-    F12 = 123,
+    Number0 = 48, Number1, Number2, Number3, Number4, Number5, Number6, Number7, Number8, Number9,
+    A = 65, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    F1 = 112, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
 
 // Bit flags, as the platform has them.
@@ -206,12 +203,12 @@ public:
     // Null when the index is out of range.
     T GetAt(std::uint32_t index) const { return T(detail::collection_get(owner_, slot_, index)); }
     // Out-of-range inserts append; out-of-range removals do nothing. Null items are ignored.
-    void Append(const T& item) { detail::collection_insert(owner_, slot_, Size(), item.node()); }
-    void InsertAt(std::uint32_t index, const T& item) {
+    void Append(const T& item) const { detail::collection_insert(owner_, slot_, Size(), item.node()); }
+    void InsertAt(std::uint32_t index, const T& item) const {
         detail::collection_insert(owner_, slot_, index, item.node());
     }
-    void RemoveAt(std::uint32_t index) { detail::collection_remove(owner_, slot_, index); }
-    void Clear() { detail::collection_clear(owner_, slot_); }
+    void RemoveAt(std::uint32_t index) const { detail::collection_remove(owner_, slot_, index); }
+    void Clear() const { detail::collection_clear(owner_, slot_); }
     bool IndexOf(const Object& item, std::uint32_t& index) const {
         return detail::collection_index_of(owner_, slot_, item.node(), index);
     }
@@ -224,11 +221,11 @@ private:
 class UIElement : public Object {
     LARKSPAN_HANDLE(UIElement, Object)
     larkspan::platform::Visibility Visibility() const;
-    void SetVisibility(larkspan::platform::Visibility visibility);
+    void SetVisibility(larkspan::platform::Visibility visibility) const;
     // The root of the window (or dialog host) this element is shown in; null when in none.
     larkspan::platform::XamlRoot XamlRoot() const;
-    EventToken KeyDown(std::function<void(const Object& sender, KeyRoutedEventArgs& args)> handler);
-    EventToken DoubleTapped(std::function<void(const Object& sender, DoubleTappedRoutedEventArgs& args)> handler);
+    EventToken KeyDown(std::function<void(const Object& sender, KeyRoutedEventArgs& args)> handler) const;
+    EventToken DoubleTapped(std::function<void(const Object& sender, DoubleTappedRoutedEventArgs& args)> handler) const;
 };
 
 using UIElementCollection = Collection<UIElement>;
@@ -240,26 +237,26 @@ class FrameworkElement : public UIElement {
     Object FindName(std::string_view name) const;
     std::string Name() const;
     double Width() const; // NaN when automatic
-    void SetWidth(double width);
+    void SetWidth(double width) const;
     double Height() const;
-    void SetHeight(double height);
+    void SetHeight(double height) const;
     larkspan::platform::HorizontalAlignment HorizontalAlignment() const;
-    void SetHorizontalAlignment(larkspan::platform::HorizontalAlignment alignment);
+    void SetHorizontalAlignment(larkspan::platform::HorizontalAlignment alignment) const;
     larkspan::platform::VerticalAlignment VerticalAlignment() const;
-    void SetVerticalAlignment(larkspan::platform::VerticalAlignment alignment);
+    void SetVerticalAlignment(larkspan::platform::VerticalAlignment alignment) const;
     // The context menu opened by a right click on the element.
     larkspan::platform::MenuFlyout ContextFlyout() const;
-    void SetContextFlyout(const larkspan::platform::MenuFlyout& flyout);
+    void SetContextFlyout(const larkspan::platform::MenuFlyout& flyout) const;
 };
 
 class Control : public FrameworkElement {
     LARKSPAN_HANDLE(Control, FrameworkElement)
     bool IsEnabled() const;
-    void SetIsEnabled(bool enabled);
+    void SetIsEnabled(bool enabled) const;
     // True when the element took the focus (it must be shown and enabled).
-    bool Focus(FocusState state);
-    void SetHorizontalContentAlignment(larkspan::platform::HorizontalAlignment alignment);
-    void SetVerticalContentAlignment(larkspan::platform::VerticalAlignment alignment);
+    bool Focus(FocusState state) const;
+    void SetHorizontalContentAlignment(larkspan::platform::HorizontalAlignment alignment) const;
+    void SetVerticalContentAlignment(larkspan::platform::VerticalAlignment alignment) const;
 };
 
 class Panel : public FrameworkElement {
@@ -278,68 +275,68 @@ class StackPanel : public Panel {
 class Border : public FrameworkElement {
     LARKSPAN_HANDLE(Border, FrameworkElement)
     UIElement Child() const;
-    void SetChild(const UIElement& child);
+    void SetChild(const UIElement& child) const;
 };
 
 class ScrollViewer : public Control {
     LARKSPAN_HANDLE(ScrollViewer, Control)
     Object Content() const;
-    void SetContent(const Object& content);
+    void SetContent(const Object& content) const;
 };
 
 class TextBlock : public FrameworkElement {
     LARKSPAN_HANDLE(TextBlock, FrameworkElement)
     std::string Text() const;
-    void SetText(std::string_view text);
+    void SetText(std::string_view text) const;
 };
 
 class FontIcon : public FrameworkElement {
     LARKSPAN_HANDLE(FontIcon, FrameworkElement)
     std::string Glyph() const;
-    void SetGlyph(std::string_view glyph);
+    void SetGlyph(std::string_view glyph) const;
 };
 
 class TextBox : public Control {
     LARKSPAN_HANDLE(TextBox, Control)
     std::string Text() const;
-    void SetText(std::string_view text);
+    void SetText(std::string_view text) const;
     std::string PlaceholderText() const;
-    void SetPlaceholderText(std::string_view text);
+    void SetPlaceholderText(std::string_view text) const;
     bool IsReadOnly() const;
-    void SetIsReadOnly(bool read_only);
-    void SelectAll();
+    void SetIsReadOnly(bool read_only) const;
+    void SelectAll() const;
     // The selected text (empty when nothing is selected).
     std::string SelectedText() const;
-    EventToken TextChanged(std::function<void(const Object& sender, TextChangedEventArgs& args)> handler);
+    EventToken TextChanged(std::function<void(const Object& sender, TextChangedEventArgs& args)> handler) const;
 };
 
 class PasswordBox : public Control {
     LARKSPAN_HANDLE(PasswordBox, Control)
     std::string Password() const;
-    void SetPassword(std::string_view password);
-    EventToken PasswordChanged(std::function<void(const Object& sender, RoutedEventArgs& args)> handler);
+    void SetPassword(std::string_view password) const;
+    EventToken PasswordChanged(std::function<void(const Object& sender, RoutedEventArgs& args)> handler) const;
 };
 
 class AutoSuggestBox : public Control {
     LARKSPAN_HANDLE(AutoSuggestBox, Control)
     std::string Text() const;
-    void SetText(std::string_view text);
+    void SetText(std::string_view text) const;
     std::string PlaceholderText() const;
-    void SetPlaceholderText(std::string_view text);
+    void SetPlaceholderText(std::string_view text) const;
     // The suggestions; a non-empty list opens the suggestion list while the box has focus, an
     // empty one closes it.
-    void SetItemsSource(std::vector<std::string> items);
+    void SetItemsSource(std::vector<std::string> items) const;
     std::vector<std::string> ItemsSource() const;
     bool IsSuggestionListOpen() const;
-    void SetIsSuggestionListOpen(bool open);
+    void SetIsSuggestionListOpen(bool open) const;
     EventToken TextChanged(
-        std::function<void(const AutoSuggestBox& sender, AutoSuggestBoxTextChangedEventArgs& args)> handler);
+        std::function<void(const AutoSuggestBox& sender, AutoSuggestBoxTextChangedEventArgs& args)> handler) const;
 };
 
 class ComboBoxItem : public Control {
     LARKSPAN_HANDLE(ComboBoxItem, Control)
     Object Content() const;
-    void SetContent(const Object& content);
+    void SetContent(const Object& content) const;
 };
 
 class ComboBox : public Control {
@@ -347,20 +344,20 @@ class ComboBox : public Control {
     // Items are PropertyValue texts (x:String) or ComboBoxItems.
     ItemCollection Items() const;
     std::int32_t SelectedIndex() const; // -1 when none
-    void SetSelectedIndex(std::int32_t index);
+    void SetSelectedIndex(std::int32_t index) const;
     // The editable box's text (for a non-editable box: the selected item's text).
     std::string Text() const;
-    void SetText(std::string_view text);
+    void SetText(std::string_view text) const;
     bool IsEditable() const;
-    EventToken SelectionChanged(std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler);
+    EventToken SelectionChanged(std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler) const;
 };
 
 class ButtonBase : public Control {
     LARKSPAN_HANDLE(ButtonBase, Control)
     Object Content() const;
     // A PropertyValue shows as text; an element shows as itself.
-    void SetContent(const Object& content);
-    EventToken Click(std::function<void(const Object& sender, RoutedEventArgs& args)> handler);
+    void SetContent(const Object& content) const;
+    EventToken Click(std::function<void(const Object& sender, RoutedEventArgs& args)> handler) const;
 };
 
 class Button : public ButtonBase {
@@ -374,9 +371,9 @@ class HyperlinkButton : public Button {
 class ToggleButton : public ButtonBase {
     LARKSPAN_HANDLE(ToggleButton, ButtonBase)
     bool IsChecked() const;
-    void SetIsChecked(bool checked);
-    EventToken Checked(std::function<void(const Object& sender, RoutedEventArgs& args)> handler);
-    EventToken Unchecked(std::function<void(const Object& sender, RoutedEventArgs& args)> handler);
+    void SetIsChecked(bool checked) const;
+    EventToken Checked(std::function<void(const Object& sender, RoutedEventArgs& args)> handler) const;
+    EventToken Unchecked(std::function<void(const Object& sender, RoutedEventArgs& args)> handler) const;
 };
 
 class CheckBox : public ToggleButton {
@@ -391,19 +388,19 @@ class RadioButton : public ToggleButton {
 class SelectorBarItem : public FrameworkElement {
     LARKSPAN_HANDLE(SelectorBarItem, FrameworkElement)
     std::string Text() const;
-    void SetText(std::string_view text);
+    void SetText(std::string_view text) const;
     bool IsSelected() const;
     // Selecting an item deselects its siblings and raises the bar's SelectionChanged.
-    void SetIsSelected(bool selected);
+    void SetIsSelected(bool selected) const;
 };
 
 class SelectorBar : public Control {
     LARKSPAN_HANDLE(SelectorBar, Control)
     Collection<SelectorBarItem> Items() const;
     SelectorBarItem SelectedItem() const; // null when none
-    void SetSelectedItem(const SelectorBarItem& item);
+    void SetSelectedItem(const SelectorBarItem& item) const;
     EventToken SelectionChanged(
-        std::function<void(const SelectorBar& sender, SelectorBarSelectionChangedEventArgs& args)> handler);
+        std::function<void(const SelectorBar& sender, SelectorBarSelectionChangedEventArgs& args)> handler) const;
 };
 
 class ListView : public Control {
@@ -411,15 +408,15 @@ class ListView : public Control {
     // The rows; only those in view are realized as widgets.
     UIElementCollection Items() const;
     std::int32_t SelectedIndex() const; // -1 when none
-    void SetSelectedIndex(std::int32_t index);
+    void SetSelectedIndex(std::int32_t index) const;
     UIElement SelectedItem() const;
-    EventToken SelectionChanged(std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler);
+    EventToken SelectionChanged(std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler) const;
 };
 
 class ProgressRing : public Control {
     LARKSPAN_HANDLE(ProgressRing, Control)
     bool IsActive() const;
-    void SetIsActive(bool active);
+    void SetIsActive(bool active) const;
 };
 
 class KeyboardAccelerator : public Object {
@@ -435,9 +432,9 @@ class MenuFlyoutItemBase : public Control {
 class MenuFlyoutItem : public MenuFlyoutItemBase {
     LARKSPAN_HANDLE(MenuFlyoutItem, MenuFlyoutItemBase)
     std::string Text() const;
-    void SetText(std::string_view text);
+    void SetText(std::string_view text) const;
     Collection<KeyboardAccelerator> KeyboardAccelerators() const;
-    EventToken Click(std::function<void(const Object& sender, RoutedEventArgs& args)> handler);
+    EventToken Click(std::function<void(const Object& sender, RoutedEventArgs& args)> handler) const;
 };
 
 class MenuFlyoutSeparator : public MenuFlyoutItemBase {
@@ -448,10 +445,10 @@ class MenuFlyout : public Object {
     LARKSPAN_HANDLE(MenuFlyout, Object)
     Collection<MenuFlyoutItemBase> Items() const;
     // Raised before the menu shows (the handler may still change the items).
-    EventToken Opening(std::function<void(const Object& sender, const Object& args)> handler);
+    EventToken Opening(std::function<void(const Object& sender, const Object& args)> handler) const;
     // Opens the menu at the element (at its centre); used by right clicks.
-    void ShowAt(const FrameworkElement& placement);
-    void Hide();
+    void ShowAt(const FrameworkElement& placement) const;
+    void Hide() const;
     bool IsOpen() const;
 };
 
@@ -470,9 +467,9 @@ class TabViewItem : public Control {
     LARKSPAN_HANDLE(TabViewItem, Control)
     static TabViewItem create();
     Object Header() const;
-    void SetHeader(const Object& header);
+    void SetHeader(const Object& header) const;
     Object Content() const;
-    void SetContent(const Object& content);
+    void SetContent(const Object& content) const;
 };
 
 class TabViewTabCloseRequestedEventArgs {
@@ -491,13 +488,13 @@ class TabView : public Control {
     // synchronously; removing the selected item selects its neighbour (the next, else the previous).
     ItemCollection TabItems() const;
     Object SelectedItem() const;
-    void SetSelectedItem(const Object& item);
+    void SetSelectedItem(const Object& item) const;
     std::int32_t SelectedIndex() const;
-    void SetSelectedIndex(std::int32_t index);
-    EventToken SelectionChanged(std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler);
-    EventToken AddTabButtonClick(std::function<void(const TabView& sender, const Object& args)> handler);
+    void SetSelectedIndex(std::int32_t index) const;
+    EventToken SelectionChanged(std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler) const;
+    EventToken AddTabButtonClick(std::function<void(const TabView& sender, const Object& args)> handler) const;
     EventToken TabCloseRequested(
-        std::function<void(const TabView& sender, TabViewTabCloseRequestedEventArgs& args)> handler);
+        std::function<void(const TabView& sender, TabViewTabCloseRequestedEventArgs& args)> handler) const;
 };
 
 // The content root of one window.
@@ -509,47 +506,47 @@ class XamlRoot : public Object {
 class ContentDialog : public Control {
     LARKSPAN_HANDLE(ContentDialog, Control)
     std::string Title() const;
-    void SetTitle(std::string_view title);
+    void SetTitle(std::string_view title) const;
     std::string PrimaryButtonText() const;
-    void SetPrimaryButtonText(std::string_view text);
+    void SetPrimaryButtonText(std::string_view text) const;
     std::string CloseButtonText() const;
-    void SetCloseButtonText(std::string_view text);
+    void SetCloseButtonText(std::string_view text) const;
     Object Content() const;
-    void SetContent(const Object& content);
-    void SetXamlRoot(const larkspan::platform::XamlRoot& root);
+    void SetContent(const Object& content) const;
+    void SetXamlRoot(const larkspan::platform::XamlRoot& root) const;
     larkspan::platform::XamlRoot XamlRoot() const;
     // Shows the dialog over its window's content and returns at once. Fails without a XamlRoot
     // (or when its window is gone), and when a dialog is already open in that window.
-    [[nodiscard]] Result<void> ShowAsync();
-    void Hide();
+    [[nodiscard]] Result<void> ShowAsync() const;
+    void Hide() const;
     bool IsOpen() const;
-    EventToken Opened(std::function<void(const ContentDialog& sender, ContentDialogOpenedEventArgs& args)> handler);
+    EventToken Opened(std::function<void(const ContentDialog& sender, ContentDialogOpenedEventArgs& args)> handler) const;
     EventToken PrimaryButtonClick(
-        std::function<void(const ContentDialog& sender, ContentDialogButtonClickEventArgs& args)> handler);
+        std::function<void(const ContentDialog& sender, ContentDialogButtonClickEventArgs& args)> handler) const;
     EventToken CloseButtonClick(
-        std::function<void(const ContentDialog& sender, ContentDialogButtonClickEventArgs& args)> handler);
-    EventToken Closed(std::function<void(const ContentDialog& sender, ContentDialogClosedEventArgs& args)> handler);
+        std::function<void(const ContentDialog& sender, ContentDialogButtonClickEventArgs& args)> handler) const;
+    EventToken Closed(std::function<void(const ContentDialog& sender, ContentDialogClosedEventArgs& args)> handler) const;
 };
 
 class Window : public Object {
     LARKSPAN_HANDLE(Window, Object)
     static Window create();
     std::string Title() const;
-    void SetTitle(std::string_view title);
+    void SetTitle(std::string_view title) const;
     UIElement Content() const;
-    void SetContent(const UIElement& content);
+    void SetContent(const UIElement& content) const;
     larkspan::platform::XamlRoot XamlRoot() const;
     // The application icon in all its sizes.
-    void SetAppIcon();
+    void SetAppIcon() const;
     // A subtle window background; the platform has no real backdrop material.
-    void SetMicaBackdrop();
-    void Resize(std::int32_t width, std::int32_t height);
+    void SetMicaBackdrop() const;
+    void Resize(std::int32_t width, std::int32_t height) const;
     SizeInt32 Size() const;
     // Shows the window and brings it to the front.
-    void Activate();
-    void Close();
+    void Activate() const;
+    void Close() const;
     bool IsVisible() const;
-    EventToken Closed(std::function<void(const Object& sender, WindowEventArgs& args)> handler);
+    EventToken Closed(std::function<void(const Object& sender, WindowEventArgs& args)> handler) const;
 };
 
 #undef LARKSPAN_HANDLE

@@ -328,7 +328,7 @@ std::string PropertyValue::GetString() const { return node_ ? node_->text : std:
 Visibility UIElement::Visibility() const {
     return node_ && !node_->visible ? Visibility::Collapsed : Visibility::Visible;
 }
-void UIElement::SetVisibility(larkspan::platform::Visibility visibility) {
+void UIElement::SetVisibility(larkspan::platform::Visibility visibility) const {
     if (!node_) return;
     const bool visible = visibility == Visibility::Visible;
     if (node_->visible == visible) return;
@@ -351,10 +351,10 @@ XamlRoot UIElement::XamlRoot() const {
     return Window(window->shared_from_this()).XamlRoot();
 }
 
-EventToken UIElement::KeyDown(std::function<void(const Object&, KeyRoutedEventArgs&)> handler) {
+EventToken UIElement::KeyDown(std::function<void(const Object&, KeyRoutedEventArgs&)> handler) const {
     return on<KeyRoutedEventArgs, Object>(node_, Event::KeyDown, std::move(handler));
 }
-EventToken UIElement::DoubleTapped(std::function<void(const Object&, DoubleTappedRoutedEventArgs&)> handler) {
+EventToken UIElement::DoubleTapped(std::function<void(const Object&, DoubleTappedRoutedEventArgs&)> handler) const {
     return on<DoubleTappedRoutedEventArgs, Object>(node_, Event::DoubleTapped, std::move(handler));
 }
 
@@ -364,14 +364,14 @@ Object FrameworkElement::FindName(std::string_view name) const {
 }
 std::string FrameworkElement::Name() const { return node_ ? node_->name : std::string(); }
 double FrameworkElement::Width() const { return node_ ? node_->width : 0; }
-void FrameworkElement::SetWidth(double width) {
+void FrameworkElement::SetWidth(double width) const {
     if (!node_) return;
     node_->width = width;
     sync(*node_);
     if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
 }
 double FrameworkElement::Height() const { return node_ ? node_->height : 0; }
-void FrameworkElement::SetHeight(double height) {
+void FrameworkElement::SetHeight(double height) const {
     if (!node_) return;
     node_->height = height;
     sync(*node_);
@@ -380,7 +380,7 @@ void FrameworkElement::SetHeight(double height) {
 HorizontalAlignment FrameworkElement::HorizontalAlignment() const {
     return node_ ? node_->halign : HorizontalAlignment::Stretch;
 }
-void FrameworkElement::SetHorizontalAlignment(larkspan::platform::HorizontalAlignment alignment) {
+void FrameworkElement::SetHorizontalAlignment(larkspan::platform::HorizontalAlignment alignment) const {
     if (!node_) return;
     node_->halign = alignment;
     node_->halign_set = true;
@@ -389,38 +389,38 @@ void FrameworkElement::SetHorizontalAlignment(larkspan::platform::HorizontalAlig
 VerticalAlignment FrameworkElement::VerticalAlignment() const {
     return node_ ? node_->valign : VerticalAlignment::Stretch;
 }
-void FrameworkElement::SetVerticalAlignment(larkspan::platform::VerticalAlignment alignment) {
+void FrameworkElement::SetVerticalAlignment(larkspan::platform::VerticalAlignment alignment) const {
     if (!node_) return;
     node_->valign = alignment;
     node_->valign_set = true;
     if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
 }
 MenuFlyout FrameworkElement::ContextFlyout() const { return node_ ? MenuFlyout(node_->context_flyout) : MenuFlyout(); }
-void FrameworkElement::SetContextFlyout(const larkspan::platform::MenuFlyout& flyout) {
+void FrameworkElement::SetContextFlyout(const larkspan::platform::MenuFlyout& flyout) const {
     if (!node_) return;
     node_->context_flyout = flyout.node();
     if (flyout.node()) detail::set_parent(*flyout.node(), node_.get());
 }
 
 bool Control::IsEnabled() const { return node_ && node_->enabled; }
-void Control::SetIsEnabled(bool enabled) {
+void Control::SetIsEnabled(bool enabled) const {
     if (!node_ || node_->enabled == enabled) return;
     node_->enabled = enabled;
     sync(*node_);
 }
-bool Control::Focus(FocusState) {
+bool Control::Focus(FocusState) const {
     if (!node_ || !node_->widget || !node_->enabled) return false;
     QWidget* w = node_->widget;
     if (!w->isVisibleTo(w->window())) return false;
     w->setFocus(Qt::OtherFocusReason);
     return true;
 }
-void Control::SetHorizontalContentAlignment(larkspan::platform::HorizontalAlignment alignment) {
+void Control::SetHorizontalContentAlignment(larkspan::platform::HorizontalAlignment alignment) const {
     if (!node_) return;
     node_->content_halign = alignment;
     detail::children_changed(*node_);
 }
-void Control::SetVerticalContentAlignment(larkspan::platform::VerticalAlignment alignment) {
+void Control::SetVerticalContentAlignment(larkspan::platform::VerticalAlignment alignment) const {
     if (!node_) return;
     node_->content_valign = alignment;
     detail::children_changed(*node_);
@@ -429,18 +429,18 @@ void Control::SetVerticalContentAlignment(larkspan::platform::VerticalAlignment 
 UIElementCollection Panel::Children() const { return UIElementCollection(node_, detail::Slot::Children); }
 
 UIElement Border::Child() const { return node_ ? UIElement(node_->content) : UIElement(); }
-void Border::SetChild(const UIElement& child) {
+void Border::SetChild(const UIElement& child) const {
     if (node_) detail::set_slot(*node_, node_->content, child.node());
 }
 Object ScrollViewer::Content() const { return node_ ? Object(node_->content) : Object(); }
-void ScrollViewer::SetContent(const Object& content) {
+void ScrollViewer::SetContent(const Object& content) const {
     if (node_) detail::set_slot(*node_, node_->content, content.node());
 }
 
 // ----- text --------------------------------------------------------------------------------------
 
 std::string TextBlock::Text() const { return node_ ? node_->text : std::string(); }
-void TextBlock::SetText(std::string_view text) {
+void TextBlock::SetText(std::string_view text) const {
     if (!node_ || node_->text == text) return;
     node_->text = std::string(text);
     sync(*node_);
@@ -448,14 +448,14 @@ void TextBlock::SetText(std::string_view text) {
 }
 
 std::string FontIcon::Glyph() const { return node_ ? node_->glyph : std::string(); }
-void FontIcon::SetGlyph(std::string_view glyph) {
+void FontIcon::SetGlyph(std::string_view glyph) const {
     if (!node_) return;
     node_->glyph = std::string(glyph);
     sync(*node_);
 }
 
 std::string TextBox::Text() const { return node_ ? node_->text : std::string(); }
-void TextBox::SetText(std::string_view text) {
+void TextBox::SetText(std::string_view text) const {
     if (!node_ || node_->text == text) return;
     node_->text = std::string(text);
     sync(*node_);
@@ -463,18 +463,18 @@ void TextBox::SetText(std::string_view text) {
     raise(*node_, Event::TextChanged, &args);
 }
 std::string TextBox::PlaceholderText() const { return node_ ? node_->placeholder : std::string(); }
-void TextBox::SetPlaceholderText(std::string_view text) {
+void TextBox::SetPlaceholderText(std::string_view text) const {
     if (!node_) return;
     node_->placeholder = std::string(text);
     sync(*node_);
 }
 bool TextBox::IsReadOnly() const { return node_ && node_->read_only; }
-void TextBox::SetIsReadOnly(bool read_only) {
+void TextBox::SetIsReadOnly(bool read_only) const {
     if (!node_) return;
     node_->read_only = read_only;
     sync(*node_);
 }
-void TextBox::SelectAll() {
+void TextBox::SelectAll() const {
     if (!node_ || !node_->widget) return;
     if (auto* line = dynamic_cast<QLineEdit*>(node_->widget.data())) line->selectAll();
     if (auto* plain = dynamic_cast<QPlainTextEdit*>(node_->widget.data())) plain->selectAll();
@@ -486,24 +486,24 @@ std::string TextBox::SelectedText() const {
         return detail::us(plain->textCursor().selectedText().replace(QChar(0x2029), QChar('\n')));
     return {};
 }
-EventToken TextBox::TextChanged(std::function<void(const Object&, TextChangedEventArgs&)> handler) {
+EventToken TextBox::TextChanged(std::function<void(const Object&, TextChangedEventArgs&)> handler) const {
     return on<TextChangedEventArgs, Object>(node_, Event::TextChanged, std::move(handler));
 }
 
 std::string PasswordBox::Password() const { return node_ ? node_->text : std::string(); }
-void PasswordBox::SetPassword(std::string_view password) {
+void PasswordBox::SetPassword(std::string_view password) const {
     if (!node_ || node_->text == password) return;
     node_->text = std::string(password);
     sync(*node_);
     RoutedEventArgs args;
     raise(*node_, Event::PasswordChanged, &args);
 }
-EventToken PasswordBox::PasswordChanged(std::function<void(const Object&, RoutedEventArgs&)> handler) {
+EventToken PasswordBox::PasswordChanged(std::function<void(const Object&, RoutedEventArgs&)> handler) const {
     return on<RoutedEventArgs, Object>(node_, Event::PasswordChanged, std::move(handler));
 }
 
 std::string AutoSuggestBox::Text() const { return node_ ? node_->text : std::string(); }
-void AutoSuggestBox::SetText(std::string_view text) {
+void AutoSuggestBox::SetText(std::string_view text) const {
     if (!node_ || node_->text == text) return;
     node_->text = std::string(text);
     sync(*node_);
@@ -511,12 +511,12 @@ void AutoSuggestBox::SetText(std::string_view text) {
     raise(*node_, Event::TextChanged, &args);
 }
 std::string AutoSuggestBox::PlaceholderText() const { return node_ ? node_->placeholder : std::string(); }
-void AutoSuggestBox::SetPlaceholderText(std::string_view text) {
+void AutoSuggestBox::SetPlaceholderText(std::string_view text) const {
     if (!node_) return;
     node_->placeholder = std::string(text);
     sync(*node_);
 }
-void AutoSuggestBox::SetItemsSource(std::vector<std::string> items) {
+void AutoSuggestBox::SetItemsSource(std::vector<std::string> items) const {
     if (!node_) return;
     node_->items_source = std::move(items);
     node_->suggestion_open = !node_->items_source.empty() && node_->widget && node_->widget->hasFocus();
@@ -526,26 +526,26 @@ std::vector<std::string> AutoSuggestBox::ItemsSource() const {
     return node_ ? node_->items_source : std::vector<std::string>();
 }
 bool AutoSuggestBox::IsSuggestionListOpen() const { return node_ && node_->suggestion_open; }
-void AutoSuggestBox::SetIsSuggestionListOpen(bool open) {
+void AutoSuggestBox::SetIsSuggestionListOpen(bool open) const {
     if (!node_) return;
     node_->suggestion_open = open && !node_->items_source.empty();
     sync(*node_);
 }
 EventToken AutoSuggestBox::TextChanged(
-    std::function<void(const AutoSuggestBox&, AutoSuggestBoxTextChangedEventArgs&)> handler) {
+    std::function<void(const AutoSuggestBox&, AutoSuggestBoxTextChangedEventArgs&)> handler) const {
     return on<AutoSuggestBoxTextChangedEventArgs, AutoSuggestBox>(node_, Event::TextChanged, std::move(handler));
 }
 
 // ----- choice ------------------------------------------------------------------------------------
 
 Object ComboBoxItem::Content() const { return node_ ? Object(node_->content) : Object(); }
-void ComboBoxItem::SetContent(const Object& content) {
+void ComboBoxItem::SetContent(const Object& content) const {
     if (node_) detail::set_slot(*node_, node_->content, content.node());
 }
 
 ItemCollection ComboBox::Items() const { return ItemCollection(node_, detail::Slot::Children); }
 std::int32_t ComboBox::SelectedIndex() const { return node_ ? node_->selected_index : -1; }
-void ComboBox::SetSelectedIndex(std::int32_t index) {
+void ComboBox::SetSelectedIndex(std::int32_t index) const {
     if (!node_) return;
     if (index < -1 || index >= static_cast<std::int32_t>(node_->children.size())) index = -1;
     if (index == node_->selected_index) return;
@@ -557,7 +557,7 @@ void ComboBox::SetSelectedIndex(std::int32_t index) {
     raise(*node_, Event::SelectionChanged, &args);
 }
 std::string ComboBox::Text() const { return node_ ? node_->text : std::string(); }
-void ComboBox::SetText(std::string_view text) {
+void ComboBox::SetText(std::string_view text) const {
     if (!node_) return;
     node_->text = std::string(text);
     std::int32_t index = -1;
@@ -576,15 +576,15 @@ void ComboBox::SetText(std::string_view text) {
     }
 }
 bool ComboBox::IsEditable() const { return node_ && node_->editable; }
-EventToken ComboBox::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) {
+EventToken ComboBox::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) const {
     return on<SelectionChangedEventArgs, Object>(node_, Event::SelectionChanged, std::move(handler));
 }
 
 Object ButtonBase::Content() const { return node_ ? Object(node_->content) : Object(); }
-void ButtonBase::SetContent(const Object& content) {
+void ButtonBase::SetContent(const Object& content) const {
     if (node_) detail::set_slot(*node_, node_->content, content.node());
 }
-EventToken ButtonBase::Click(std::function<void(const Object&, RoutedEventArgs&)> handler) {
+EventToken ButtonBase::Click(std::function<void(const Object&, RoutedEventArgs&)> handler) const {
     return on<RoutedEventArgs, Object>(node_, Event::Click, std::move(handler));
 }
 
@@ -624,24 +624,24 @@ void select_bar_item(Node& item) {
 } // namespace detail
 
 bool ToggleButton::IsChecked() const { return node_ && node_->checked; }
-void ToggleButton::SetIsChecked(bool checked) {
+void ToggleButton::SetIsChecked(bool checked) const {
     if (node_) detail::set_checked(*node_, checked);
 }
-EventToken ToggleButton::Checked(std::function<void(const Object&, RoutedEventArgs&)> handler) {
+EventToken ToggleButton::Checked(std::function<void(const Object&, RoutedEventArgs&)> handler) const {
     return on<RoutedEventArgs, Object>(node_, Event::Checked, std::move(handler));
 }
-EventToken ToggleButton::Unchecked(std::function<void(const Object&, RoutedEventArgs&)> handler) {
+EventToken ToggleButton::Unchecked(std::function<void(const Object&, RoutedEventArgs&)> handler) const {
     return on<RoutedEventArgs, Object>(node_, Event::Unchecked, std::move(handler));
 }
 
 std::string SelectorBarItem::Text() const { return node_ ? node_->text : std::string(); }
-void SelectorBarItem::SetText(std::string_view text) {
+void SelectorBarItem::SetText(std::string_view text) const {
     if (!node_) return;
     node_->text = std::string(text);
     sync(*node_);
 }
 bool SelectorBarItem::IsSelected() const { return node_ && node_->selected; }
-void SelectorBarItem::SetIsSelected(bool selected) {
+void SelectorBarItem::SetIsSelected(bool selected) const {
     if (!node_ || node_->selected == selected) return;
     if (selected) {
         detail::select_bar_item(*node_);
@@ -662,16 +662,16 @@ SelectorBarItem SelectorBar::SelectedItem() const {
         if (item->selected) return SelectorBarItem(item);
     return {};
 }
-void SelectorBar::SetSelectedItem(const SelectorBarItem& item) {
+void SelectorBar::SetSelectedItem(const SelectorBarItem& item) const {
     if (item.node() && item.node()->parent.lock() == node_) detail::select_bar_item(*item.node());
 }
-EventToken SelectorBar::SelectionChanged(std::function<void(const SelectorBar&, SelectorBarSelectionChangedEventArgs&)> handler) {
+EventToken SelectorBar::SelectionChanged(std::function<void(const SelectorBar&, SelectorBarSelectionChangedEventArgs&)> handler) const {
     return on<SelectorBarSelectionChangedEventArgs, SelectorBar>(node_, Event::SelectionChanged, std::move(handler));
 }
 
 UIElementCollection ListView::Items() const { return UIElementCollection(node_, detail::Slot::Children); }
 std::int32_t ListView::SelectedIndex() const { return node_ ? node_->selected_index : -1; }
-void ListView::SetSelectedIndex(std::int32_t index) {
+void ListView::SetSelectedIndex(std::int32_t index) const {
     if (!node_) return;
     if (index < -1 || index >= static_cast<std::int32_t>(node_->children.size())) index = -1;
     if (index == node_->selected_index) return;
@@ -685,12 +685,12 @@ UIElement ListView::SelectedItem() const {
         return {};
     return UIElement(node_->children[static_cast<std::size_t>(node_->selected_index)]);
 }
-EventToken ListView::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) {
+EventToken ListView::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) const {
     return on<SelectionChangedEventArgs, Object>(node_, Event::SelectionChanged, std::move(handler));
 }
 
 bool ProgressRing::IsActive() const { return node_ && node_->active; }
-void ProgressRing::SetIsActive(bool active) {
+void ProgressRing::SetIsActive(bool active) const {
     if (!node_) return;
     node_->active = active;
     sync(*node_);
@@ -704,7 +704,7 @@ VirtualKeyModifiers KeyboardAccelerator::Modifiers() const {
 }
 
 std::string MenuFlyoutItem::Text() const { return node_ ? node_->text : std::string(); }
-void MenuFlyoutItem::SetText(std::string_view text) {
+void MenuFlyoutItem::SetText(std::string_view text) const {
     if (!node_) return;
     node_->text = std::string(text);
     sync(*node_);
@@ -712,12 +712,12 @@ void MenuFlyoutItem::SetText(std::string_view text) {
 Collection<KeyboardAccelerator> MenuFlyoutItem::KeyboardAccelerators() const {
     return Collection<KeyboardAccelerator>(node_, detail::Slot::Accelerators);
 }
-EventToken MenuFlyoutItem::Click(std::function<void(const Object&, RoutedEventArgs&)> handler) {
+EventToken MenuFlyoutItem::Click(std::function<void(const Object&, RoutedEventArgs&)> handler) const {
     return on<RoutedEventArgs, Object>(node_, Event::Click, std::move(handler));
 }
 
 Collection<MenuFlyoutItemBase> MenuFlyout::Items() const { return Collection<MenuFlyoutItemBase>(node_, detail::Slot::Children); }
-EventToken MenuFlyout::Opening(std::function<void(const Object&, const Object&)> handler) {
+EventToken MenuFlyout::Opening(std::function<void(const Object&, const Object&)> handler) const {
     if (!node_ || !handler) return {};
     return EventToken{detail::add_handler(*node_, Event::Opening, [h = std::move(handler)](const Object& sender, void*) {
         h(sender, Object());
@@ -732,11 +732,11 @@ Collection<MenuBarItem> MenuBar::Items() const { return Collection<MenuBarItem>(
 
 TabViewItem TabViewItem::create() { return TabViewItem(std::make_shared<Node>(Kind::TabViewItem)); }
 Object TabViewItem::Header() const { return node_ ? Object(node_->header) : Object(); }
-void TabViewItem::SetHeader(const Object& header) {
+void TabViewItem::SetHeader(const Object& header) const {
     if (node_) detail::set_slot(*node_, node_->header, header.node());
 }
 Object TabViewItem::Content() const { return node_ ? Object(node_->content) : Object(); }
-void TabViewItem::SetContent(const Object& content) {
+void TabViewItem::SetContent(const Object& content) const {
     if (node_) detail::set_slot(*node_, node_->content, content.node());
 }
 
@@ -746,7 +746,7 @@ Object TabView::SelectedItem() const {
         return {};
     return Object(node_->children[static_cast<std::size_t>(node_->selected_index)]);
 }
-void TabView::SetSelectedItem(const Object& item) {
+void TabView::SetSelectedItem(const Object& item) const {
     if (!node_) return;
     std::uint32_t index = 0;
     if (!item) {
@@ -757,7 +757,7 @@ void TabView::SetSelectedItem(const Object& item) {
         SetSelectedIndex(static_cast<std::int32_t>(index));
 }
 std::int32_t TabView::SelectedIndex() const { return node_ ? node_->selected_index : -1; }
-void TabView::SetSelectedIndex(std::int32_t index) {
+void TabView::SetSelectedIndex(std::int32_t index) const {
     if (!node_) return;
     if (index < -1 || index >= static_cast<std::int32_t>(node_->children.size())) return;
     if (index == node_->selected_index) return;
@@ -767,16 +767,16 @@ void TabView::SetSelectedIndex(std::int32_t index) {
     SelectionChangedEventArgs args;
     raise(*node_, Event::SelectionChanged, &args);
 }
-EventToken TabView::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) {
+EventToken TabView::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) const {
     return on<SelectionChangedEventArgs, Object>(node_, Event::SelectionChanged, std::move(handler));
 }
-EventToken TabView::AddTabButtonClick(std::function<void(const TabView&, const Object&)> handler) {
+EventToken TabView::AddTabButtonClick(std::function<void(const TabView&, const Object&)> handler) const {
     if (!node_ || !handler) return {};
     return EventToken{detail::add_handler(*node_, Event::AddTabButtonClick, [h = std::move(handler)](const Object& sender, void*) {
         h(TabView(sender.node()), Object());
     })};
 }
-EventToken TabView::TabCloseRequested(std::function<void(const TabView&, TabViewTabCloseRequestedEventArgs&)> handler) {
+EventToken TabView::TabCloseRequested(std::function<void(const TabView&, TabViewTabCloseRequestedEventArgs&)> handler) const {
     return on<TabViewTabCloseRequestedEventArgs, TabView>(node_, Event::TabCloseRequested, std::move(handler));
 }
 

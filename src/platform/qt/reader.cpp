@@ -46,6 +46,19 @@ struct Reader {
     std::vector<Frame> frames;
     std::shared_ptr<detail::NameScope> scope = std::make_shared<detail::NameScope>();
     int line = 1, column = 1;
+    QString source;                      // the text as the reader counts it (UTF-16 units)
+    std::vector<qsizetype> line_starts{0};
+
+    // Line and column (from 1) of the tag that ends at the reader's current offset.
+    void locate_tag_start() {
+        qsizetype at = std::min<qsizetype>(xml.characterOffset(), source.size());
+        while (at > 0 && source.at(at - 1) != QLatin1Char('<')) --at;
+        const qsizetype start = at > 0 ? at - 1 : 0;
+        auto next = std::upper_bound(line_starts.begin(), line_starts.end(), start);
+        const auto line_index = static_cast<std::size_t>(next - line_starts.begin()) - 1;
+        line = static_cast<int>(line_index) + 1;
+        column = static_cast<int>(start - line_starts[line_index]) + 1;
+    }
 };
 
 // ----- value parsers ---------------------------------------------------------------------------
@@ -307,7 +320,6 @@ Error content_into(Node& n, const Value& v) {
     return std::nullopt;
 }
 
-bool any(Kind) { return true; }
 bool fe(Kind k) { return detail::is_framework_element(k); }
 bool control(Kind k) { return detail::is_control(k); }
 bool k_panel(Kind k) { return k == Kind::Grid || k == Kind::StackPanel; }
@@ -316,7 +328,6 @@ bool k_stack(Kind k) { return k == Kind::StackPanel; }
 bool k_border_like(Kind k) { return k == Kind::Border || k_panel(k) || control(k); }
 bool k_text(Kind k) { return k == Kind::TextBlock || k == Kind::FontIcon || control(k); }
 bool k_textblock(Kind k) { return k == Kind::TextBlock; }
-bool k_text_input(Kind k) { return k == Kind::TextBox || k == Kind::AutoSuggestBox || k == Kind::PasswordBox || k == Kind::ComboBox; }
 bool k_textbox(Kind k) { return k == Kind::TextBox; }
 bool k_wrapping(Kind k) { return k == Kind::TextBlock || k == Kind::TextBox; }
 bool k_texted(Kind k) { return k == Kind::TextBlock || k == Kind::TextBox || k == Kind::AutoSuggestBox || k == Kind::SelectorBarItem || k == Kind::MenuFlyoutItem; }
@@ -332,7 +343,6 @@ bool k_scroll_owner(Kind k) { return k == Kind::ScrollViewer; }
 bool k_headered(Kind k) { return k == Kind::TextBox || k == Kind::PasswordBox || k == Kind::AutoSuggestBox || k == Kind::ComboBox; }
 bool k_placeholder(Kind k) { return k == Kind::TextBox || k == Kind::PasswordBox || k == Kind::AutoSuggestBox || k == Kind::ComboBox; }
 bool k_title(Kind k) { return k == Kind::MenuBarItem || k == Kind::ContentDialog; }
-bool k_fe_not_def(Kind k) { return fe(k); }
 
 struct PropertyEntry {
     std::string_view name;
@@ -864,7 +874,10 @@ Error take_text(Frame& frame) {
 
 Result<Object> XamlReader::Load(std::string_view xaml) {
     Reader r;
-    r.xml.addData(QByteArray(xaml.data(), static_cast<qsizetype>(xaml.size())));
+    r.source = QString::fromUtf8(xaml.data(), static_cast<qsizetype>(xaml.size()));
+    for (qsizetype i = 0; i < r.source.size(); ++i)
+        if (r.source.at(i) == QLatin1Char('\n')) r.line_starts.push_back(i + 1);
+    r.xml.addData(r.source);
     r.xml.setNamespaceProcessing(true);
     NodePtr root;
     auto fail = [&](const std::string& message) { return std::unexpected(failure_at(r.line, r.column, message)); };
@@ -889,6 +902,7 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
             if (!r.frames.empty()) r.frames.back().text += view(r.xml.text());
             break;
         case QXmlStreamReader::StartElement: {
+            r.locate_tag_start();
             if (static_cast<int>(r.frames.size()) >= MAX_DEPTH) return fail("The markup is nested too deeply.");
             if (!r.frames.empty() && !trim(r.frames.back().text).empty() && r.frames.back().node->kind != Kind::PropertyValue &&
                 entry_of(r.frames.back().node->kind) && entry_of(r.frames.back().node->kind)->content != ContentSlot::Text &&
@@ -979,6 +993,7 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
             break;
         }
         case QXmlStreamReader::EndElement: {
+            r.locate_tag_start();
             Frame frame = std::move(r.frames.back());
             const int end_line = r.line, end_column = r.column;
             r.line = frame.line;

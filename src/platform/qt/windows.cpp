@@ -220,13 +220,13 @@ Window Window::create() {
 }
 
 std::string Window::Title() const { return node_ ? node_->title : std::string(); }
-void Window::SetTitle(std::string_view title) {
+void Window::SetTitle(std::string_view title) const {
     if (!node_) return;
     node_->title = std::string(title);
     if (node_->widget) node_->widget->setWindowTitle(detail::qs(title));
 }
 UIElement Window::Content() const { return node_ ? UIElement(node_->content) : UIElement(); }
-void Window::SetContent(const UIElement& content) {
+void Window::SetContent(const UIElement& content) const {
     if (!node_) return;
     if (node_->content) {
         detail::unrealize(*node_->content);
@@ -245,32 +245,32 @@ void Window::SetContent(const UIElement& content) {
 XamlRoot Window::XamlRoot() const {
     return node_ && node_->window ? larkspan::platform::XamlRoot(node_->window->root) : larkspan::platform::XamlRoot();
 }
-void Window::SetAppIcon() {
+void Window::SetAppIcon() const {
     if (node_ && node_->widget) node_->widget->setWindowIcon(detail::app_icon());
 }
-void Window::SetMicaBackdrop() {
+void Window::SetMicaBackdrop() const {
     // The window background already uses the base layer colour of the palette.
 }
-void Window::Resize(std::int32_t width, std::int32_t height) {
+void Window::Resize(std::int32_t width, std::int32_t height) const {
     if (node_ && node_->widget) node_->widget->resize(std::max(1, width), std::max(1, height));
 }
 SizeInt32 Window::Size() const {
     if (!node_ || !node_->widget) return {};
     return SizeInt32{node_->widget->width(), node_->widget->height()};
 }
-void Window::Activate() {
+void Window::Activate() const {
     if (!node_ || !node_->widget || node_->window->closed) return;
     QWidget* w = node_->widget;
     if (w->isMinimized()) w->showNormal();
     w->show();
-    w->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
     w->activateWindow();
 }
-void Window::Close() {
+void Window::Close() const {
     if (node_ && node_->widget && !node_->window->closed) node_->widget->close();
 }
 bool Window::IsVisible() const { return node_ && node_->widget && node_->widget->isVisible(); }
-EventToken Window::Closed(std::function<void(const Object&, WindowEventArgs&)> handler) {
+EventToken Window::Closed(std::function<void(const Object&, WindowEventArgs&)> handler) const {
     return detail::add_typed_handler<Object, WindowEventArgs>(node_, Event::Closed, std::move(handler));
 }
 
@@ -283,19 +283,19 @@ SizeInt32 XamlRoot::Size() const {
 // ----- ContentDialog -----------------------------------------------------------------------------
 
 std::string ContentDialog::Title() const { return node_ ? node_->title : std::string(); }
-void ContentDialog::SetTitle(std::string_view title) {
+void ContentDialog::SetTitle(std::string_view title) const {
     if (node_) node_->title = std::string(title);
 }
 std::string ContentDialog::PrimaryButtonText() const { return node_ ? node_->primary_text : std::string(); }
-void ContentDialog::SetPrimaryButtonText(std::string_view text) {
+void ContentDialog::SetPrimaryButtonText(std::string_view text) const {
     if (node_) node_->primary_text = std::string(text);
 }
 std::string ContentDialog::CloseButtonText() const { return node_ ? node_->close_text : std::string(); }
-void ContentDialog::SetCloseButtonText(std::string_view text) {
+void ContentDialog::SetCloseButtonText(std::string_view text) const {
     if (node_) node_->close_text = std::string(text);
 }
 Object ContentDialog::Content() const { return node_ ? Object(node_->content) : Object(); }
-void ContentDialog::SetContent(const Object& content) {
+void ContentDialog::SetContent(const Object& content) const {
     if (!node_) return;
     if (node_->content) {
         detail::unrealize(*node_->content);
@@ -305,7 +305,7 @@ void ContentDialog::SetContent(const Object& content) {
     if (content.node()) detail::set_parent(*content.node(), node_.get());
     detail::content_changed(*node_);
 }
-void ContentDialog::SetXamlRoot(const larkspan::platform::XamlRoot& root) {
+void ContentDialog::SetXamlRoot(const larkspan::platform::XamlRoot& root) const {
     if (node_) node_->xaml_root = root.node();
 }
 XamlRoot ContentDialog::XamlRoot() const {
@@ -313,7 +313,7 @@ XamlRoot ContentDialog::XamlRoot() const {
 }
 bool ContentDialog::IsOpen() const { return node_ && node_->dialog && node_->dialog->open; }
 
-Result<void> ContentDialog::ShowAsync() {
+Result<void> ContentDialog::ShowAsync() const {
     if (!node_) return std::unexpected(Failure{E_INVALIDARG_CODE, "The dialog is null."});
     NodePtr root = node_->xaml_root.lock();
     if (!root) return std::unexpected(Failure{E_INVALIDARG_CODE, "The dialog has no XamlRoot."});
@@ -411,35 +411,35 @@ Result<void> ContentDialog::ShowAsync() {
     return {};
 }
 
-void ContentDialog::Hide() {
+void ContentDialog::Hide() const {
     if (node_) detail::close_dialog(*node_, ContentDialogResult::None);
 }
-EventToken ContentDialog::Opened(std::function<void(const ContentDialog&, ContentDialogOpenedEventArgs&)> handler) {
+EventToken ContentDialog::Opened(std::function<void(const ContentDialog&, ContentDialogOpenedEventArgs&)> handler) const {
     return detail::add_typed_handler<ContentDialog, ContentDialogOpenedEventArgs>(node_, Event::Opened, std::move(handler));
 }
 EventToken ContentDialog::PrimaryButtonClick(
-    std::function<void(const ContentDialog&, ContentDialogButtonClickEventArgs&)> handler) {
+    std::function<void(const ContentDialog&, ContentDialogButtonClickEventArgs&)> handler) const {
     return detail::add_typed_handler<ContentDialog, ContentDialogButtonClickEventArgs>(node_, Event::PrimaryButtonClick,
                                                                                       std::move(handler));
 }
 EventToken ContentDialog::CloseButtonClick(
-    std::function<void(const ContentDialog&, ContentDialogButtonClickEventArgs&)> handler) {
+    std::function<void(const ContentDialog&, ContentDialogButtonClickEventArgs&)> handler) const {
     return detail::add_typed_handler<ContentDialog, ContentDialogButtonClickEventArgs>(node_, Event::CloseButtonClick,
                                                                                       std::move(handler));
 }
-EventToken ContentDialog::Closed(std::function<void(const ContentDialog&, ContentDialogClosedEventArgs&)> handler) {
+EventToken ContentDialog::Closed(std::function<void(const ContentDialog&, ContentDialogClosedEventArgs&)> handler) const {
     return detail::add_typed_handler<ContentDialog, ContentDialogClosedEventArgs>(node_, Event::Closed, std::move(handler));
 }
 
 // ----- MenuFlyout --------------------------------------------------------------------------------
 
-void MenuFlyout::ShowAt(const FrameworkElement& placement) {
+void MenuFlyout::ShowAt(const FrameworkElement& placement) const {
     if (!node_ || !placement.node()) return;
     QWidget* anchor = placement.node()->layout_widget();
     if (!anchor) return;
     detail::show_flyout(*node_, anchor, anchor->mapToGlobal(anchor->rect().center()));
 }
-void MenuFlyout::Hide() {
+void MenuFlyout::Hide() const {
     if (node_ && node_->menu) node_->menu->hide();
 }
 bool MenuFlyout::IsOpen() const { return node_ && node_->menu && node_->menu->isVisible(); }

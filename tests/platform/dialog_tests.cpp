@@ -1,0 +1,113 @@
+// Content dialogs over a window: at once, one at a time, Escape, Enter, Cancel.
+#include "gallery.hpp"
+
+#include <QLineEdit>
+
+namespace larkspan::platform_test {
+namespace {
+
+std::string dialog_markup(const char* default_button) {
+    return "<ContentDialog " + std::string(ui::XMLNS) +
+           R"( Style="{StaticResource DefaultContentDialogStyle}" Title="Save to favorites" PrimaryButtonText="Save" CloseButtonText="Cancel" DefaultButton=")" +
+           default_button + R"(">
+  <StackPanel Spacing="12">
+    <TextBox x:Name="Input" Header="Name" MinWidth="420" IsSpellCheckEnabled="False"/>
+    <TextBlock x:Name="DialogError" TextWrapping="Wrap" Visibility="Collapsed" Foreground="{ThemeResource SystemFillColorCriticalBrush}"/>
+  </StackPanel>
+</ContentDialog>)";
+}
+
+class DialogTest : public GalleryTest {
+protected:
+    ContentDialog open(const char* default_button = "Primary") {
+        ContentDialog dialog = must(ui::load_xaml<ContentDialog>(dialog_markup(default_button)));
+        dialog.SetXamlRoot(named<UIElement>("UrlBox").XamlRoot());
+        dialog.Opened([this](const ContentDialog& sender, ContentDialogOpenedEventArgs&) {
+            ++opened;
+            auto input = must(ui::find_named<TextBox>(sender, "Input"));
+            input.SelectAll();
+            input.Focus(FocusState::Programmatic);
+        });
+        dialog.Closed([this](const ContentDialog&, ContentDialogClosedEventArgs& args) { results.push_back(args.Result()); });
+        must(ui::find_named<TextBox>(dialog, "Input")).SetText("GET example.test");
+        EXPECT_TRUE(dialog.ShowAsync().has_value());
+        return dialog;
+    }
+    QLineEdit* input_of(const ContentDialog& dialog) {
+        return static_cast<QWidget*>(testing::dialog_widget(dialog))->findChild<QLineEdit*>("Input");
+    }
+    int opened = 0;
+    std::vector<ContentDialogResult> results;
+};
+
+TEST_F(DialogTest, ShowsAtOnceThenOpensWithItsContentFocused) {
+    auto dialog = open();
+    EXPECT_EQ(opened, 0); // Opened comes after ShowAsync has returned
+    EXPECT_TRUE(dialog.IsOpen());
+    ASSERT_TRUE(testing::wait_until([&] { return opened == 1; }, 5000));
+    QLineEdit* input = input_of(dialog);
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(testing::wait_until([&] { return input->hasFocus(); }, 5000));
+    EXPECT_EQ(input->selectedText(), "GET example.test");
+    EXPECT_TRUE(must(ui::find_named<UIElement>(dialog, "Input")).XamlRoot());
+}
+
+TEST_F(DialogTest, OnlyOneOpenPerWindow) {
+    auto first = open();
+    ContentDialog second = must(ui::load_xaml<ContentDialog>(dialog_markup("Primary")));
+    second.SetXamlRoot(first.XamlRoot());
+    auto shown = second.ShowAsync();
+    ASSERT_FALSE(shown.has_value());
+    EXPECT_NE(shown.error().code, 0);
+    first.Hide();
+    EXPECT_TRUE(second.ShowAsync().has_value());
+    second.Hide();
+    ContentDialog rootless = must(ui::load_xaml<ContentDialog>(dialog_markup("Primary")));
+    EXPECT_FALSE(rootless.ShowAsync().has_value());
+}
+
+TEST_F(DialogTest, EscapeAndTheCloseButtonClose) {
+    auto dialog = open();
+    ASSERT_TRUE(testing::wait_until([&] { return opened == 1; }, 5000));
+    QTest::keyClick(input_of(dialog), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.IsOpen());
+    auto again = open();
+    auto* overlay = static_cast<QWidget*>(testing::dialog_widget(again));
+    QTest::mouseClick(overlay->findChild<QWidget*>("CloseButton"), Qt::LeftButton);
+    EXPECT_FALSE(again.IsOpen());
+    EXPECT_EQ(results, (std::vector<ContentDialogResult>{ContentDialogResult::None, ContentDialogResult::None}));
+}
+
+TEST_F(DialogTest, EnterPressesTheDefaultButtonAndCancelKeepsItOpen) {
+    auto dialog = open("Primary");
+    int attempts = 0;
+    dialog.PrimaryButtonClick([&](const ContentDialog& sender, ContentDialogButtonClickEventArgs& args) {
+        if (++attempts == 1) {
+            args.SetCancel(true);
+            auto error = must(ui::find_named<TextBlock>(sender, "DialogError"));
+            error.SetText("Could not save");
+            error.SetVisibility(Visibility::Visible);
+        }
+    });
+    ASSERT_TRUE(testing::wait_until([&] { return opened == 1; }, 5000));
+    QLineEdit* input = input_of(dialog);
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_EQ(attempts, 1);
+    EXPECT_TRUE(dialog.IsOpen());
+    auto* overlay = static_cast<QWidget*>(testing::dialog_widget(dialog));
+    EXPECT_FALSE(overlay->findChild<QWidget*>("DialogError")->isHidden());
+    QTest::mouseClick(overlay->findChild<QWidget*>("PrimaryButton"), Qt::LeftButton);
+    EXPECT_EQ(attempts, 2);
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_EQ(results, std::vector<ContentDialogResult>{ContentDialogResult::Primary});
+
+    // With the close button as default, Enter closes without the primary action.
+    auto about = open("Close");
+    ASSERT_TRUE(testing::wait_until([&] { return opened == 2; }, 5000));
+    QTest::keyClick(input_of(about), Qt::Key_Return);
+    EXPECT_FALSE(about.IsOpen());
+    EXPECT_EQ(attempts, 2);
+}
+
+} // namespace
+} // namespace larkspan::platform_test

@@ -1,0 +1,310 @@
+// Every element of the layer, loaded, found by name and driven through real input.
+#include "gallery.hpp"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+
+namespace larkspan::platform_test {
+namespace {
+
+TEST_F(GalleryTest, TypingFlowsIntoTextAndCodeFlowsIntoTheBox) {
+    auto url = named<TextBox>("UrlBox");
+    int changes = 0;
+    url.TextChanged([&](const Object&, TextChangedEventArgs&) { ++changes; });
+    auto* line = widget<QLineEdit>("UrlBox");
+    QTest::keyClicks(line, "https://a.test");
+    EXPECT_EQ(url.Text(), "https://a.test");
+    EXPECT_EQ(changes, 14);
+    url.SetText("http://b.test/\xC3\xA9");
+    EXPECT_EQ(line->text(), QString::fromUtf8("http://b.test/\xC3\xA9"));
+    EXPECT_EQ(changes, 15);
+    EXPECT_EQ(line->font().family(), QString::fromStdString(testing::resolved_font_family(std::string(ui::CODE_FONT))));
+    url.SelectAll();
+    EXPECT_EQ(url.SelectedText(), "http://b.test/\xC3\xA9");
+}
+
+TEST_F(GalleryTest, HandledKeyStopsBeforeTheControl) {
+    auto url = named<TextBox>("UrlBox");
+    std::vector<VirtualKey> keys;
+    url.KeyDown([&](const Object&, KeyRoutedEventArgs& args) {
+        keys.push_back(args.Key());
+        if (args.Key() == VirtualKey::Enter || args.Key() == VirtualKey::Z) args.SetHandled(true);
+    });
+    auto* line = widget<QLineEdit>("UrlBox");
+    QTest::keyClicks(line, "aZb");
+    QTest::keyClick(line, Qt::Key_Return);
+    QTest::keyClick(line, Qt::Key_Delete);
+    EXPECT_EQ(url.Text(), "ab");
+    EXPECT_EQ(keys, (std::vector<VirtualKey>{VirtualKey::A, VirtualKey::Z, VirtualKey::B, VirtualKey::Enter, VirtualKey::Delete}));
+}
+
+TEST_F(GalleryTest, ButtonsTogglesAndRadioGroups) {
+    int clicks = 0;
+    named<Button>("SendButton").Click([&](const Object& sender, RoutedEventArgs&) {
+        EXPECT_EQ(sender.as<FrameworkElement>()->Name(), "SendButton");
+        ++clicks;
+    });
+    named<Button>("Copy").Click([&](const Object&, RoutedEventArgs&) { ++clicks; });
+    QTest::mouseClick(widget("SendButton"), Qt::LeftButton);
+    // A click on the content of a button is the button's click.
+    auto* copy = widget("Copy");
+    QTest::mouseClick(copy, Qt::LeftButton, {}, QPoint(10, copy->height() / 2));
+    EXPECT_EQ(clicks, 2);
+
+    auto check = named<CheckBox>("Enabled");
+    QTest::mouseClick(widget<QCheckBox>("Enabled"), Qt::LeftButton);
+    EXPECT_FALSE(check.IsChecked());
+    check.SetIsChecked(true);
+    EXPECT_TRUE(widget<QCheckBox>("Enabled")->isChecked());
+
+    auto header = named<RadioButton>("InHeader");
+    auto query = named<RadioButton>("InQuery");
+    QTest::mouseClick(widget<QRadioButton>("InQuery"), Qt::LeftButton);
+    EXPECT_TRUE(query.IsChecked());
+    EXPECT_FALSE(header.IsChecked());
+    EXPECT_FALSE(widget<QRadioButton>("InHeader")->isChecked());
+    header.SetIsChecked(true);
+    EXPECT_FALSE(query.IsChecked());
+    EXPECT_FALSE(widget<QRadioButton>("InQuery")->isChecked());
+}
+
+TEST_F(GalleryTest, ComboBoxChoiceAndTypedText) {
+    auto methods = named<ComboBox>("MethodBox");
+    int changes = 0;
+    methods.SelectionChanged([&](const Object&, SelectionChangedEventArgs&) { ++changes; });
+    auto* combo = widget<QComboBox>("MethodBox");
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(testing::wait_until([&] { return view->isVisible(); }, 5000));
+    const QRect item = view->visualRect(view->model()->index(1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    ASSERT_TRUE(testing::wait_until([&] { return methods.SelectedIndex() == 1; }, 5000));
+    EXPECT_EQ(methods.Text(), "POST");
+    EXPECT_EQ(changes, 1);
+
+    QLineEdit* line = combo->lineEdit();
+    line->selectAll();
+    QTest::keyClicks(line, "PURGE");
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(methods.SelectedIndex(), -1);
+    EXPECT_EQ(methods.Text(), "PURGE");
+    EXPECT_EQ(changes, 2);
+
+    methods.SetSelectedIndex(2);
+    EXPECT_EQ(line->text(), "PUT");
+    EXPECT_EQ(changes, 3);
+    auto kinds = named<ComboBox>("AuthTypeBox");
+    kinds.SetSelectedIndex(-1);
+    EXPECT_EQ(widget<QComboBox>("AuthTypeBox")->currentIndex(), -1);
+}
+
+TEST_F(GalleryTest, SelectorBarFollowsClicksAndCode) {
+    auto bar = named<SelectorBar>("Pages");
+    int changes = 0;
+    bar.SelectionChanged([&](const SelectorBar& sender, SelectorBarSelectionChangedEventArgs&) {
+        EXPECT_TRUE(same_object(sender, bar));
+        ++changes;
+    });
+    EXPECT_EQ(bar.SelectedItem().Text(), "Params");
+    QTest::mouseClick(widget("SecondPage"), Qt::LeftButton);
+    EXPECT_EQ(bar.SelectedItem().Text(), "Headers");
+    EXPECT_FALSE(named<SelectorBarItem>("FirstPage").IsSelected());
+    named<SelectorBarItem>("FirstPage").SetIsSelected(true);
+    EXPECT_EQ(bar.SelectedItem().Text(), "Params");
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(GalleryTest, SuggestionsTellUserInputFromCodeAndChoice) {
+    auto key = named<AutoSuggestBox>("Key");
+    std::vector<AutoSuggestionBoxTextChangeReason> reasons;
+    key.TextChanged([&](const AutoSuggestBox& box, AutoSuggestBoxTextChangedEventArgs& args) {
+        reasons.push_back(args.Reason());
+        if (args.Reason() == AutoSuggestionBoxTextChangeReason::UserInput) box.SetItemsSource({"Accept", "Accept-Encoding"});
+    });
+    auto* line = widget<QLineEdit>("Key");
+    line->setFocus();
+    QTest::keyClicks(line, "acc");
+    EXPECT_EQ(key.Text(), "acc");
+    ASSERT_TRUE(testing::wait_until([&] { return key.IsSuggestionListOpen(); }, 5000));
+    QAbstractItemView* popup = line->completer()->popup();
+    ASSERT_TRUE(testing::wait_until([&] { return popup->isVisible(); }, 5000));
+    const QRect second = popup->visualRect(popup->model()->index(1, 0));
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, second.center());
+    ASSERT_TRUE(testing::wait_until([&] { return key.Text() == "Accept-Encoding"; }, 5000));
+    key.SetText("Host");
+    using R = AutoSuggestionBoxTextChangeReason;
+    EXPECT_EQ(reasons, (std::vector<R>{R::UserInput, R::UserInput, R::UserInput, R::SuggestionChosen, R::ProgrammaticChange}));
+    key.SetItemsSource({});
+    EXPECT_FALSE(key.IsSuggestionListOpen());
+}
+
+TEST_F(GalleryTest, PasswordRingVisibilityAndEnabledBothWays) {
+    auto secret = named<PasswordBox>("Secret");
+    QTest::keyClicks(widget<QLineEdit>("Secret"), "s3cr3t");
+    EXPECT_EQ(secret.Password(), "s3cr3t");
+    secret.SetPassword("other");
+    EXPECT_EQ(widget<QLineEdit>("Secret")->text(), "other");
+
+    auto busy = named<ProgressRing>("Busy");
+    EXPECT_TRUE(busy.IsActive());
+    busy.SetVisibility(Visibility::Collapsed);
+    EXPECT_TRUE(widget("Busy")->isHidden());
+    busy.SetVisibility(Visibility::Visible);
+    EXPECT_FALSE(widget("Busy")->isHidden());
+
+    auto send = named<Button>("SendButton");
+    send.SetIsEnabled(false);
+    EXPECT_FALSE(widget("SendButton")->isEnabled());
+    EXPECT_FALSE(send.IsEnabled());
+    send.SetIsEnabled(true);
+    EXPECT_TRUE(widget("SendButton")->isEnabled());
+    EXPECT_EQ(widget("SendButton")->accessibleName(), "Send");
+    EXPECT_EQ(widget("MethodBox")->toolTip(), "HTTP method");
+    EXPECT_TRUE(named<UIElement>("UrlBox").XamlRoot());
+}
+
+TEST_F(GalleryTest, AcceleratorsWorkWithFocusAnywhere) {
+    int created = 0, help = 0;
+    named<MenuFlyoutItem>("NewItem").Click([&](const Object&, RoutedEventArgs&) { ++created; });
+    named<MenuFlyoutItem>("HelpItem").Click([&](const Object&, RoutedEventArgs&) { ++help; });
+    auto* line = widget<QLineEdit>("UrlBox");
+    line->setFocus();
+    ASSERT_TRUE(testing::wait_until([&] { return line->hasFocus(); }, 5000));
+    QTest::keyClick(line, Qt::Key_T, Qt::ControlModifier);
+    QTest::keyClick(widget<QComboBox>("MethodBox"), Qt::Key_F1);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(help, 1);
+    EXPECT_EQ(named<TextBox>("UrlBox").Text(), "");
+    named<MenuFlyoutItem>("NewItem").SetIsEnabled(false);
+    QTest::keyClick(line, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(created, 1);
+}
+
+TEST_F(GalleryTest, TabsSelectCloseAddAndOpenTheirMenu) {
+    auto tabs = named<TabView>("Tabs");
+    std::vector<int> selections;
+    tabs.SelectionChanged([&](const Object&, SelectionChangedEventArgs&) { selections.push_back(tabs.SelectedIndex()); });
+    int adds = 0;
+    tabs.AddTabButtonClick([&](const TabView&, const Object&) { ++adds; });
+    TabViewItem closed_tab;
+    tabs.TabCloseRequested([&](const TabView&, TabViewTabCloseRequestedEventArgs& args) { closed_tab = args.Tab(); });
+    std::vector<TabViewItem> items;
+    for (const char* title : {"first", "second", "third with a long title that does not fit"}) {
+        auto item = TabViewItem::create();
+        item.SetHeader(must(ui::load_xaml<Panel>(tab_header(title))));
+        item.SetContent(must(ui::load_xaml<Grid>("<Grid " + std::string(ui::XMLNS) + "><TextBlock Text=\"page\"/></Grid>")));
+        item.SetHorizontalContentAlignment(HorizontalAlignment::Stretch);
+        item.SetVerticalContentAlignment(VerticalAlignment::Stretch);
+        item.SetContextFlyout(must(ui::load_xaml<MenuFlyout>(tab_menu())));
+        tabs.TabItems().Append(item);
+        items.push_back(item);
+    }
+    // The first item selects itself, synchronously.
+    EXPECT_EQ(selections, std::vector<int>{0});
+    tabs.SetSelectedItem(items[2]);
+    EXPECT_EQ(selections.back(), 2);
+    testing::process_events();
+    auto* third = static_cast<QWidget*>(testing::widget_of(items[2]));
+    ASSERT_NE(third, nullptr);
+    QTest::mouseClick(third->findChild<QWidget*>("CloseButton"), Qt::LeftButton);
+    EXPECT_TRUE(same_object(closed_tab, items[2]));
+    QTest::mouseClick(top()->findChild<QWidget*>("AddTabButton"), Qt::LeftButton);
+    EXPECT_EQ(adds, 1);
+
+    auto menu = items[1].ContextFlyout();
+    int openings = 0;
+    menu.Opening([&](const Object&, const Object&) { ++openings; });
+    auto* second = static_cast<QWidget*>(testing::widget_of(items[1]));
+    QTest::mouseClick(second, Qt::RightButton, {}, QPoint(20, second->height() / 2));
+    ASSERT_TRUE(testing::wait_until([&] { return menu.IsOpen(); }, 5000));
+    EXPECT_EQ(openings, 1);
+    EXPECT_EQ(static_cast<QMenu*>(testing::flyout_widget(menu))->actions().size(), 3);
+    menu.Hide();
+
+    std::uint32_t index = 0;
+    ASSERT_TRUE(tabs.TabItems().IndexOf(items[2], index));
+    tabs.TabItems().RemoveAt(index);
+    EXPECT_EQ(tabs.SelectedIndex(), 1);
+    EXPECT_EQ(selections.back(), 1);
+    QTest::mouseClick(static_cast<QWidget*>(testing::widget_of(items[0])), Qt::LeftButton);
+    EXPECT_EQ(tabs.SelectedIndex(), 0);
+    // The header text is trimmed, not shortened.
+    auto title = must(ui::find_named<TextBlock>(items[0].Header(), "HeaderTitle"));
+    EXPECT_EQ(title.Text(), "first");
+}
+
+TEST_F(GalleryTest, ListViewRealizesOnlyTheRowsInView) {
+    auto list = named<ListView>("HistoryList");
+    for (int i = 0; i < 500; ++i) list.Items().Append(must(ui::load_xaml<UIElement>(history_row(i))));
+    ASSERT_TRUE(testing::wait_until([&] { return testing::realized_row_count(list) > 0; }, 5000));
+    const int realized = testing::realized_row_count(list);
+    EXPECT_LT(realized, 30);
+    EXPECT_EQ(list.Items().Size(), 500u);
+
+    int selections = 0, opened = 0;
+    std::vector<VirtualKey> keys;
+    list.SelectionChanged([&](const Object&, SelectionChangedEventArgs&) { ++selections; });
+    list.DoubleTapped([&](const Object&, DoubleTappedRoutedEventArgs&) { ++opened; });
+    list.KeyDown([&](const Object&, KeyRoutedEventArgs& args) {
+        keys.push_back(args.Key());
+        if (args.Key() == VirtualKey::Delete) args.SetHandled(true);
+    });
+    auto* row1 = static_cast<QWidget*>(testing::widget_of(list.Items().GetAt(1)));
+    ASSERT_NE(row1, nullptr);
+    QTest::mouseClick(row1, Qt::LeftButton, {}, QPoint(40, row1->height() / 2));
+    EXPECT_EQ(list.SelectedIndex(), 1);
+    QTest::mouseDClick(row1, Qt::LeftButton, {}, QPoint(40, row1->height() / 2));
+    EXPECT_EQ(opened, 1);
+    auto* view = widget("HistoryList");
+    QTest::keyClick(view, Qt::Key_Delete);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(keys, (std::vector<VirtualKey>{VirtualKey::Delete, VirtualKey::Down}));
+    EXPECT_EQ(list.SelectedIndex(), 2);
+    EXPECT_GE(selections, 2);
+
+    // Jumping to the end realizes the last rows and lets the first ones go.
+    QTest::keyClick(view, Qt::Key_End);
+    ASSERT_TRUE(testing::wait_until([&] { return testing::widget_of(list.Items().GetAt(499)) != nullptr; }, 5000));
+    EXPECT_EQ(testing::widget_of(list.Items().GetAt(1)), nullptr);
+    EXPECT_LT(testing::realized_row_count(list), 30);
+    list.Items().Clear();
+    EXPECT_EQ(list.SelectedIndex(), -1);
+}
+
+TEST(Fonts, ACodeFontAndTheDefaultFontResolve) {
+    EXPECT_FALSE(QFontDatabase::families().isEmpty());
+    const std::string code = testing::resolved_font_family(std::string(ui::CODE_FONT));
+    EXPECT_FALSE(code.empty());
+    EXPECT_TRUE(QFontDatabase::families().contains(QString::fromStdString(code), Qt::CaseInsensitive)) << code;
+    EXPECT_EQ(testing::resolved_font_family("No Such Family, Neither This"),
+              QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString());
+}
+
+TEST_F(GalleryTest, ScreenshotsInLightAndDark) {
+    auto list = named<ListView>("HistoryList");
+    for (int i = 0; i < 30; ++i) list.Items().Append(must(ui::load_xaml<UIElement>(history_row(i))));
+    auto tabs = named<TabView>("Tabs");
+    for (const char* title : {"httpbin.example/get", "a request with a very long title indeed"}) {
+        auto item = TabViewItem::create();
+        item.SetHeader(must(ui::load_xaml<Panel>(tab_header(title))));
+        item.SetContent(must(ui::load_xaml<Grid>("<Grid " + std::string(ui::XMLNS) +
+                                                 " Padding=\"12\"><TextBlock TextWrapping=\"Wrap\" Text=\"Enter a URL and click Send to see the response here.\"/></Grid>")));
+        tabs.TabItems().Append(item);
+    }
+    named<TextBox>("UrlBox").SetText("https://httpbin.example/get?q=larkspan");
+    ASSERT_TRUE(testing::wait_until([&] { return testing::realized_row_count(list) > 5; }, 5000));
+    const std::string folder = LARKSPAN_BINARY_DIR;
+    EXPECT_TRUE(testing::save_screenshot(window, folder + "/platform-gallery-light.png"));
+    testing::set_dark_theme(true);
+    EXPECT_TRUE(testing::save_screenshot(window, folder + "/platform-gallery-dark.png"));
+    testing::set_dark_theme(false);
+}
+
+} // namespace
+} // namespace larkspan::platform_test
