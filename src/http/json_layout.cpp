@@ -6,6 +6,7 @@
 // document is parsed once into a flat tape of 8-byte nodes (values in document order, each
 // container knowing where its subtree ends); members are sorted only when they are written.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -55,22 +56,26 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+constexpr std::array<std::int8_t, 256> HEX_VALUES = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int c = '0'; c <= '9'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return values;
+}();
 
 // Four hex digits at s (the caller has checked there are four), or -1.
 int hex4(const char* s) {
-    int v = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int h = hex_value(s[i]);
-        if (h < 0) return -1;
-        v = (v << 4) | h;
-    }
-    return v;
+    const int a = HEX_VALUES[static_cast<unsigned char>(s[0])];
+    const int b = HEX_VALUES[static_cast<unsigned char>(s[1])];
+    const int c = HEX_VALUES[static_cast<unsigned char>(s[2])];
+    const int d = HEX_VALUES[static_cast<unsigned char>(s[3])];
+    if ((a | b | c | d) < 0) return -1;
+    return (a << 12) | (b << 8) | (c << 4) | d;
 }
 
 void append_utf8(std::uint32_t cp, char* out, int& n) {
@@ -106,7 +111,7 @@ std::uint32_t unicode_escape(const char*& s) {
 class Parser {
   public:
     Parser(std::string_view text, Node* nodes)
-        : base_(text.data()), p_(text.data()), end_(text.data() + text.size()), nodes_(nodes) {}
+        : base_(text.data()), p_(text.data()), end_(text.data() + text.size()), nodes_(nodes), next_(nodes) {}
 
     bool parse_document() {
         skip_white_space();
@@ -124,13 +129,15 @@ class Parser {
     const char* p_;
     const char* end_;
     Node* nodes_;
-    std::uint32_t count_ = 0;
+    Node* next_; // a pointer rather than an index: node stores cannot alias it
     std::size_t extra_ = 0;
+
+    std::uint32_t count() const { return static_cast<std::uint32_t>(next_ - nodes_); }
 
     std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - base_); }
 
     void emit(std::uint32_t a, std::uint32_t size, Kind kind) {
-        nodes_[count_++] = Node{a, (static_cast<std::uint32_t>(kind) << KIND_SHIFT) | size};
+        *next_++ = Node{a, (static_cast<std::uint32_t>(kind) << KIND_SHIFT) | size};
     }
 
     void skip_white_space() {
@@ -169,7 +176,7 @@ class Parser {
 
     bool parse_array(int depth) {
         if (depth > MAX_DEPTH) return false;
-        const std::uint32_t self = count_++;
+        Node* const self = next_++;
         ++p_;
         std::uint32_t n = 0;
         skip_white_space();
@@ -189,13 +196,13 @@ class Parser {
             }
         }
         extra_ += 1 + 2 * static_cast<std::size_t>(depth);
-        nodes_[self] = Node{count_, (static_cast<std::uint32_t>(K_ARRAY) << KIND_SHIFT) | n};
+        *self = Node{count(), (static_cast<std::uint32_t>(K_ARRAY) << KIND_SHIFT) | n};
         return true;
     }
 
     bool parse_object(int depth) {
         if (depth > MAX_DEPTH) return false;
-        const std::uint32_t self = count_++;
+        Node* const self = next_++;
         ++p_;
         std::uint32_t n = 0;
         skip_white_space();
@@ -220,7 +227,7 @@ class Parser {
             }
         }
         extra_ += 1 + 2 * static_cast<std::size_t>(depth);
-        nodes_[self] = Node{count_, (static_cast<std::uint32_t>(K_OBJECT) << KIND_SHIFT) | n};
+        *self = Node{count(), (static_cast<std::uint32_t>(K_OBJECT) << KIND_SHIFT) | n};
         return true;
     }
 
