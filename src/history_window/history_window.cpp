@@ -215,9 +215,8 @@ Result<void> ask_clear_history() {
         count = (*state)->history.size();
         anchor = (*state)->list;
     }
-    auto message = "Delete " + std::to_string(count) + " " + nouns(count, "request") +
-                   " from the history? Favorites are kept. This can't be undone.";
-    return show_confirmation_dialog(anchor, "Clear history", message, "Clear history", clear_history_confirmed);
+    return show_confirmation_dialog(anchor, "Clear history", clear_history_message(count), "Clear history",
+                                    clear_history_confirmed);
 }
 
 Result<void> delete_favorite_confirmed(const Favorite& favorite) {
@@ -243,8 +242,7 @@ Result<void> ask_delete_favorite() {
         favorite = (*window.favorites)[position];
         anchor = window.list;
     }
-    auto message = "Delete the favorite \"" + favorite.name + "\"?";
-    return show_confirmation_dialog(anchor, "Delete favorite", message, "Delete",
+    return show_confirmation_dialog(anchor, "Delete favorite", delete_favorite_message(favorite.name), "Delete",
                                     [favorite] { return delete_favorite_confirmed(favorite); });
 }
 
@@ -462,6 +460,15 @@ bool favorite_matches(const Favorite& favorite, std::string_view query) {
     auto key = search_key(query);
     return key.empty() || unicode_lower(favorite.name).find(key) != std::string::npos ||
            entry_matches(favorite.entry, query);
+}
+
+std::string clear_history_message(std::size_t count) {
+    return "Delete " + std::to_string(count) + " " + nouns(count, "request") +
+           " from the history? Favorites are kept. This can't be undone.";
+}
+
+std::string delete_favorite_message(std::string_view name) {
+    return "Delete the favorite \"" + std::string(name) + "\"?";
 }
 
 std::string summary_text(std::size_t total, std::size_t matches, std::string_view query, std::string_view empty_text,

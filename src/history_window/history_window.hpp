@@ -32,6 +32,10 @@ void favorites_changed();
 // The favorite's name, or else its entry.
 [[nodiscard]] bool favorite_matches(const Favorite& favorite, std::string_view query);
 
+// The questions of the two confirmation dialogs.
+[[nodiscard]] std::string clear_history_message(std::size_t count);
+[[nodiscard]] std::string delete_favorite_message(std::string_view name);
+
 [[nodiscard]] std::string summary_text(std::size_t total, std::size_t matches, std::string_view query,
                                        std::string_view empty_text, std::string_view noun);
 

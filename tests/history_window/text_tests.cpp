@@ -211,6 +211,12 @@ TEST(FindMatches, CountsAllAndKeepsTheFirstInOrder) {
     EXPECT_EQ(find_matches(SearchIndex{}, "get", 2).count, 0U);
 }
 
+TEST(ConfirmationTexts, CountAndName) {
+    EXPECT_EQ(clear_history_message(1), "Delete 1 request from the history? Favorites are kept. This can't be undone.");
+    EXPECT_EQ(clear_history_message(2), "Delete 2 requests from the history? Favorites are kept. This can't be undone.");
+    EXPECT_EQ(delete_favorite_message("Nightly \"run\""), "Delete the favorite \"Nightly \"run\"\"?");
+}
+
 TEST(SummaryText, Cases) {
     constexpr std::string_view empty = "No requests yet. Requests you send are saved here.";
     struct Case {

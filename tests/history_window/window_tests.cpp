@@ -1,11 +1,13 @@
 // The history and favorites window on real widgets, offscreen, over a real data folder.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,28 +110,30 @@ class HistoryWindowTest : public MainWindowTest {
         QTest::keyClick(widget, key);
     }
 
-    // The open dialog's button with this text, or null.
-    static QAbstractButton* dialog_button(const QString& text) {
+    // A visible widget of the window by objectName (dialog parts included), or null.
+    static QWidget* visible_named(const char* name) {
         auto* top = window_widget();
         if (!top) return nullptr;
-        for (auto* button : top->findChildren<QAbstractButton*>())
-            if (button->text() == text && button->isVisible()) return button;
+        for (auto* widget : top->findChildren<QWidget*>(QString::fromUtf8(name)))
+            if (widget->isVisible()) return widget;
         return nullptr;
     }
 
-    static std::string dialog_text(const char* name) {
-        auto* top = window_widget();
-        if (!top) return {};
-        auto* widget = top->findChild<QWidget*>(QString::fromUtf8(name));
-        if (!widget || !widget->isVisible()) return {};
-        return widget->property("text").toString().toStdString();
+    static bool dialog_open() { return visible_named("DialogCard") != nullptr; }
+    static bool dialog_error_shown() { return visible_named("DialogError") != nullptr; }
+
+    // The text of a dialog's text block, where the platform's widget exposes it.
+    static std::optional<std::string> dialog_text(const char* name) {
+        auto* widget = visible_named(name);
+        if (!widget) return std::string();
+        auto text = widget->property("text");
+        if (!text.isValid()) return std::nullopt;
+        return text.toString().toStdString();
     }
 
-    static bool dialog_open() { return dialog_button("Cancel") != nullptr; }
-
-    static void press(const QString& text) {
-        ASSERT_TRUE(wait_until([&] { return dialog_button(text) != nullptr; })) << text.toStdString();
-        QTest::mouseClick(dialog_button(text), Qt::LeftButton);
+    static void press_primary() {
+        ASSERT_TRUE(wait_until([] { return visible_named("PrimaryButton") != nullptr; }));
+        QTest::mouseClick(visible_named("PrimaryButton"), Qt::LeftButton);
     }
 };
 
@@ -301,6 +305,7 @@ TEST_F(HistoryWindowTest, OpeningARowLoadsTheSelectedTabAndCloses) {
                           {Way::DoubleClick, second.url, "DELETE"},
                           {Way::FavoriteEnter, "https://a.test/favorite", "PATCH"}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.way));
         open();
         auto window = ui::history_window();
         if (c.way == Way::FavoriteEnter) select_page("Favorites");
@@ -315,9 +320,13 @@ TEST_F(HistoryWindowTest, OpeningARowLoadsTheSelectedTabAndCloses) {
             key_on(list(), Qt::Key_Return);
             break;
         case Way::DoubleClick: {
+            platform::testing::process_events();
             auto* row = widget_of(list().Items().GetAt(1));
+            auto* area = qobject_cast<QAbstractScrollArea*>(widget_of(list()));
             ASSERT_NE(row, nullptr);
-            QTest::mouseDClick(row, Qt::LeftButton);
+            ASSERT_NE(area, nullptr);
+            QTest::mouseDClick(area->viewport(), Qt::LeftButton, {},
+                               row->mapTo(area->viewport(), row->rect().center()));
             break;
         }
         }
@@ -371,20 +380,25 @@ TEST_F(HistoryWindowTest, DeleteKeyActsOnTheFavoritesPageOnly) {
     select_page("Favorites");
     key_on(list(), Qt::Key_Delete);
     ASSERT_TRUE(wait_until(dialog_open));
-    EXPECT_EQ(dialog_text("Message"), "Delete the favorite \"Nightly\"?");
+    if (auto message = dialog_text("Message")) {
+        EXPECT_EQ(*message, ui::delete_favorite_message("Nightly"));
+    }
 
     // The file changed behind the window's back: the delete fails inside the dialog.
     auto saved = load_favorites();
     ASSERT_TRUE(saved);
     write_file(favorites_path(), "not json");
-    press("Delete");
-    ASSERT_TRUE(wait_until([] { return dialog_text("DialogError").starts_with("Could not delete the favorite: "); }))
-        << dialog_text("DialogError");
-    EXPECT_NE(dialog_text("DialogError").find(" is damaged: "), std::string::npos);
+    press_primary();
+    ASSERT_TRUE(wait_until(dialog_error_shown));
+    if (auto error = dialog_text("DialogError")) {
+        EXPECT_TRUE(error->starts_with("Could not delete the favorite: " + favorites_path().string() + " is damaged: "))
+            << *error;
+    }
+    EXPECT_TRUE(dialog_open());
     EXPECT_EQ(row_count(), 2U);
 
     ASSERT_TRUE(write_favorites(favorites_path(), *saved));
-    press("Delete");
+    press_primary();
     ASSERT_TRUE(wait_until([] { return !dialog_open(); }));
     auto left = load_favorites();
     ASSERT_TRUE(left);
@@ -401,19 +415,23 @@ TEST_F(HistoryWindowTest, ClearingAsksAndReportsAFailureInTheDialog) {
     ASSERT_NE(action, nullptr);
     QTest::mouseClick(action, Qt::LeftButton);
     ASSERT_TRUE(wait_until(dialog_open));
-    EXPECT_EQ(dialog_text("Message"),
-              "Delete 2 requests from the history? Favorites are kept. This can't be undone.");
+    if (auto message = dialog_text("Message")) {
+        EXPECT_EQ(*message, ui::clear_history_message(2));
+    }
 
     // A log that cannot be deleted: a folder with something in it stands in its place.
     std::filesystem::remove(history_path());
     write_file(history_path() / "blocker", "x");
-    press("Clear history");
-    ASSERT_TRUE(wait_until([] { return dialog_text("DialogError").starts_with("Could not clear history: "); }))
-        << dialog_text("DialogError");
+    press_primary();
+    ASSERT_TRUE(wait_until(dialog_error_shown));
+    if (auto error = dialog_text("DialogError")) {
+        EXPECT_TRUE(error->starts_with("Could not clear history: ")) << *error;
+    }
+    EXPECT_TRUE(dialog_open());
     EXPECT_EQ(row_count(), 2U);
 
     std::filesystem::remove_all(history_path());
-    press("Clear history");
+    press_primary();
     ASSERT_TRUE(wait_until([] { return !dialog_open(); }));
     EXPECT_EQ(summary(), "No requests yet. Requests you send are saved here.");
     EXPECT_FALSE(action_enabled());
