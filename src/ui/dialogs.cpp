@@ -97,7 +97,7 @@ std::string about_markup() {
     return xaml;
 }
 
-platform::Result<void> show_dialog(const platform::UIElement& anchor, std::string_view title,
+platform::Result<platform::ContentDialog> show_dialog(const platform::UIElement& anchor, std::string_view title,
                                    std::string_view primary_button_text, std::string_view content_markup,
                                    DialogAction action,
                                    const std::vector<std::pair<std::string_view, std::string>>& initial_texts) {
@@ -118,17 +118,25 @@ platform::Result<void> show_dialog(const platform::UIElement& anchor, std::strin
         else TRY(element.as<platform::TextBox>()).SetText(text);
     }
     TRY(dialog.ShowAsync());
-    return {};
+    return dialog;
 }
 
-platform::Result<void> show_confirmation_dialog(const platform::UIElement& anchor, std::string_view title,
-                                                std::string_view message, std::string_view primary_button_text,
-                                                PrimaryAction action) {
+platform::Result<platform::ContentDialog> open_confirmation_dialog(const platform::UIElement& anchor,
+                                                                   std::string_view title, std::string_view message,
+                                                                   std::string_view primary_button_text,
+                                                                   PrimaryAction action) {
     DialogAction run = [action = std::move(action)](const platform::ContentDialog&) {
         return action ? action() : platform::Result<void>{};
     };
     return show_dialog(anchor, title, primary_button_text, MESSAGE_CONTENT, std::move(run),
                        {{"Message", std::string(message)}});
+}
+
+platform::Result<void> show_confirmation_dialog(const platform::UIElement& anchor, std::string_view title,
+                                                std::string_view message, std::string_view primary_button_text,
+                                                PrimaryAction action) {
+    TRY(open_confirmation_dialog(anchor, title, message, primary_button_text, std::move(action)));
+    return {};
 }
 
 std::string default_favorite_name(std::string_view method_text, std::string_view url_text) {
@@ -155,7 +163,12 @@ platform::Result<void> save_favorite(const platform::ContentDialog& dialog, std:
     return {};
 }
 
-platform::Result<void> open_save_prompt(const RequestTab& tab) {
+} // namespace
+
+platform::Result<platform::ContentDialog> open_save_prompt(std::uint64_t tab_id) {
+    auto found = find_tab(tab_id);
+    if (!found) return platform::ContentDialog{};
+    const RequestTab& tab = *found;
     const std::string default_name = default_favorite_name(header_method_text(tab), tab.UrlBox.Text());
     DialogAction save = [tab_id = tab.tab_id, default_name](const platform::ContentDialog& dialog) {
         return save_favorite(dialog, tab_id, default_name);
@@ -164,15 +177,11 @@ platform::Result<void> open_save_prompt(const RequestTab& tab) {
                        {{"Input", default_name}});
 }
 
-} // namespace
-
 void save_to_favorites(std::uint64_t tab_id) {
-    auto tab = find_tab(tab_id);
-    if (!tab) return;
-    if (auto shown = open_save_prompt(*tab); !shown) write_tab_line(tab_id, platform::to_text(shown.error()));
+    if (auto shown = open_save_prompt(tab_id); !shown) write_tab_line(tab_id, platform::to_text(shown.error()));
 }
 
-platform::Result<void> show_about_dialog(const platform::UIElement& anchor) {
+platform::Result<platform::ContentDialog> open_about_dialog(const platform::UIElement& anchor) {
     auto dialog = TRY(load_xaml<platform::ContentDialog>(about_markup()));
     const auto root = anchor ? anchor.XamlRoot() : platform::XamlRoot{};
     if (!root) return std::unexpected(platform::Failure{});
@@ -182,6 +191,11 @@ platform::Result<void> show_about_dialog(const platform::UIElement& anchor) {
         if (auto opened = open_website(); !opened) std::fprintf(stderr, "%s\n", platform::to_text(opened.error()).c_str());
     });
     TRY(dialog.ShowAsync());
+    return dialog;
+}
+
+platform::Result<void> show_about_dialog(const platform::UIElement& anchor) {
+    TRY(open_about_dialog(anchor));
     return {};
 }
 

@@ -30,12 +30,16 @@ using DialogAction = std::function<platform::Result<void>(const platform::Conten
 [[nodiscard]] std::string about_markup();
 
 // Loads the common dialog over the anchor's window, sets the initial texts of named content
-// elements (name, text) and shows it; returns at once.
-[[nodiscard]] platform::Result<void>
+// elements (name, text) and shows it; returns at once. The open_* functions hand back the dialog
+// that is showing, which callers normally drop (the dialog lives until it closes).
+[[nodiscard]] platform::Result<platform::ContentDialog>
 show_dialog(const platform::UIElement& anchor, std::string_view title, std::string_view primary_button_text,
             std::string_view content_markup, DialogAction action,
             const std::vector<std::pair<std::string_view, std::string>>& initial_texts);
 
+[[nodiscard]] platform::Result<platform::ContentDialog>
+open_confirmation_dialog(const platform::UIElement& anchor, std::string_view title, std::string_view message,
+                         std::string_view primary_button_text, PrimaryAction action);
 [[nodiscard]] platform::Result<void> show_confirmation_dialog(const platform::UIElement& anchor,
                                                               std::string_view title, std::string_view message,
                                                               std::string_view primary_button_text,
@@ -44,9 +48,12 @@ show_dialog(const platform::UIElement& anchor, std::string_view title, std::stri
 // The name a favorite gets when the prompt's box is left empty or blank.
 [[nodiscard]] std::string default_favorite_name(std::string_view method_text, std::string_view url_text);
 
+// The "Save to favorites" prompt of an open tab (a null dialog when the tab is gone).
+[[nodiscard]] platform::Result<platform::ContentDialog> open_save_prompt(std::uint64_t tab_id);
 // FavoriteButton Click; reports its own failures.
 void save_to_favorites(std::uint64_t tab_id);
 
+[[nodiscard]] platform::Result<platform::ContentDialog> open_about_dialog(const platform::UIElement& anchor);
 [[nodiscard]] platform::Result<void> show_about_dialog(const platform::UIElement& anchor);
 
 // Opens WEBSITE_ADDRESS in the desktop's browser.

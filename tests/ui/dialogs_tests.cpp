@@ -32,7 +32,26 @@ QAbstractButton* button(const QString& text) {
     return nullptr;
 }
 
-std::string text_of(QWidget* widget) { return widget ? widget->property("text").toString().toStdString() : ""; }
+std::string block_text(const platform::ContentDialog& dialog, std::string_view name) {
+    auto block = ui::find_named<platform::TextBlock>(dialog, name);
+    return block ? block->Text() : "<no " + std::string(name) + ">";
+}
+
+bool error_shown(const platform::ContentDialog& dialog) {
+    auto block = ui::find_named<platform::TextBlock>(dialog, "DialogError");
+    return block && block->Visibility() == platform::Visibility::Visible;
+}
+
+// Every text of the text blocks and button contents under an element, in tree order.
+void collect_texts(const platform::Object& element, std::vector<std::string>& texts) {
+    if (auto block = element.as<platform::TextBlock>()) texts.push_back(block->Text());
+    if (auto button = element.as<platform::ButtonBase>())
+        if (auto content = button->Content().as<platform::PropertyValue>()) texts.push_back(content->GetString());
+    if (auto panel = element.as<platform::Panel>()) {
+        auto children = panel->Children();
+        for (std::uint32_t i = 0; i < children.Size(); ++i) collect_texts(children.GetAt(i), texts);
+    }
+}
 
 QLineEdit* name_box() {
     auto* input = named("Input");
@@ -107,15 +126,20 @@ TEST_F(DialogTest, AWriteFailureKeepsThePromptOpenUntilSaveSucceeds) {
     const auto expected = add_favorite(Favorite{"probe", {}});
     ASSERT_FALSE(expected);
 
-    open_prompt(0, "http://a.test/");
+    auto url = tab()->UrlBox;
+    url.SetText("http://a.test/");
+    auto prompt = ui::open_save_prompt(tab()->tab_id);
+    ASSERT_TRUE(prompt && *prompt) << (prompt ? "" : platform::to_text(prompt.error()));
+    ASSERT_TRUE(wait_until(prompt_open));
+    EXPECT_FALSE(error_shown(*prompt));
     press_save();
-    ASSERT_TRUE(wait_until([] { return named("DialogError") != nullptr; }));
-    EXPECT_TRUE(prompt_open());
-    EXPECT_EQ(text_of(named("DialogError")), expected.error());
+    ASSERT_TRUE(wait_until([&] { return error_shown(*prompt); }));
+    EXPECT_TRUE(prompt->IsOpen());
+    EXPECT_EQ(block_text(*prompt, "DialogError"), expected.error());
 
     std::filesystem::remove(folder);
     press_save();
-    ASSERT_TRUE(wait_until([] { return !prompt_open(); }));
+    ASSERT_TRUE(wait_until([&] { return !prompt->IsOpen(); }));
     auto favorites = load_favorites();
     ASSERT_TRUE(favorites);
     ASSERT_EQ(favorites->size(), 1u);
@@ -140,17 +164,18 @@ TEST_F(DialogTest, ConfirmationRunsItsActionAndShowsItsFailure) {
         if (++runs == 1) return std::unexpected(platform::Failure{platform::E_FAIL_CODE, "could not clear"});
         return {};
     };
-    ASSERT_TRUE(ui::show_confirmation_dialog(state().tabs, "Clear history", "Delete \"all\" <entries>?", "Clear",
-                                             action));
-    ASSERT_TRUE(wait_until([] { return named("Message") != nullptr; }));
-    EXPECT_EQ(text_of(named("Message")), "Delete \"all\" <entries>?");
-    auto* clear = button("Clear");
-    ASSERT_NE(clear, nullptr);
-    QTest::mouseClick(clear, Qt::LeftButton);
-    ASSERT_TRUE(wait_until([] { return named("DialogError") != nullptr; }));
-    EXPECT_EQ(text_of(named("DialogError")), "could not clear");
-    QTest::mouseClick(clear, Qt::LeftButton);
-    ASSERT_TRUE(wait_until([] { return named("Message") == nullptr; }));
+    auto dialog = ui::open_confirmation_dialog(state().tabs, "Clear <history>", "Delete \"all\" <entries>?", "Clear",
+                                               action);
+    ASSERT_TRUE(dialog) << platform::to_text(dialog.error());
+    EXPECT_EQ(dialog->Title(), "Clear <history>");
+    EXPECT_EQ(block_text(*dialog, "Message"), "Delete \"all\" <entries>?");
+    ASSERT_TRUE(wait_until([] { return button("Clear") != nullptr; }));
+    QTest::mouseClick(button("Clear"), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return error_shown(*dialog); }));
+    EXPECT_EQ(block_text(*dialog, "DialogError"), "could not clear");
+    EXPECT_TRUE(dialog->IsOpen());
+    QTest::mouseClick(button("Clear"), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return !dialog->IsOpen(); }));
     EXPECT_EQ(runs, 2);
 }
 
@@ -165,14 +190,14 @@ TEST_F(DialogTest, AboutShowsTheFourValues) {
     EXPECT_EQ(address->GetString(), ui::WEBSITE_ADDRESS);
     EXPECT_FALSE(ui::WEBSITE_ADDRESS.empty());
 
-    ASSERT_TRUE(ui::show_about_dialog(state().tabs));
+    auto shown = ui::open_about_dialog(state().tabs);
+    ASSERT_TRUE(shown) << platform::to_text(shown.error());
     ASSERT_TRUE(wait_until([] { return named("Website") != nullptr; }));
     std::vector<std::string> texts;
-    for (auto* widget : main_window_widget()->findChildren<QWidget*>())
-        if (widget->isVisible()) texts.push_back(text_of(widget));
-    for (std::string expected : {std::string("Larkspan"), std::string("Version 0.1.0"), std::string("Corvella"),
-                                 std::string(ui::WEBSITE_ADDRESS)})
-        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+    collect_texts(shown->Content(), texts);
+    const std::vector<std::string> expected{"Larkspan", "Version 0.1.0", "Company", "Corvella", "Website",
+                                            std::string(ui::WEBSITE_ADDRESS)};
+    EXPECT_EQ(texts, expected);
     save_main_window_screenshot("dialogs_about.png");
     platform::testing::set_dark_theme(true);
     platform::testing::process_events();

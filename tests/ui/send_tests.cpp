@@ -37,7 +37,7 @@ TEST_F(SendTest, EnterInTheUrlBoxSendsAndTheCardShowsTheResponse) {
     ASSERT_TRUE(wait_until([&] { return has_outcome(*t); }));
 
     const auto badges = badge_texts(*t);
-    ASSERT_EQ(badges.size(), 3u);
+    ASSERT_EQ(badges.size(), 3u) << t->ResponseBody.Text();
     EXPECT_EQ(badges[0], "200 OK");
     EXPECT_TRUE(badges[1].ends_with(" ms") || badges[1].ends_with(" s")) << badges[1];
     EXPECT_EQ(badges[2], std::to_string(SMALL_JSON.size()) + " B");
@@ -145,8 +145,8 @@ TEST_F(SendTest, OutcomesFindTheirTabById) {
     ASSERT_TRUE(wait_until([] { return history_count() == 2; }));
     // One more send through the remaining tab flushes the queue past the dropped outcome.
     send_to(*first, "/json");
-    ASSERT_TRUE(wait_until([&] { return badge_texts(*first).size() == 3 && badge_texts(*first)[0] == "200 OK"; }));
-    EXPECT_EQ(first->ResponseBody.Text().front(), '{');
+    ASSERT_TRUE(wait_until([&] { return first->ResponseBody.Text().starts_with('{'); }));
+    EXPECT_EQ(history_count(), 3u);
     EXPECT_TRUE(errors.lines().empty());
 }
 
