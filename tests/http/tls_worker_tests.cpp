@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -87,11 +90,12 @@ class Worker : public ::testing::Test {
         std::optional<std::pair<std::uint64_t, SendOutcome>> value;
     };
 
-    static PostOutcome post_to(Posted& posted) {
-        return [&posted](std::uint64_t tab_id, SendOutcome outcome) {
-            std::lock_guard hold(posted.mutex);
-            posted.value.emplace(tab_id, std::move(outcome));
-            posted.arrived.notify_all();
+    // The worker shares the record, so a test that gives up waiting leaves it nothing dangling.
+    static PostOutcome post_to(const std::shared_ptr<Posted>& posted) {
+        return [posted](std::uint64_t tab_id, SendOutcome outcome) {
+            std::lock_guard hold(posted->mutex);
+            posted->value.emplace(tab_id, std::move(outcome));
+            posted->arrived.notify_all();
         };
     }
 
@@ -110,34 +114,73 @@ TEST_F(Worker, CompletesTheEntryLogsItAndPostsOnADetachedThread) {
     entry.timestamp = 1'700'000'000;
     entry.method = "GET";
     entry.url = server.url("/missing");
-    Posted posted;
+    auto posted = std::make_shared<Posted>();
     std::thread(send_worker, OutgoingRequest{"GET", entry.url, {}, {}, std::nullopt}, entry, 7,
                 post_to(posted), TransportOptions{})
         .detach();
-    ASSERT_TRUE(wait(posted));
-    EXPECT_EQ(posted.value->first, 7u);
-    ASSERT_TRUE(posted.value->second);
-    EXPECT_EQ(posted.value->second->status, 404);
+    ASSERT_TRUE(wait(*posted));
+    EXPECT_EQ(posted->value->first, 7u);
+    ASSERT_TRUE(posted->value->second);
+    EXPECT_EQ(posted->value->second->status, 404);
 
     const auto history = load_history();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].status, std::optional<std::uint16_t>(404));
     ASSERT_TRUE(history[0].elapsed_ms);
     EXPECT_EQ(*history[0].elapsed_ms,
-              static_cast<std::uint64_t>(posted.value->second->elapsed.count() / 1'000'000));
+              static_cast<std::uint64_t>(posted->value->second->elapsed.count() / 1'000'000));
     EXPECT_FALSE(history[0].error);
     EXPECT_EQ(history[0].url, entry.url);
+}
+
+TEST_F(Worker, SeveralWorkersAtOnce) {
+    LoopbackServer server(
+        [](const ReceivedRequest&, LoopbackServer&) { return http_response(200, "OK", {}, "x"); });
+    constexpr int COUNT = 8;
+    struct Arrivals {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::vector<std::uint64_t> tabs;
+    };
+    auto arrivals = std::make_shared<Arrivals>();
+    for (int i = 1; i <= COUNT; ++i) {
+        HistoryEntry entry;
+        entry.method = "GET";
+        entry.url = server.url("/" + std::to_string(i));
+        std::thread(send_worker, OutgoingRequest{"GET", entry.url, {}, {}, std::nullopt}, entry,
+                    static_cast<std::uint64_t>(i),
+                    PostOutcome([arrivals](std::uint64_t tab_id, SendOutcome outcome) {
+                        std::lock_guard hold(arrivals->mutex);
+                        if (outcome) arrivals->tabs.push_back(tab_id);
+                        arrivals->arrived.notify_all();
+                    }),
+                    TransportOptions{})
+            .detach();
+    }
+    std::vector<std::uint64_t> tabs;
+    {
+        std::unique_lock hold(arrivals->mutex);
+        ASSERT_TRUE(arrivals->arrived.wait_for(hold, std::chrono::seconds(30),
+                                               [&] { return arrivals->tabs.size() == COUNT; }));
+        tabs = arrivals->tabs;
+    }
+    std::ranges::sort(tabs);
+    EXPECT_EQ(tabs, (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    const auto history = load_history();
+    ASSERT_EQ(history.size(), static_cast<std::size_t>(COUNT));
+    for (const auto& entry : history)
+        EXPECT_EQ(entry.status, std::optional<std::uint16_t>(200));
 }
 
 TEST_F(Worker, FailureIsLoggedAsErrorAndAHistoryFaultGoesToStandardError) {
     HistoryEntry entry;
     entry.method = "GET";
     entry.url = " ";
-    Posted posted;
+    auto posted = std::make_shared<Posted>();
     send_worker({"GET", " ", {}, {}, std::nullopt}, entry, 3, post_to(posted));
-    ASSERT_TRUE(wait(posted));
-    ASSERT_FALSE(posted.value->second);
-    EXPECT_EQ(posted.value->second.error(), "Enter a request URL.");
+    ASSERT_TRUE(posted->value);
+    ASSERT_FALSE(posted->value->second);
+    EXPECT_EQ(posted->value->second.error(), "Enter a request URL.");
     const auto history = load_history();
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].error, std::optional<std::string>("Enter a request URL."));
@@ -148,12 +191,12 @@ TEST_F(Worker, FailureIsLoggedAsErrorAndAHistoryFaultGoesToStandardError) {
     const auto blocker = data.path / "file";
     std::ofstream(blocker) << "x";
     ::setenv("LOCALAPPDATA", blocker.c_str(), 1);
-    Posted again;
+    auto again = std::make_shared<Posted>();
     ::testing::internal::CaptureStderr();
     send_worker({"GET", " ", {}, {}, std::nullopt}, entry, 4, post_to(again));
     const std::string stderr_text = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(again.value);
-    EXPECT_EQ(again.value->first, 4u);
+    ASSERT_TRUE(again->value);
+    EXPECT_EQ(again->value->first, 4u);
     EXPECT_TRUE(stderr_text.starts_with("failed to save history: ")) << stderr_text;
     EXPECT_TRUE(stderr_text.ends_with("\n"));
     EXPECT_EQ(std::count(stderr_text.begin(), stderr_text.end(), '\n'), 1);
