@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <spawn.h>
@@ -43,7 +44,7 @@ const std::string& data_folder() {
     return folder;
 }
 
-Sample run_once(const char* program) {
+Sample run_once(const char* program, const char* argument) {
     std::vector<std::string> texts;
     for (char** entry = environ; *entry; ++entry) {
         std::string_view text = *entry;
@@ -60,11 +61,18 @@ Sample run_once(const char* program) {
     envp.push_back(nullptr);
 
     std::string path = program;
-    char* argv[] = {path.data(), nullptr};
+    std::string option = argument ? argument : "";
+    char* argv[] = {path.data(), argument ? option.data() : nullptr, nullptr};
     Sample sample;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return sample;
+    // The children's toolkit notes would drown the table.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return sample;
     int status = 0;
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid) return sample;
@@ -74,10 +82,10 @@ Sample run_once(const char* program) {
     return sample;
 }
 
-void start_up(benchmark::State& state, const char* name, const char* program) {
+void start_up(benchmark::State& state, const char* name, const char* program, const char* argument) {
     Summary& summary = summaries()[name];
     for (auto _ : state) {
-        const Sample sample = run_once(program);
+        const Sample sample = run_once(program, argument);
         if (!sample.ok) {
             state.SkipWithError("the program did not start and exit cleanly");
             break;
@@ -97,11 +105,15 @@ double median(std::vector<double> values) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(start_up, minimal_window, "minimal", MINIMAL_WINDOW_EXECUTABLE)
+BENCHMARK_CAPTURE(start_up, minimal_window, "minimal", MINIMAL_WINDOW_EXECUTABLE, nullptr)
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(start_up, larkspan, "larkspan", LARKSPAN_EXECUTABLE)
+BENCHMARK_CAPTURE(start_up, minimal_window_with_text, "minimal_text", MINIMAL_WINDOW_EXECUTABLE, "text")
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(start_up, larkspan, "larkspan", LARKSPAN_EXECUTABLE, nullptr)
     ->UseManualTime()
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond);
@@ -111,15 +123,15 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const Summary& minimal = summaries()["minimal"];
     const Summary& larkspan = summaries()["larkspan"];
-    if (!minimal.seconds.empty() && !larkspan.seconds.empty() && minimal.peak_rss_kib > 0) {
-        std::printf("start-up (median, start to shown and closed): larkspan %.1f ms, minimal window %.1f ms, "
-                    "ratio %.2f\n",
-                    median(larkspan.seconds) * 1e3, median(minimal.seconds) * 1e3,
-                    median(larkspan.seconds) / median(minimal.seconds));
-        std::printf("peak memory: larkspan %.1f MiB, minimal window %.1f MiB, ratio %.2f\n",
-                    larkspan.peak_rss_kib / 1024.0, minimal.peak_rss_kib / 1024.0,
+    for (const char* yardstick : {"minimal", "minimal_text"}) {
+        const Summary& minimal = summaries()[yardstick];
+        if (minimal.seconds.empty() || larkspan.seconds.empty() || minimal.peak_rss_kib == 0) continue;
+        std::printf("against %s: start-up (median, start to shown and closed) %.1f ms vs %.1f ms, ratio %.2f; "
+                    "peak memory %.1f MiB vs %.1f MiB, ratio %.2f\n",
+                    yardstick, median(larkspan.seconds) * 1e3, median(minimal.seconds) * 1e3,
+                    median(larkspan.seconds) / median(minimal.seconds), larkspan.peak_rss_kib / 1024.0,
+                    minimal.peak_rss_kib / 1024.0,
                     static_cast<double>(larkspan.peak_rss_kib) / static_cast<double>(minimal.peak_rss_kib));
     }
     std::error_code ignored;
