@@ -121,6 +121,13 @@ BENCHMARK_CAPTURE(BM_SearchKeystroke, many_rows, "orders/1", "orders/12")->Unit(
 BENCHMARK_CAPTURE(BM_SearchKeystroke, few_rows, "req-79190", "req-791903")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SearchKeystroke, non_ascii, "zürich", "zÜrich ")->Unit(benchmark::kMillisecond);
 
+// The share of opening that reading the log takes.
+void BM_LoadHistoryOnly(benchmark::State& state) {
+    prepare_data_folder();
+    for (auto _ : state) benchmark::DoNotOptimize(load_history());
+}
+BENCHMARK(BM_LoadHistoryOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_MatchOnly(benchmark::State& state) {
     std::vector<HistoryEntry> history;
     history.reserve(ENTRIES);

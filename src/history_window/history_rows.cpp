@@ -79,8 +79,6 @@ std::string detail_line(const HistoryEntry& entry) {
 }
 
 std::string format_local_time(std::int64_t timestamp) {
-    // The zone may change while the program runs; tzset picks that up.
-    tzset();
     auto seconds = static_cast<std::time_t>(timestamp);
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) return {};

@@ -24,7 +24,7 @@ struct HistoryBadge {
 [[nodiscard]] std::string detail_line(const HistoryEntry& entry);
 
 // The moment in the machine's local time zone as "2024-06-10 14:03:20"; empty when the date
-// cannot be written so.
+// cannot be written so. The zone is the one of the last tzset (the list refresh calls it).
 [[nodiscard]] std::string format_local_time(std::int64_t timestamp);
 
 // A value ready to be spliced into a double-quoted attribute: escaped, and kept from being read

@@ -13,8 +13,16 @@ namespace {
 
 constexpr char FIELD_END = '\xFF';
 
-bool is_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// Room for the fields of one entry, lower-casing aside (which may change the length a little).
+std::size_t rows_size(const std::vector<KeyValue>& rows) {
+    std::size_t size = 0;
+    for (const auto& row : rows) size += row.key.size() + row.value.size() + 2;
+    return size;
+}
+
+std::size_t entry_size(const HistoryEntry& entry) {
+    return entry.method.size() + entry.url.size() + (entry.error ? entry.error->size() : 0) + entry.body.size() +
+           rows_size(entry.params) + rows_size(entry.headers) + rows_size(entry.cookies) + 16;
 }
 
 void append_field(std::string& out, std::string_view text) {
@@ -32,14 +40,19 @@ void append_rows(std::string& out, const std::vector<KeyValue>& rows) {
 } // namespace
 
 void append_unicode_lower(std::string& out, std::string_view text) {
-    // Most request texts are ASCII, where the full mapping is the ASCII one.
-    if (is_ascii(text)) {
-        auto start = out.size();
-        out += text;
-        for (auto i = start; i < out.size(); ++i)
-            if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
-        return;
+    // Most request texts are ASCII, where the full mapping is the ASCII one: copy and lower in
+    // one pass, and hand the text to ICU only when a byte outside ASCII turns up.
+    auto start = out.size();
+    out.resize(start + text.size());
+    auto* target = out.data() + start;
+    unsigned char seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        seen |= c;
+        target[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
+    if ((seen & 0x80) == 0) return;
+    out.resize(start);
     auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.toLower(icu::Locale::getRoot());
     unicode.toUTF8String(out);
@@ -67,6 +80,9 @@ void append_entry_fields(std::string& out, const HistoryEntry& entry) {
 SearchIndex index_history(const std::vector<HistoryEntry>& history) {
     SearchIndex index;
     index.starts.reserve(history.size() + 1);
+    std::size_t size = 0;
+    for (const auto& entry : history) size += entry_size(entry);
+    index.text.reserve(size);
     for (const auto& entry : history) {
         append_entry_fields(index.text, entry);
         index.starts.push_back(index.text.size());
@@ -77,6 +93,9 @@ SearchIndex index_history(const std::vector<HistoryEntry>& history) {
 SearchIndex index_favorites(const std::vector<Favorite>& favorites) {
     SearchIndex index;
     index.starts.reserve(favorites.size() + 1);
+    std::size_t size = 0;
+    for (const auto& favorite : favorites) size += favorite.name.size() + 1 + entry_size(favorite.entry);
+    index.text.reserve(size);
     for (const auto& favorite : favorites) {
         append_field(index.text, favorite.name);
         append_entry_fields(index.text, favorite.entry);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <expected>
 #include <optional>
 #include <utility>
@@ -398,6 +399,8 @@ Result<void> refresh_view() {
         action_label = state.action_label;
         favorites_page = state.favorites_page;
 
+        // The machine's zone may have changed since the last refresh; once per refresh is enough.
+        tzset();
         auto query = state.search_box.Text();
         auto key = search_key(query);
         if (favorites_page && !state.favorites) {

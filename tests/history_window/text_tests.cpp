@@ -110,7 +110,10 @@ class LocalTime : public ::testing::Test {
         }
         ::tzset();
     }
-    static void zone(const char* name) { ::setenv("TZ", name, 1); }
+    static void zone(const char* name) {
+        ::setenv("TZ", name, 1);
+        ::tzset();
+    }
 
   private:
     std::optional<std::string> saved_;
