@@ -29,7 +29,7 @@ done
 
 "$json_bench" --benchmark_filter='FullLayout|FormatBodyText/52428800|SimdjsonParse/52428800' \
   --benchmark_min_time=2 --benchmark_format=json --benchmark_out="$work/json.json" --benchmark_out_format=json >/dev/null
-"$send_bench" --benchmark_format=json --benchmark_out="$work/send.json" --benchmark_out_format=json >/dev/null
+"$send_bench" --benchmark_enable_random_interleaving=true --benchmark_format=json --benchmark_out="$work/send.json" --benchmark_out_format=json >/dev/null
 
 ms_of() { jq -r --arg name "$2" '.benchmarks[] | select(.name == $name) | .real_time * 10 | round / 10' "$1"; }
 layout_ms=$(ms_of "$work/json.json" BM_FullLayout)

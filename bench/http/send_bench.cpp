@@ -17,8 +17,10 @@ struct Server {
     int port = 0;
     std::thread thread;
     Server() {
+        // A type the server does not compress: send_request asks for gzip and the bare loop does
+        // not, and the server's compression is no cost of the client.
         http.Get("/small", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("{\"ok\":true}", "application/json");
+            response.set_content("{\"ok\":true}", "application/octet-stream");
         });
         port = http.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { http.listen_after_bind(); });
