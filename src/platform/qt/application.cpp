@@ -40,10 +40,20 @@ bool g_starting = false;
 std::string g_fatal_message;
 QtMessageHandler g_previous_handler = nullptr;
 
+std::string g_start_warning;
+
+// During start-up the toolkit's complaints become the failure's message: one line, no abort.
 void start_message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtFatalMsg && g_starting) {
-        g_fatal_message = message.toStdString();
-        std::longjmp(g_start_jump, 1);
+    if (g_starting) {
+        const std::string first_line = message.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString();
+        if (type == QtFatalMsg) {
+            g_fatal_message = g_start_warning.empty() ? first_line : g_start_warning;
+            std::longjmp(g_start_jump, 1);
+        }
+        if (type == QtWarningMsg || type == QtCriticalMsg) {
+            if (g_start_warning.empty()) g_start_warning = first_line;
+            return;
+        }
     }
     if (g_previous_handler) g_previous_handler(type, context, message);
 }

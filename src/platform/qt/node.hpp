@@ -124,7 +124,7 @@ struct NameScope {
 struct Setter {
     std::string property;
     std::string value;
-    int line = 0, column = 0;
+    std::int64_t offset = 0; // where it stands in its markup
 };
 
 struct StyleData {
@@ -158,6 +158,7 @@ struct Node : std::enable_shared_from_this<Node> {
     NodePtr context_flyout;
     std::shared_ptr<StyleData> style; // a Style node's data
     std::string key;                  // x:Key
+    std::int64_t source_offset = 0;   // a setter's place in its markup, for failures
 
     // Layout.
     Thickness margin, padding, border_thickness;

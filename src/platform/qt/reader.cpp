@@ -38,26 +38,30 @@ struct Frame {
     std::vector<NodePtr> resources;
     std::string text;          // character data inside the element
     bool has_text_property = false;
-    int line = 0, column = 0;
+    std::int64_t offset = 0;
 };
 
 struct Reader {
     QXmlStreamReader xml;
     std::vector<Frame> frames;
     std::shared_ptr<detail::NameScope> scope = std::make_shared<detail::NameScope>();
-    int line = 1, column = 1;
-    QString source;                      // the text as the reader counts it (UTF-16 units)
-    std::vector<qsizetype> line_starts{0};
+    std::string_view input;
+    std::int64_t at = 0; // the offset just past the tag being read
 
-    // Line and column (from 1) of the tag that ends at the reader's current offset.
-    void locate_tag_start() {
-        qsizetype at = std::min<qsizetype>(xml.characterOffset(), source.size());
-        while (at > 0 && source.at(at - 1) != QLatin1Char('<')) --at;
-        const qsizetype start = at > 0 ? at - 1 : 0;
-        auto next = std::upper_bound(line_starts.begin(), line_starts.end(), start);
-        const auto line_index = static_cast<std::size_t>(next - line_starts.begin()) - 1;
-        line = static_cast<int>(line_index) + 1;
-        column = static_cast<int>(start - line_starts[line_index]) + 1;
+    // Line and column (from 1) of the tag that ends at `offset`; only failures need it.
+    std::pair<int, int> position(std::int64_t offset) const {
+        const QString source = QString::fromUtf8(input.data(), static_cast<qsizetype>(input.size()));
+        qsizetype i = std::min<qsizetype>(static_cast<qsizetype>(offset), source.size());
+        while (i > 0 && source.at(i - 1) != QLatin1Char('<')) --i;
+        const qsizetype start = i > 0 ? i - 1 : 0;
+        int line = 1;
+        qsizetype line_start = 0;
+        for (qsizetype k = 0; k < start; ++k)
+            if (source.at(k) == QLatin1Char('\n')) {
+                ++line;
+                line_start = k + 1;
+            }
+        return {line, static_cast<int>(start - line_start) + 1};
     }
 };
 
@@ -558,7 +562,24 @@ Failure failure_at(int line, int column, const std::string& message) {
                    message + " [Line: " + std::to_string(line) + " Position: " + std::to_string(column) + "]"};
 }
 
-std::string view(QStringView s) { return s.toString().toStdString(); }
+// Markup is mostly ASCII: copy it straight, and convert only what is not.
+std::string view(QStringView s) {
+    std::string out;
+    out.resize(static_cast<std::size_t>(s.size()));
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x80) return s.toUtf8().toStdString();
+        out[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    return out;
+}
+
+bool equals(QStringView a, std::string_view b) {
+    if (a.size() != static_cast<qsizetype>(b.size())) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].unicode() != static_cast<unsigned char>(b[static_cast<std::size_t>(i)])) return false;
+    return true;
+}
 
 // Finds a keyed resource through the enclosing Resources, innermost first, then the built-ins.
 NodePtr find_resource(const Reader& r, std::string_view key);
@@ -676,65 +697,67 @@ Error register_name(Reader& r, Node& node, std::string_view name) {
     return std::nullopt;
 }
 
-Error read_attributes(Reader& r, Node& node) {
-    const auto attributes = r.xml.attributes();
-    // A style comes first, so that the element's own attributes win over its setters.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& attribute : attributes) {
-            const std::string ns = view(attribute.namespaceUri());
-            const std::string name = view(attribute.name());
-            const std::string value = view(attribute.value());
-            const bool is_style = ns.empty() && name == "Style";
-            if ((pass == 0) != is_style) continue;
-            if (ns == LANGUAGE_NS) {
-                if (name == "Name") {
-                    if (auto e = register_name(r, node, value)) return e;
-                } else if (name == "Key") {
-                    node.key = value;
-                } else {
-                    return "The attribute 'x:" + name + "' is not supported.";
-                }
-                continue;
-            }
-            if (!ns.empty()) return "The attribute '" + name + "' is in an unknown namespace.";
-            if (node.kind == Kind::Style) {
-                if (name != "TargetType") return "The property '" + name + "' was not found in type 'Style'.";
-                const ElementEntry* target = find_element(value);
-                if (!target || !detail::is_framework_element(target->kind))
-                    return "The type '" + value + "' of TargetType was not found.";
-                node.style->target = target->kind;
-                continue;
-            }
-            if (node.kind == Kind::Setter) {
-                if (name == "Property") node.title = value;
-                else if (name == "Value") node.text = value;
-                else return "The property '" + name + "' was not found in type 'Setter'.";
-                continue;
-            }
-            if (name == "Name" && detail::is_framework_element(node.kind)) {
-                if (auto e = register_name(r, node, value)) return e;
-                continue;
-            }
-            auto resolved = resolve_value(r, value);
-            if (auto* message = std::get_if<std::string>(&resolved)) return *message;
-            if (auto e = apply_value(node, name, std::get<Value>(resolved))) return e;
+Error read_attribute(Reader& r, Node& node, const QXmlStreamAttribute& attribute) {
+    const QStringView ns = attribute.namespaceUri();
+    if (equals(ns, LANGUAGE_NS)) {
+        const std::string name = view(attribute.name());
+        const std::string value = view(attribute.value());
+        if (name == "Name") return register_name(r, node, value);
+        if (name == "Key") {
+            node.key = value;
+            return std::nullopt;
         }
+        return "The attribute 'x:" + name + "' is not supported.";
+    }
+    const std::string name = view(attribute.name());
+    if (!ns.isEmpty()) return "The attribute '" + name + "' is in an unknown namespace.";
+    const std::string value = view(attribute.value());
+    if (node.kind == Kind::Style) {
+        if (name != "TargetType") return "The property '" + name + "' was not found in type 'Style'.";
+        const ElementEntry* target = find_element(value);
+        if (!target || !detail::is_framework_element(target->kind))
+            return "The type '" + value + "' of TargetType was not found.";
+        node.style->target = target->kind;
+        return std::nullopt;
+    }
+    if (node.kind == Kind::Setter) {
+        if (name == "Property") node.title = value;
+        else if (name == "Value") node.text = value;
+        else return "The property '" + name + "' was not found in type 'Setter'.";
+        return std::nullopt;
+    }
+    if (name == "Name" && detail::is_framework_element(node.kind)) return register_name(r, node, value);
+    auto resolved = resolve_value(r, value);
+    if (auto* message = std::get_if<std::string>(&resolved)) return *message;
+    return apply_value(node, name, std::get<Value>(resolved));
+}
+
+Error read_attributes(Reader& r, Node& node) {
+    const QXmlStreamAttributes attributes = r.xml.attributes();
+    // A style comes first, so that the element's own attributes win over its setters.
+    int style = -1;
+    for (int i = 0; i < attributes.size(); ++i)
+        if (attributes[i].namespaceUri().isEmpty() && equals(attributes[i].name(), "Style")) style = i;
+    if (style >= 0)
+        if (auto e = read_attribute(r, node, attributes[style])) return e;
+    for (int i = 0; i < attributes.size(); ++i) {
+        if (i == style) continue;
+        if (auto e = read_attribute(r, node, attributes[i])) return e;
     }
     return std::nullopt;
 }
 
 // Checks every setter of a finished style against its target type.
-Error check_style(Node& style_node, int& line, int& column) {
+Error check_style(Node& style_node, std::int64_t& offset) {
     auto& data = *style_node.style;
     for (auto& child : style_node.children) {
-        data.setters.push_back(detail::Setter{child->title, child->text, child->row, child->column});
+        data.setters.push_back(detail::Setter{child->title, child->text, child->source_offset});
     }
     style_node.children.clear();
     Node probe(data.target);
     for (const auto& setter : data.setters) {
         if (setter.property.empty()) {
-            line = setter.line;
-            column = setter.column;
+            offset = setter.offset;
             return std::string("A setter needs a Property.");
         }
         Value v;
@@ -744,20 +767,17 @@ Error check_style(Node& style_node, int& line, int& column) {
         } else if (setter.value.substr(0, 2) == "{}") {
             v.text = setter.value.substr(2);
         } else if (!setter.value.empty() && setter.value.front() == '{') {
-            line = setter.line;
-            column = setter.column;
+            offset = setter.offset;
             return "The markup extension in the setter value '" + setter.value + "' is not supported.";
         } else {
             v.text = setter.value;
         }
         if (setter.property == "Style" || setter.property.find('.') != std::string::npos) {
-            line = setter.line;
-            column = setter.column;
+            offset = setter.offset;
             return "The setter property '" + setter.property + "' is not supported.";
         }
         if (auto e = apply_value(probe, setter.property, v)) {
-            line = setter.line;
-            column = setter.column;
+            offset = setter.offset;
             return e;
         }
     }
@@ -874,17 +894,18 @@ Error take_text(Frame& frame) {
 
 Result<Object> XamlReader::Load(std::string_view xaml) {
     Reader r;
-    r.source = QString::fromUtf8(xaml.data(), static_cast<qsizetype>(xaml.size()));
-    for (qsizetype i = 0; i < r.source.size(); ++i)
-        if (r.source.at(i) == QLatin1Char('\n')) r.line_starts.push_back(i + 1);
-    r.xml.addData(r.source);
+    r.input = xaml;
+    r.xml.addData(QByteArray::fromRawData(xaml.data(), static_cast<qsizetype>(xaml.size())));
     r.xml.setNamespaceProcessing(true);
     NodePtr root;
-    auto fail = [&](const std::string& message) { return std::unexpected(failure_at(r.line, r.column, message)); };
+    auto fail_at = [&](std::int64_t offset, const std::string& message) {
+        const auto [line, column] = r.position(offset);
+        return std::unexpected(failure_at(line, column, message));
+    };
+    auto fail = [&](const std::string& message) { return fail_at(r.at, message); };
 
     while (true) {
-        r.line = static_cast<int>(r.xml.lineNumber());
-        r.column = static_cast<int>(r.xml.columnNumber()) + 1;
+        r.at = r.xml.characterOffset();
         const auto token = r.xml.readNext();
         if (token == QXmlStreamReader::Invalid) {
             if (r.xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !root && r.frames.empty())
@@ -899,10 +920,12 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
         case QXmlStreamReader::EntityReference:
             return fail("The entity '" + view(r.xml.name()) + "' is not declared.");
         case QXmlStreamReader::Characters:
-            if (!r.frames.empty()) r.frames.back().text += view(r.xml.text());
+            // White space between elements matters only inside an x:String.
+            if (!r.frames.empty() && (!r.xml.isWhitespace() || r.frames.back().node->kind == Kind::PropertyValue))
+                r.frames.back().text += view(r.xml.text());
             break;
         case QXmlStreamReader::StartElement: {
-            r.locate_tag_start();
+            r.at = r.xml.characterOffset();
             if (static_cast<int>(r.frames.size()) >= MAX_DEPTH) return fail("The markup is nested too deeply.");
             if (!r.frames.empty() && !trim(r.frames.back().text).empty() && r.frames.back().node->kind != Kind::PropertyValue &&
                 entry_of(r.frames.back().node->kind) && entry_of(r.frames.back().node->kind)->content != ContentSlot::Text &&
@@ -912,8 +935,7 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
             const std::string ns = view(r.xml.namespaceUri());
             const std::string name = view(r.xml.name());
             Frame frame;
-            frame.line = r.line;
-            frame.column = r.column;
+            frame.offset = r.at;
             if (ns == LANGUAGE_NS) {
                 if (name != "String") return fail("The element 'x:" + name + "' is not supported.");
                 frame.node = std::make_shared<Node>(Kind::PropertyValue);
@@ -980,8 +1002,7 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
                 if (entry->kind == Kind::ScrollViewer) frame.node->hscroll = detail::ScrollBar::Disabled;
                 if (entry->kind == Kind::Style) frame.node->style = std::make_shared<detail::StyleData>();
                 if (entry->kind == Kind::Setter) {
-                    frame.node->row = r.line;
-                    frame.node->column = r.column;
+                    frame.node->source_offset = r.at;
                 }
                 r.frames.push_back(std::move(frame));
                 if (auto e = read_attributes(r, *r.frames.back().node)) return fail(*e);
@@ -993,15 +1014,23 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
             break;
         }
         case QXmlStreamReader::EndElement: {
-            r.locate_tag_start();
             Frame frame = std::move(r.frames.back());
-            const int end_line = r.line, end_column = r.column;
-            r.line = frame.line;
-            r.column = frame.column;
+            r.at = frame.offset;
             if (auto e = take_text(frame)) return fail(*e);
+            if (frame.property.empty() && (frame.node->kind == Kind::ComboBox || frame.node->kind == Kind::ListView ||
+                                           frame.node->kind == Kind::TabView)) {
+                Node& list = *frame.node;
+                if (list.selected_index >= static_cast<std::int32_t>(list.children.size()))
+                    return fail("The SelectedIndex " + std::to_string(list.selected_index) + " is out of range.");
+                if (list.kind == Kind::ComboBox && list.selected_index >= 0) {
+                    list.text = detail::item_text(*list.children[static_cast<std::size_t>(list.selected_index)]);
+                    list.committed_text = list.text;
+                }
+                if (list.kind == Kind::TabView && list.selected_index < 0 && !list.children.empty()) list.selected_index = 0;
+            }
             if (frame.node->kind == Kind::Style && frame.property.empty()) {
-                int line = frame.line, column = frame.column;
-                if (auto e = check_style(*frame.node, line, column)) return std::unexpected(failure_at(line, column, *e));
+                std::int64_t offset = frame.offset;
+                if (auto e = check_style(*frame.node, offset)) return fail_at(offset, *e);
             }
             if (!frame.property.empty()) {
                 r.frames.pop_back();
@@ -1017,8 +1046,6 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
             // The holder is the frame below; the popped frame's resources die with it.
             r.frames.pop_back();
             if (auto e = attach(r, r.frames.back(), frame.node)) return fail(*e);
-            (void)end_line;
-            (void)end_column;
             break;
         }
         default: break; // the declaration, comments and processing instructions
