@@ -1,8 +1,8 @@
-// The markup reader: XML through QXmlStreamReader into a tree of nodes, driven by one explicit
+// The markup reader: XML through our tokenizer into a tree of nodes, driven by one explicit
 // table of elements and one of properties. Anything it does not know is a failure with a position.
 #include "platform/qt/node.hpp"
 
-#include <QXmlStreamReader>
+#include "platform/qt/xml.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -42,27 +42,14 @@ struct Frame {
 };
 
 struct Reader {
-    QXmlStreamReader xml;
+    explicit Reader(std::string_view input) : xml(input) {}
+    detail::XmlTokenizer xml;
+    const detail::XmlToken* token = nullptr;
     std::vector<Frame> frames;
     std::shared_ptr<detail::NameScope> scope = std::make_shared<detail::NameScope>();
-    std::string_view input;
-    std::int64_t at = 0; // the offset just past the tag being read
+    std::int64_t at = 0; // where the tag being read begins
 
-    // Line and column (from 1) of the tag that ends at `offset`; only failures need it.
-    std::pair<int, int> position(std::int64_t offset) const {
-        const QString source = QString::fromUtf8(input.data(), static_cast<qsizetype>(input.size()));
-        qsizetype i = std::min<qsizetype>(static_cast<qsizetype>(offset), source.size());
-        while (i > 0 && source.at(i - 1) != QLatin1Char('<')) --i;
-        const qsizetype start = i > 0 ? i - 1 : 0;
-        int line = 1;
-        qsizetype line_start = 0;
-        for (qsizetype k = 0; k < start; ++k)
-            if (source.at(k) == QLatin1Char('\n')) {
-                ++line;
-                line_start = k + 1;
-            }
-        return {line, static_cast<int>(start - line_start) + 1};
-    }
+    std::pair<int, int> position(std::int64_t offset) const { return xml.position(static_cast<std::size_t>(offset)); }
 };
 
 // ----- value parsers ---------------------------------------------------------------------------
@@ -562,25 +549,6 @@ Failure failure_at(int line, int column, const std::string& message) {
                    message + " [Line: " + std::to_string(line) + " Position: " + std::to_string(column) + "]"};
 }
 
-// Markup is mostly ASCII: copy it straight, and convert only what is not.
-std::string view(QStringView s) {
-    std::string out;
-    out.resize(static_cast<std::size_t>(s.size()));
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        if (c >= 0x80) return s.toUtf8().toStdString();
-        out[static_cast<std::size_t>(i)] = static_cast<char>(c);
-    }
-    return out;
-}
-
-bool equals(QStringView a, std::string_view b) {
-    if (a.size() != static_cast<qsizetype>(b.size())) return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i].unicode() != static_cast<unsigned char>(b[static_cast<std::size_t>(i)])) return false;
-    return true;
-}
-
 // Finds a keyed resource through the enclosing Resources, innermost first, then the built-ins.
 NodePtr find_resource(const Reader& r, std::string_view key);
 
@@ -697,11 +665,11 @@ Error register_name(Reader& r, Node& node, std::string_view name) {
     return std::nullopt;
 }
 
-Error read_attribute(Reader& r, Node& node, const QXmlStreamAttribute& attribute) {
-    const QStringView ns = attribute.namespaceUri();
-    if (equals(ns, LANGUAGE_NS)) {
-        const std::string name = view(attribute.name());
-        const std::string value = view(attribute.value());
+Error read_attribute(Reader& r, Node& node, const detail::XmlAttribute& attribute) {
+    const std::string_view ns = attribute.ns;
+    if (ns == LANGUAGE_NS) {
+        const std::string name(attribute.name);
+        const std::string& value = attribute.value;
         if (name == "Name") return register_name(r, node, value);
         if (name == "Key") {
             node.key = value;
@@ -709,9 +677,9 @@ Error read_attribute(Reader& r, Node& node, const QXmlStreamAttribute& attribute
         }
         return "The attribute 'x:" + name + "' is not supported.";
     }
-    const std::string name = view(attribute.name());
-    if (!ns.isEmpty()) return "The attribute '" + name + "' is in an unknown namespace.";
-    const std::string value = view(attribute.value());
+    const std::string name(attribute.name);
+    if (!ns.empty()) return "The attribute '" + name + "' is in an unknown namespace.";
+    const std::string& value = attribute.value;
     if (node.kind == Kind::Style) {
         if (name != "TargetType") return "The property '" + name + "' was not found in type 'Style'.";
         const ElementEntry* target = find_element(value);
@@ -733,14 +701,14 @@ Error read_attribute(Reader& r, Node& node, const QXmlStreamAttribute& attribute
 }
 
 Error read_attributes(Reader& r, Node& node) {
-    const QXmlStreamAttributes attributes = r.xml.attributes();
+    const auto& attributes = r.token->attributes;
     // A style comes first, so that the element's own attributes win over its setters.
-    int style = -1;
-    for (int i = 0; i < attributes.size(); ++i)
-        if (attributes[i].namespaceUri().isEmpty() && equals(attributes[i].name(), "Style")) style = i;
-    if (style >= 0)
+    std::size_t style = attributes.size();
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+        if (attributes[i].ns.empty() && attributes[i].name == "Style") style = i;
+    if (style < attributes.size())
         if (auto e = read_attribute(r, node, attributes[style])) return e;
-    for (int i = 0; i < attributes.size(); ++i) {
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
         if (i == style) continue;
         if (auto e = read_attribute(r, node, attributes[i])) return e;
     }
@@ -893,10 +861,7 @@ Error take_text(Frame& frame) {
 } // namespace
 
 Result<Object> XamlReader::Load(std::string_view xaml) {
-    Reader r;
-    r.input = xaml;
-    r.xml.addData(QByteArray::fromRawData(xaml.data(), static_cast<qsizetype>(xaml.size())));
-    r.xml.setNamespaceProcessing(true);
+    Reader r(xaml);
     NodePtr root;
     auto fail_at = [&](std::int64_t offset, const std::string& message) {
         const auto [line, column] = r.position(offset);
@@ -905,46 +870,41 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
     auto fail = [&](const std::string& message) { return fail_at(r.at, message); };
 
     while (true) {
-        r.at = r.xml.characterOffset();
-        const auto token = r.xml.readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            if (r.xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !root && r.frames.empty())
-                return fail("The markup is empty or incomplete.");
-            return std::unexpected(failure_at(static_cast<int>(r.xml.lineNumber()),
-                                              static_cast<int>(r.xml.columnNumber()) + 1,
-                                              "The markup is not well-formed: " + r.xml.errorString().toStdString()));
+        const detail::XmlToken& token = r.xml.next();
+        r.token = &token;
+        r.at = static_cast<std::int64_t>(token.offset);
+        if (token.type == detail::XmlToken::Type::Error) {
+            const std::string message = token.text == "The markup is empty." ? token.text
+                                                                               : "The markup is not well-formed: " + token.text;
+            return fail(message);
         }
-        if (token == QXmlStreamReader::EndDocument) break;
-        switch (token) {
-        case QXmlStreamReader::DTD: return fail("Document type declarations are not supported.");
-        case QXmlStreamReader::EntityReference:
-            return fail("The entity '" + view(r.xml.name()) + "' is not declared.");
-        case QXmlStreamReader::Characters:
+        if (token.type == detail::XmlToken::Type::Done) break;
+        switch (token.type) {
+        case detail::XmlToken::Type::Text:
             // White space between elements matters only inside an x:String.
-            if (!r.frames.empty() && (!r.xml.isWhitespace() || r.frames.back().node->kind == Kind::PropertyValue))
-                r.frames.back().text += view(r.xml.text());
+            if (!r.frames.empty() && (!token.whitespace || r.frames.back().node->kind == Kind::PropertyValue))
+                r.frames.back().text += token.text;
             break;
-        case QXmlStreamReader::StartElement: {
-            r.at = r.xml.characterOffset();
+        case detail::XmlToken::Type::Start: {
             if (static_cast<int>(r.frames.size()) >= MAX_DEPTH) return fail("The markup is nested too deeply.");
             if (!r.frames.empty() && !trim(r.frames.back().text).empty() && r.frames.back().node->kind != Kind::PropertyValue &&
                 entry_of(r.frames.back().node->kind) && entry_of(r.frames.back().node->kind)->content != ContentSlot::Text &&
                 !k_content(r.frames.back().node->kind))
                 return fail(std::string("The element '") + detail::kind_name(r.frames.back().node->kind) +
                             "' does not take text content.");
-            const std::string ns = view(r.xml.namespaceUri());
-            const std::string name = view(r.xml.name());
+            const std::string_view ns = token.ns;
+            const std::string name(token.name);
             Frame frame;
             frame.offset = r.at;
             if (ns == LANGUAGE_NS) {
                 if (name != "String") return fail("The element 'x:" + name + "' is not supported.");
                 frame.node = std::make_shared<Node>(Kind::PropertyValue);
                 frame.node->scope = r.scope;
-                for (const auto& attribute : r.xml.attributes()) {
-                    if (view(attribute.namespaceUri()) == LANGUAGE_NS && view(attribute.name()) == "Key")
-                        frame.node->key = view(attribute.value());
+                for (const auto& attribute : token.attributes) {
+                    if (attribute.ns == LANGUAGE_NS && attribute.name == "Key")
+                        frame.node->key = attribute.value;
                     else
-                        return fail("The attribute '" + view(attribute.qualifiedName()) + "' is not supported on x:String.");
+                        return fail("The attribute '" + std::string(attribute.name) + "' is not supported on x:String.");
                 }
             } else if (ns != PRESENTATION_NS) {
                 return fail(ns.empty() ? "The element '" + name + "' has no namespace: declare the presentation namespace."
@@ -991,7 +951,7 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
                 if (!fits)
                     return fail("The property '" + property + "' was not found in type '" +
                                 detail::kind_name(owner_node.kind) + "'.");
-                if (!r.xml.attributes().isEmpty()) return fail("A property element takes no attributes.");
+                if (!token.attributes.empty()) return fail("A property element takes no attributes.");
                 frame.node = r.frames.back().node;
                 frame.property = property;
             } else {
@@ -1006,14 +966,16 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
                 }
                 r.frames.push_back(std::move(frame));
                 if (auto e = read_attributes(r, *r.frames.back().node)) return fail(*e);
-                if (entry->kind == Kind::Style && r.xml.attributes().value("TargetType").isEmpty())
+                if (entry->kind == Kind::Style && std::none_of(token.attributes.begin(), token.attributes.end(), [](const auto& a) {
+                        return a.ns.empty() && a.name == "TargetType" && !a.value.empty();
+                    }))
                     return fail("A style needs a TargetType.");
                 break;
             }
             r.frames.push_back(std::move(frame));
             break;
         }
-        case QXmlStreamReader::EndElement: {
+        case detail::XmlToken::Type::End: {
             Frame frame = std::move(r.frames.back());
             r.at = frame.offset;
             if (auto e = take_text(frame)) return fail(*e);
@@ -1048,7 +1010,7 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
             if (auto e = attach(r, r.frames.back(), frame.node)) return fail(*e);
             break;
         }
-        default: break; // the declaration, comments and processing instructions
+        default: break;
         }
     }
     if (!root) return fail("The markup is empty.");

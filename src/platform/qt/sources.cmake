@@ -8,4 +8,5 @@ target_sources(larkspan_platform PRIVATE
   qt/tabview.cpp
   qt/theme.cpp
   qt/windows.cpp
+  qt/xml.cpp
 )
