@@ -56,6 +56,14 @@ TEST(MarkupReader, RefusesWithCodeLineAndColumn) {
         {"resource without key", "<Grid " + ns + "><Grid.Resources><Style TargetType=\"Border\"/></Grid.Resources></Grid>", 1, 0, "x:Key"},
         {"empty", "", 1, 1, "empty"},
         {"document type", "<!DOCTYPE Grid [<!ENTITY a \"b\">]><Grid " + ns + "/>", 1, 0, "not"},
+        {"mismatched end tag", "<Grid " + ns + ">\n<Border></Grid></Border>", 2, 9, "does not match"},
+        {"two roots", "<Grid " + ns + "/><Grid " + ns + "/>", 1, 0, "root"},
+        {"unbound prefix", "<Grid " + ns + "><y:Thing/></Grid>", 1, 0, "prefix 'y'"},
+        {"repeated attribute", "<Grid " + ns + " Width=\"1\" Width=\"2\"/>", 1, 0, "repeated"},
+        {"invalid UTF-8", "<TextBlock " + ns + " Text=\"\xC3\x28\"/>", 1, 0, "not allowed"},
+        {"control character", "<TextBlock " + ns + " Text=\"a\x01b\"/>", 1, 0, "not allowed"},
+        {"bad character reference", "<TextBlock " + ns + " Text=\"&#xD800;\"/>", 1, 0, "not valid"},
+        {"less-than in a value", "<TextBlock " + ns + " Text=\"a<b\"/>", 1, 0, "'<'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,6 +78,20 @@ TEST(MarkupReader, RefusesWithCodeLineAndColumn) {
                 << loaded.error().message;
         }
     }
+}
+
+TEST(MarkupReader, ReadsTheXmlItUses) {
+    const std::string xaml = "<?xml version=\"1.0\"?>\r\n<!-- a row -->\r\n<StackPanel " + std::string(XMLNS) +
+                             ">\r\n  <TextBlock x:Name='Single' Text='say \"hi\"'/>\r\n"
+                             "  <TextBlock x:Name=\"Spaces\" Text=\"a\tb\nc&#10;d\"/>\r\n"
+                             "  <TextBlock x:Name=\"Data\"><![CDATA[<raw> & text]]></TextBlock>\r\n"
+                             "  <?ignored instruction?></StackPanel>\r\n";
+    auto panel = load_xaml<StackPanel>(xaml);
+    ASSERT_TRUE(panel.has_value()) << to_text(panel.error());
+    EXPECT_EQ(find_named<TextBlock>(*panel, "Single")->Text(), "say \"hi\"");
+    // Literal white space in a value becomes a space; a character reference stays what it is.
+    EXPECT_EQ(find_named<TextBlock>(*panel, "Spaces")->Text(), "a b c\nd");
+    EXPECT_EQ(find_named<TextBlock>(*panel, "Data")->Text(), "<raw> & text");
 }
 
 TEST(MarkupReader, DeepNestingIsRefusedNotFatal) {
