@@ -13,6 +13,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,8 @@
 
 #include "platform/application.hpp"
 #include "platform/testing.hpp"
+#include "http/response_text.hpp"
+#include "http/transport.hpp"
 #include "storage/history.hpp"
 #include "ui/main_window.hpp"
 #include "ui/send_flow.hpp"
@@ -31,22 +34,27 @@ namespace {
 
 using namespace larkspan;
 
-std::string json_body(std::size_t at_least) {
+// An array of small objects, as large as it can be without passing `at_most` bytes.
+std::string json_body(std::size_t at_most, std::string_view word) {
     std::string body = "[";
-    for (std::size_t i = 0; body.size() < at_least; ++i) {
+    for (std::size_t i = 0;; ++i) {
+        std::string item = R"({"id":)" + std::to_string(i) + R"(,"name":")" + std::string(word) + " " + std::to_string(i) +
+                           R"(","tags":["alpha","beta","\u00e9"],"price":)" + std::to_string(i % 1000) +
+                           R"(.25,"active":true,"parent":null,"nested":{"z":1,"a":[1,2,3]}})";
+        if (body.size() + item.size() + 2 > at_most) break;
         if (i > 0) body += ',';
-        body += R"({"id":)" + std::to_string(i) + R"(,"name":"item number )" + std::to_string(i) +
-                R"(","tags":["alpha","beta","\u00e9"],"price":)" + std::to_string(i % 1000) +
-                R"(.25,"active":true,"parent":null,"nested":{"z":1,"a":[1,2,3]}})";
+        body += item;
     }
     body += "]";
     return body;
 }
 
+// Two variants of each body, served in turn, so that every send shows a new text (the text box
+// may skip a text equal to the one it shows).
 struct Bodies {
-    std::string json_1mb = json_body(1 << 20);
-    std::string json_50mb = json_body(50u << 20);
-    std::string line_text = std::string(2'000'001, 'x');
+    std::string json_1mb[2] = {json_body(1 << 20, "item"), json_body(1 << 20, "Item")};
+    std::string json_50mb[2] = {json_body(BODY_LIMIT, "item"), json_body(BODY_LIMIT, "Item")};
+    std::string line_text[2] = {std::string(2'000'001, 'x'), std::string(2'000'001, 'y')};
 };
 
 const Bodies& bodies() {
@@ -58,9 +66,12 @@ const Bodies& bodies() {
 class Server {
   public:
     Server() {
-        server_.Get(R"(/body/(\d))", [](const httplib::Request& req, httplib::Response& res) {
+        server_.Get(R"(/body/(\d))", [this](const httplib::Request& req, httplib::Response& res) {
             const int kind = std::stoi(req.matches[1]);
-            const std::string& body = kind == 0 ? bodies().json_1mb : kind == 1 ? bodies().json_50mb : bodies().line_text;
+            const int variant = static_cast<int>(served_++ % 2);
+            const std::string& body = kind == 0   ? bodies().json_1mb[variant]
+                                      : kind == 1 ? bodies().json_50mb[variant]
+                                                  : bodies().line_text[variant];
             res.set_content(body, "application/octet-stream");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -77,6 +88,7 @@ class Server {
   private:
     httplib::Server server_;
     std::thread thread_;
+    std::atomic<unsigned> served_{0};
     int port_ = 0;
 };
 
@@ -161,6 +173,46 @@ void BM_ResponseStall(benchmark::State& state) {
     state.counters["worst_stall_ms"] = worst_ms;
     state.counters["body_text_bytes"] = static_cast<double>(tab->ResponseBody.Text().size());
 }
+
+// The read-only text box alone: assigning a shown body text, then the turn of the event loop
+// that lays it out and paints it. Separates the text box's share of the stall.
+void BM_TextBoxAssign(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    if (!start_window()) {
+        state.SkipWithError("the main window did not start");
+        return;
+    }
+    const std::string texts[2] = {format_body_text(kind == 1 ? bodies().json_1mb[0] : bodies().line_text[0], {}),
+                                  format_body_text(kind == 1 ? bodies().json_1mb[1] : bodies().line_text[1], {})};
+    unsigned round = 0;
+    auto tab = ui::selected_tab();
+    auto placeholder = tab->ResponsePlaceholder;
+    placeholder.SetVisibility(platform::Visibility::Collapsed);
+    auto body = tab->ResponseBody;
+    body.SetVisibility(platform::Visibility::Visible);
+    double assign_ms = 0, paint_ms = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        body.SetText(texts[round++ % 2]);
+        const double assigned = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        platform::testing::process_events();
+        const double total = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        assign_ms += assigned;
+        paint_ms += total - assigned;
+        state.SetIterationTime(total / 1000.0);
+    }
+    state.counters["assign_ms"] = benchmark::Counter(assign_ms, benchmark::Counter::kAvgIterations);
+    state.counters["layout_paint_ms"] = benchmark::Counter(paint_ms, benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK(BM_TextBoxAssign)
+    ->ArgName("text")
+    ->Arg(1) // the laid-out 1 MB JSON body (about 2 MB of text over many lines)
+    ->Arg(2) // the capped single line of 2,000,000 bytes and the notice
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 BENCHMARK(BM_ResponseStall)
     ->ArgName("body")

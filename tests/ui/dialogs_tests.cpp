@@ -91,6 +91,10 @@ TEST_F(DialogTest, ThePromptOffersTheDefaultNameSelectedAndFocused) {
     EXPECT_EQ(box->selectedText(), box->text());
     ASSERT_TRUE(wait_until([&] { return box->hasFocus(); }));
     save_main_window_screenshot("dialogs_save_prompt.png");
+    platform::testing::set_dark_theme(true);
+    platform::testing::process_events();
+    save_main_window_screenshot("dialogs_save_prompt_dark.png");
+    platform::testing::set_dark_theme(false);
 }
 
 TEST_F(DialogTest, EmptyBlankAndSpacedNames) {
