@@ -128,14 +128,18 @@ void BM_LoadHistoryOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadHistoryOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_MatchOnly(benchmark::State& state) {
+void BM_MatchOnly(benchmark::State& state, const char* query) {
     std::vector<HistoryEntry> history;
     history.reserve(ENTRIES);
     for (int i = 0; i < ENTRIES; ++i) history.push_back(sample_entry(i));
     auto index = ui::index_history(history);
-    for (auto _ : state) benchmark::DoNotOptimize(ui::find_matches(index, "orders/12", ui::ROW_LIMIT));
+    auto key = ui::search_key(query);
+    for (auto _ : state) benchmark::DoNotOptimize(ui::find_matches(index, key, ui::ROW_LIMIT));
+    state.counters["matches"] = static_cast<double>(ui::find_matches(index, key, ui::ROW_LIMIT).count);
 }
-BENCHMARK(BM_MatchOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchOnly, url, "orders/12")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchOnly, body, "zürich")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MatchOnly, nowhere, "no such text")->Unit(benchmark::kMillisecond);
 
 void BM_BuildIndex(benchmark::State& state) {
     std::vector<HistoryEntry> history;

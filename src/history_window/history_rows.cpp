@@ -38,16 +38,18 @@ std::string url_text(const std::string& url) { return url.empty() ? std::string(
 
 // Replaces each '$' of the template by the next value, in order.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::size_t size = pattern.size();
+    for (auto value : values) size += value.size();
     std::string out;
-    out.reserve(pattern.size() + 256);
-    auto value = values.begin();
-    for (char c : pattern) {
-        if (c == '$' && value != values.end()) {
-            out += *value++;
-        } else {
-            out += c;
-        }
+    out.reserve(size);
+    for (auto value : values) {
+        auto mark = pattern.find('$');
+        if (mark == std::string_view::npos) break;
+        out += pattern.substr(0, mark);
+        out += value;
+        pattern.remove_prefix(mark + 1);
     }
+    out += pattern;
     return out;
 }
 

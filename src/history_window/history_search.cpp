@@ -1,10 +1,13 @@
 #include "history_window/history_search.hpp"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <functional>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include <memory>
+
+#include <unicode/ucasemap.h>
 
 #include "model/text.hpp"
 
@@ -37,6 +40,50 @@ void append_rows(std::string& out, const std::vector<KeyValue>& rows) {
     }
 }
 
+struct CaseMapClose {
+    void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+// The root locale's mapping, straight from UTF-8 to UTF-8.
+UCaseMap* root_case_map() {
+    thread_local std::unique_ptr<UCaseMap, CaseMapClose> map = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UCaseMap, CaseMapClose> opened(ucasemap_open("", 0, &status));
+        if (U_FAILURE(status)) opened.reset();
+        return opened;
+    }();
+    return map.get();
+}
+
+void append_icu_lower(std::string& out, std::string_view text) {
+    auto* map = root_case_map();
+    if (map == nullptr || text.size() > INT32_MAX / 4) {
+        // Without the mapping the text is searched as it stands rather than not at all.
+        out += text;
+        return;
+    }
+    auto start = out.size();
+    // Lower-casing can grow a text (U+0130 takes three bytes for two), so a first try may fall short.
+    auto room = text.size() + text.size() / 2 + 16;
+    for (;;) {
+        out.resize(start + room);
+        UErrorCode status = U_ZERO_ERROR;
+        auto written = ucasemap_utf8ToLower(map, out.data() + start, static_cast<int32_t>(room), text.data(),
+                                            static_cast<int32_t>(text.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR && written > 0 && static_cast<std::size_t>(written) > room) {
+            room = static_cast<std::size_t>(written);
+            continue;
+        }
+        if (U_FAILURE(status) || written < 0) {
+            out.resize(start);
+            out += text;
+            return;
+        }
+        out.resize(start + static_cast<std::size_t>(written));
+        return;
+    }
+}
+
 } // namespace
 
 void append_unicode_lower(std::string& out, std::string_view text) {
@@ -53,9 +100,7 @@ void append_unicode_lower(std::string& out, std::string_view text) {
     }
     if ((seen & 0x80) == 0) return;
     out.resize(start);
-    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    unicode.toLower(icu::Locale::getRoot());
-    unicode.toUTF8String(out);
+    append_icu_lower(out, text);
 }
 
 std::string unicode_lower(std::string_view text) {
