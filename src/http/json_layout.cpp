@@ -11,10 +11,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace larkspan {
 namespace {
@@ -106,6 +111,28 @@ std::uint32_t unicode_escape(const char*& s) {
         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
     }
     return cp;
+}
+
+struct FreeDeleter {
+    void operator()(Node* nodes) const { std::free(nodes); }
+};
+using Tape = std::unique_ptr<Node[], FreeDeleter>;
+
+// Room for `count` nodes, left unwritten: pages that the parse never reaches are never touched.
+// A large tape asks Linux for transparent huge pages, which saves most of its page faults.
+Tape allocate_tape(std::size_t count) {
+    const std::size_t bytes = count * sizeof(Node);
+#if defined(__linux__)
+    constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+    if (bytes >= HUGE_PAGE) {
+        const std::size_t rounded = (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+        if (void* memory = std::aligned_alloc(HUGE_PAGE, rounded)) {
+            (void)::madvise(memory, rounded, MADV_HUGEPAGE); // advice only: the tape works without it
+            return Tape(static_cast<Node*>(memory));
+        }
+    }
+#endif
+    return Tape(static_cast<Node*>(std::malloc(bytes)));
 }
 
 class Parser {
@@ -787,8 +814,9 @@ class Writer {
 std::optional<std::string> layout_json_limited(std::string_view text, std::size_t limit) {
     if (text.size() > MAX_TEXT) return std::nullopt;
     // Every value takes at least one byte and all but the first follow a separator, so this
-    // bounds the node count; pages of the tape that are never written are never touched.
-    auto nodes = std::make_unique_for_overwrite<Node[]>(text.size() / 2 + 2);
+    // bounds the node count.
+    const Tape nodes = allocate_tape(text.size() / 2 + 2);
+    if (!nodes) return std::nullopt; // no memory for the layout: the body is shown as received
     Parser parser(text, nodes.get());
     if (!parser.parse_document()) return std::nullopt;
     // Written in place: the bound is never exceeded, and room beyond the layout is never touched.
