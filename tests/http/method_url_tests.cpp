@@ -7,8 +7,13 @@
 using namespace larkspan;
 
 namespace {
-const std::string INVALID = " is not a valid HTTP method (no spaces or separators allowed).";
+// The failure text, or a marker that fails the comparison when the call succeeded.
+template <class T> std::string failure(const std::expected<T, std::string>& result) {
+    return result ? std::string("<success>") : result.error();
 }
+
+const std::string INVALID = " is not a valid HTTP method (no spaces or separators allowed).";
+} // namespace
 
 TEST(ValidateMethod, TrimsAndKeepsCase) {
     struct Case {
@@ -24,14 +29,14 @@ TEST(ValidateMethod, TrimsAndKeepsCase) {
 }
 
 TEST(ValidateMethod, RefusesBlankAndNonTokens) {
-    EXPECT_EQ(validate_method("   ").error(), "Enter an HTTP method.");
-    EXPECT_EQ(validate_method("").error(), "Enter an HTTP method.");
+    EXPECT_EQ(failure(validate_method("   ")), "Enter an HTTP method.");
+    EXPECT_EQ(failure(validate_method("")), "Enter an HTTP method.");
     for (std::string_view bad : {"GET X", "G\u00C9T", "A:B", "A/B", "A,B", "A\"B", "A(B)", "A\x01"}) {
         const auto got = validate_method(bad);
         ASSERT_FALSE(got) << bad;
         EXPECT_EQ(got.error(), "\"" + std::string(bad) + "\"" + INVALID);
     }
-    EXPECT_EQ(validate_method(" GET X ").error(), "\"GET X\"" + INVALID);
+    EXPECT_EQ(failure(validate_method(" GET X ")), "\"GET X\"" + INVALID);
 }
 
 TEST(ComposeUrl, Cases) {
@@ -59,7 +64,7 @@ TEST(ComposeUrl, Cases) {
         ASSERT_TRUE(got) << c.url;
         EXPECT_EQ(*got, c.out) << c.url;
     }
-    EXPECT_EQ(compose_url("   ", a1).error(), "Enter a request URL.");
+    EXPECT_EQ(failure(compose_url("   ", a1)), "Enter a request URL.");
 }
 
 TEST(EncodeComponent, EncodesAllButUnreserved) {
@@ -94,7 +99,7 @@ TEST(RequestModel, RefusesUrlsThatCannotBeRequestTargets) {
         ASSERT_FALSE(got) << c.url;
         EXPECT_EQ(got.error(), c.error) << c.url;
     }
-    EXPECT_EQ(check_request_url("http://h/" + std::string(70'000, 'a')).error(), "uri too long");
+    EXPECT_EQ(failure(check_request_url("http://h/" + std::string(70'000, 'a'))), "uri too long");
 }
 
 TEST(RequestModel, EncodesTargetAndDropsFragment) {
@@ -119,10 +124,10 @@ TEST(RequestModel, HeaderNamesAreTokensAndValuesHaveNoControls) {
     EXPECT_TRUE(check_header("X-Ok_1", "v\talue \x80\xFF"));
     EXPECT_TRUE(check_header("a", ""));
     for (std::string_view name : {"", "a b", "a:b", "a\r\nb", "\u00E9"})
-        EXPECT_EQ(check_header(name, "v").error(), "invalid HTTP header name") << name;
+        EXPECT_EQ(failure(check_header(name, "v")), "invalid HTTP header name") << name;
     for (std::string_view value : std::initializer_list<std::string_view>{
              "a\r\nInjected: 1", "a\n", "a\r", std::string_view("a\0b", 3), "\x7F", "\x1B"})
-        EXPECT_EQ(check_header("x", value).error(), "failed to parse header value");
+        EXPECT_EQ(failure(check_header("x", value)), "failed to parse header value");
 }
 
 // ---- request assembly -------------------------------------------------------------------------
@@ -166,7 +171,7 @@ TEST(BuildOutgoingRequest, KeepsEnabledNamedRowsInOrder) {
     EXPECT_EQ(r.query_pairs, (std::vector<NameValue>{{"a", "1"}, {"b", ""}}));
     EXPECT_EQ(r.headers, (std::vector<NameValue>{{"Accept", "a"}, {"Accept", "b"}, {"X-Empty", ""}}));
     EXPECT_FALSE(r.body);
-    EXPECT_EQ(build_outgoing_request("GET X", "u", {}, {}, {}, {}, 0, "").error(), "\"GET X\"" + INVALID);
+    EXPECT_EQ(failure(build_outgoing_request("GET X", "u", {}, {}, {}, {}, 0, "")), "\"GET X\"" + INVALID);
 }
 
 TEST(BuildOutgoingRequest, MergesCookies) {
