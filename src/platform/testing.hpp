@@ -11,6 +11,9 @@ namespace larkspan::platform::testing {
 // The realized widget of an element; nullptr while it is not realized (not shown, or a ListView
 // row out of view). Each x:Name is also the widget's objectName.
 void* widget_of(const UIElement& element);
+// A TabViewItem's widget is its page (holding its content); this is its tab in the strip, which
+// takes the clicks, the right click and holds the close button ("CloseButton").
+void* tab_widget_of(const TabViewItem& item);
 // The top-level widget of a window.
 void* window_widget(const Window& window);
 // The widget of an open dialog (its panel over the window content); nullptr when not open.

@@ -210,7 +210,7 @@ TEST_F(GalleryTest, TabsSelectCloseAddAndOpenTheirMenu) {
     tabs.SetSelectedItem(items[2]);
     EXPECT_EQ(selections.back(), 2);
     testing::process_events();
-    auto* third = static_cast<QWidget*>(testing::widget_of(items[2]));
+    auto* third = static_cast<QWidget*>(testing::tab_widget_of(items[2]));
     ASSERT_NE(third, nullptr);
     QTest::mouseClick(third->findChild<QWidget*>("CloseButton"), Qt::LeftButton);
     EXPECT_TRUE(same_object(closed_tab, items[2]));
@@ -220,7 +220,7 @@ TEST_F(GalleryTest, TabsSelectCloseAddAndOpenTheirMenu) {
     auto menu = items[1].ContextFlyout();
     int openings = 0;
     menu.Opening([&](const Object&, const Object&) { ++openings; });
-    auto* second = static_cast<QWidget*>(testing::widget_of(items[1]));
+    auto* second = static_cast<QWidget*>(testing::tab_widget_of(items[1]));
     QTest::mouseClick(second, Qt::RightButton, {}, QPoint(20, second->height() / 2));
     ASSERT_TRUE(testing::wait_until([&] { return menu.IsOpen(); }, 5000));
     EXPECT_EQ(openings, 1);
@@ -232,7 +232,7 @@ TEST_F(GalleryTest, TabsSelectCloseAddAndOpenTheirMenu) {
     tabs.TabItems().RemoveAt(index);
     EXPECT_EQ(tabs.SelectedIndex(), 1);
     EXPECT_EQ(selections.back(), 1);
-    QTest::mouseClick(static_cast<QWidget*>(testing::widget_of(items[0])), Qt::LeftButton);
+    QTest::mouseClick(static_cast<QWidget*>(testing::tab_widget_of(items[0])), Qt::LeftButton);
     EXPECT_EQ(tabs.SelectedIndex(), 0);
     // The header text is trimmed, not shortened.
     auto title = must(ui::find_named<TextBlock>(items[0].Header(), "HeaderTitle"));

@@ -173,6 +173,9 @@ namespace testing {
 void* widget_of(const UIElement& element) {
     return element.node() ? static_cast<void*>(element.node()->widget.data()) : nullptr;
 }
+void* tab_widget_of(const TabViewItem& item) {
+    return item.node() ? static_cast<void*>(item.node()->tab_button.data()) : nullptr;
+}
 void* window_widget(const Window& window) {
     return window.node() && window.node()->window ? static_cast<void*>(window.node()->window->widget.data()) : nullptr;
 }

@@ -214,6 +214,7 @@ struct Node : std::enable_shared_from_this<Node> {
     // Realization.
     QPointer<QWidget> widget; // the element's own widget (the editor of a text box)
     QPointer<QWidget> outer;  // the widget laid out by the parent, when it wraps `widget`
+    QPointer<QWidget> tab_button; // a TabViewItem's tab in the strip (its widget is the page)
     QPointer<QAction> action; // menu items
     QPointer<QMenu> menu;     // menu bar items and flyouts
 

@@ -1081,6 +1081,7 @@ void sync(Node& n) {
 
 void forget_widgets(Node& n) {
     n.widget = nullptr;
+    n.tab_button = nullptr;
     n.outer = nullptr;
     n.action = nullptr;
     for (auto& child : n.children) forget_widgets(*child);
@@ -1090,7 +1091,10 @@ void forget_widgets(Node& n) {
 
 void unrealize(Node& n) {
     QWidget* w = n.layout_widget();
-    if (n.kind == Kind::TabViewItem && n.content) unrealize(*n.content);
+    if (n.tab_button) {
+        n.tab_button->hide();
+        n.tab_button->deleteLater();
+    }
     if (n.menu) n.menu->deleteLater();
     n.menu = nullptr;
     if (w) {

@@ -147,12 +147,20 @@ void TabViewWidget::rebuild() {
     if (!n) return;
     tabs_.clear();
     for (auto& item : n->children) {
-        auto* tab = static_cast<TabWidget*>(item->widget.data());
+        auto* tab = static_cast<TabWidget*>(item->tab_button.data());
         if (!tab) {
             tab = new TabWidget(strip_, item, n);
-            item->widget = tab;
-            if (!item->name.empty()) tab->setObjectName(qs(item->name));
+            item->tab_button = tab;
+            tab->setObjectName(QStringLiteral("Tab"));
             tab->show();
+        }
+        // The item's own widget is its page, holding its content.
+        if (!item->widget) {
+            auto* page = new QWidget(pages_);
+            new XamlLayout(page, item, XamlLayout::Mode::Single);
+            if (!item->name.empty()) page->setObjectName(qs(item->name));
+            page->hide();
+            item->widget = page;
         }
         if (item->header && !item->header->layout_widget()) {
             QWidget* header = realize(*item->header, tab->header_host());
@@ -160,7 +168,13 @@ void TabViewWidget::rebuild() {
         } else if (!item->header) {
             tab->set_header(nullptr, {});
         }
-        if (item->content && !item->content->layout_widget()) realize(*item->content, pages_);
+        auto* page_layout = static_cast<XamlLayout*>(item->widget->layout());
+        if (item->content && !item->content->layout_widget()) {
+            QWidget* content = realize(*item->content, item->widget);
+            page_layout->set_children({{content, item->content}});
+        } else if (!item->content) {
+            page_layout->set_children({});
+        }
         tabs_.push_back(tab);
     }
     relayout_strip();
@@ -194,18 +208,12 @@ void TabViewWidget::show_selected() {
     if (!n) return;
     for (std::size_t i = 0; i < n->children.size(); ++i) {
         Node& item = *n->children[i];
-        if (item.widget) item.widget->update();
-        if (!item.content) continue;
-        QWidget* page = item.content->layout_widget();
+        if (item.tab_button) item.tab_button->update();
+        QWidget* page = item.widget;
         if (!page) continue;
-        const bool selected = static_cast<int>(i) == n->selected_index;
-        if (selected) {
-            const QRectF slot(pages_->rect());
-            QRect r = place(*item.content, page, slot);
-            if (item.content_halign == HorizontalAlignment::Stretch) r.setLeft(0), r.setWidth(pages_->width());
-            if (item.content_valign == VerticalAlignment::Stretch) r.setTop(0), r.setHeight(pages_->height());
-            page->setGeometry(r);
-            if (item.content->visible) page->show();
+        if (static_cast<int>(i) == n->selected_index) {
+            page->setGeometry(pages_->rect());
+            page->show();
         } else {
             page->hide();
         }
@@ -221,6 +229,8 @@ void TabViewWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(pages_->geometry(), dark_theme() ? QColor(0x28, 0x28, 0x28) : QColor(0xFB, 0xFB, 0xFB));
 }
+
+QWidget* tab_button_of(const Node& item) { return item.tab_button; }
 
 void tab_selection_changed(Node& tabs) {
     if (auto* w = dynamic_cast<TabViewWidget*>(tabs.widget.data())) w->show_selected();

@@ -435,7 +435,7 @@ EventToken ContentDialog::Closed(std::function<void(const ContentDialog&, Conten
 
 void MenuFlyout::ShowAt(const FrameworkElement& placement) const {
     if (!node_ || !placement.node()) return;
-    QWidget* anchor = placement.node()->layout_widget();
+    QWidget* anchor = placement.node()->tab_button ? placement.node()->tab_button.data() : placement.node()->layout_widget();
     if (!anchor) return;
     detail::show_flyout(*node_, anchor, anchor->mapToGlobal(anchor->rect().center()));
 }
