@@ -21,10 +21,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/application.hpp"
-#include "platform/testing.hpp"
 #include "http/response_text.hpp"
 #include "http/transport.hpp"
+#include "platform/application.hpp"
+#include "platform/testing.hpp"
 #include "storage/history.hpp"
 #include "ui/main_window.hpp"
 #include "ui/send_flow.hpp"
@@ -38,8 +38,9 @@ using namespace larkspan;
 std::string json_body(std::size_t at_most, std::string_view word) {
     std::string body = "[";
     for (std::size_t i = 0;; ++i) {
-        std::string item = R"({"id":)" + std::to_string(i) + R"(,"name":")" + std::string(word) + " " + std::to_string(i) +
-                           R"(","tags":["alpha","beta","\u00e9"],"price":)" + std::to_string(i % 1000) +
+        std::string item = R"({"id":)" + std::to_string(i) + R"(,"name":")" + std::string(word) + " " +
+                           std::to_string(i) + R"(","tags":["alpha","beta","\u00e9"],"price":)" +
+                           std::to_string(i % 1000) +
                            R"(.25,"active":true,"parent":null,"nested":{"z":1,"a":[1,2,3]}})";
         if (body.size() + item.size() + 2 > at_most) break;
         if (i > 0) body += ',';
@@ -154,7 +155,8 @@ void BM_ResponseStall(benchmark::State& state) {
             [&] {
                 if (!shown && tab->SendButton.IsEnabled()) {
                     shown = true;
-                    if (!body_widget) body_widget = static_cast<QWidget*>(platform::testing::widget_of(tab->ResponseBody));
+                    if (!body_widget)
+                        body_widget = static_cast<QWidget*>(platform::testing::widget_of(tab->ResponseBody));
                     if (body_widget) body_widget->installEventFilter(&counter);
                     if (body_widget) body_widget->update();
                 }
@@ -162,7 +164,8 @@ void BM_ResponseStall(benchmark::State& state) {
             },
             60'000);
         // A few more turns so that a stall right after the paint is counted as well.
-        for (int i = 0; i < 5; ++i) platform::testing::process_events();
+        for (int i = 0; i < 5; ++i)
+            platform::testing::process_events();
         probe.stop();
         if (body_widget) body_widget->removeEventFilter(&counter);
         const double stall_ms = static_cast<double>(longest) / 1e6;
@@ -182,8 +185,9 @@ void BM_TextBoxAssign(benchmark::State& state) {
         state.SkipWithError("the main window did not start");
         return;
     }
-    const std::string texts[2] = {format_body_text(kind == 1 ? bodies().json_1mb[0] : bodies().line_text[0], {}),
-                                  format_body_text(kind == 1 ? bodies().json_1mb[1] : bodies().line_text[1], {})};
+    const std::string texts[2] = {
+        format_body_text(kind == 1 ? bodies().json_1mb[0] : bodies().line_text[0], {}),
+        format_body_text(kind == 1 ? bodies().json_1mb[1] : bodies().line_text[1], {})};
     unsigned round = 0;
     auto tab = ui::selected_tab();
     auto placeholder = tab->ResponsePlaceholder;

@@ -1,16 +1,16 @@
 #include "ui/dialogs.hpp"
 
 #include <cstdio>
+#include <initializer_list>
 
+#include "history_window/history_window.hpp"
 #include "model/text.hpp"
 #include "platform/try.hpp"
 #include "platform/web_opener.hpp"
 #include "storage/favorites.hpp"
-#include "history_window/history_window.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/markup.hpp"
 #include "ui/tabs.hpp"
-
 
 #ifndef LARKSPAN_WEBSITE_ADDRESS
 #error "LARKSPAN_WEBSITE_ADDRESS must be set by the build"
@@ -22,7 +22,8 @@ const std::string_view WEBSITE_ADDRESS = LARKSPAN_WEBSITE_ADDRESS;
 
 namespace {
 
-constexpr std::string_view MESSAGE_CONTENT = R"(<TextBlock x:Name="Message" TextWrapping="Wrap" MaxWidth="420"/>)";
+constexpr std::string_view MESSAGE_CONTENT =
+    R"(<TextBlock x:Name="Message" TextWrapping="Wrap" MaxWidth="420"/>)";
 constexpr std::string_view INPUT_CONTENT =
     R"(<TextBox x:Name="Input" Header="Name" MinWidth="420" IsSpellCheckEnabled="False"/>)";
 
@@ -38,8 +39,8 @@ void on_dialog_opened(const platform::ContentDialog& dialog) {
     (void)input->Focus(platform::FocusState::Programmatic); // a box that cannot take focus is still usable
 }
 
-void run_primary_action(const platform::ContentDialog& dialog, platform::ContentDialogButtonClickEventArgs& args,
-                        const DialogAction& action) {
+void run_primary_action(const platform::ContentDialog& dialog,
+                        platform::ContentDialogButtonClickEventArgs& args, const DialogAction& action) {
     auto done = action ? action(dialog) : platform::Result<void>{};
     if (done) return;
     args.SetCancel(true);
@@ -51,80 +52,104 @@ void run_primary_action(const platform::ContentDialog& dialog, platform::Content
 
 } // namespace
 
+namespace {
+
+// Replaces each "%N" (N from 1 to 9) of a template by the N-th value; nothing else changes.
+std::string splice(std::string_view templ, std::initializer_list<std::string_view> values) {
+    std::string out;
+    out.reserve(templ.size() + 256);
+    for (std::size_t i = 0; i < templ.size(); ++i) {
+        if (templ[i] == '%' && i + 1 < templ.size() && templ[i + 1] >= '1' && templ[i + 1] <= '9') {
+            const auto index = static_cast<std::size_t>(templ[i + 1] - '1');
+            if (index < values.size()) out += *(values.begin() + index);
+            ++i;
+        } else {
+            out += templ[i];
+        }
+    }
+    return out;
+}
+
+// %1 namespaces, %2 title, %3 primary button text, %4 content markup.
+constexpr std::string_view DIALOG_TEMPLATE = R"(<ContentDialog %1
+    Style="{StaticResource DefaultContentDialogStyle}"
+    Title="%2"
+    PrimaryButtonText="%3"
+    CloseButtonText="Cancel"
+    DefaultButton="Primary">
+  <StackPanel Spacing="12">
+    %4
+    <TextBlock x:Name="DialogError" TextWrapping="Wrap" Visibility="Collapsed"
+               Foreground="{ThemeResource SystemFillColorCriticalBrush}"/>
+  </StackPanel>
+</ContentDialog>)";
+
+// %1 namespaces, %2 product, %3 version, %4 company, %5 web site address.
+constexpr std::string_view ABOUT_TEMPLATE = R"(<ContentDialog %1
+    Style="{StaticResource DefaultContentDialogStyle}"
+    Title="About %2"
+    CloseButtonText="OK"
+    DefaultButton="Close">
+  <StackPanel Spacing="16" MinWidth="360">
+    <StackPanel Spacing="2">
+      <TextBlock Text="%2" Style="{StaticResource SubtitleTextBlockStyle}"/>
+      <TextBlock Text="Version %3" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+    </StackPanel>
+    <StackPanel Spacing="2">
+      <TextBlock Text="Company" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+      <TextBlock Text="%4" FontWeight="SemiBold"/>
+    </StackPanel>
+    <StackPanel Spacing="2">
+      <TextBlock Text="Website" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+      <HyperlinkButton x:Name="Website" Content="%5" Padding="0" AutomationProperties.Name="Open %5"/>
+    </StackPanel>
+  </StackPanel>
+</ContentDialog>)";
+
+} // namespace
+
 std::string dialog_markup(std::string_view title, std::string_view primary_button_text,
                           std::string_view content_markup) {
-    std::string xaml;
-    xaml += "<ContentDialog ";
-    xaml += XMLNS;
-    xaml += "\n    Style=\"{StaticResource DefaultContentDialogStyle}\"\n    Title=\"";
-    xaml += escape_attr(title);
-    xaml += "\"\n    PrimaryButtonText=\"";
-    xaml += escape_attr(primary_button_text);
-    xaml += "\"\n    CloseButtonText=\"Cancel\"\n    DefaultButton=\"Primary\">\n  <StackPanel Spacing=\"12\">\n    ";
-    xaml += content_markup;
-    xaml += "\n    <TextBlock x:Name=\"DialogError\" TextWrapping=\"Wrap\" Visibility=\"Collapsed\""
-            " Foreground=\"{ThemeResource SystemFillColorCriticalBrush}\"/>\n  </StackPanel>\n</ContentDialog>";
-    return xaml;
+    return splice(DIALOG_TEMPLATE,
+                  {XMLNS, escape_attr(title), escape_attr(primary_button_text), content_markup});
 }
 
 std::string about_markup() {
-    const std::string name = escape_attr(PRODUCT_NAME);
-    const std::string version = escape_attr(PRODUCT_VERSION);
-    const std::string company = escape_attr(COMPANY_NAME);
-    const std::string address = escape_attr(WEBSITE_ADDRESS);
-    std::string xaml;
-    xaml += "<ContentDialog ";
-    xaml += XMLNS;
-    xaml += "\n    Style=\"{StaticResource DefaultContentDialogStyle}\"\n    Title=\"About " + name +
-            "\"\n    CloseButtonText=\"OK\"\n    DefaultButton=\"Close\">\n"
-            "  <StackPanel Spacing=\"16\" MinWidth=\"360\">\n"
-            "    <StackPanel Spacing=\"2\">\n"
-            "      <TextBlock Text=\"" + name + "\" Style=\"{StaticResource SubtitleTextBlockStyle}\"/>\n"
-            "      <TextBlock Text=\"Version " + version +
-            "\" Foreground=\"{ThemeResource TextFillColorSecondaryBrush}\"/>\n"
-            "    </StackPanel>\n"
-            "    <StackPanel Spacing=\"2\">\n"
-            "      <TextBlock Text=\"Company\" FontSize=\"12\" Foreground=\"{ThemeResource TextFillColorSecondaryBrush}\"/>\n"
-            "      <TextBlock Text=\"" + company + "\" FontWeight=\"SemiBold\"/>\n"
-            "    </StackPanel>\n"
-            "    <StackPanel Spacing=\"2\">\n"
-            "      <TextBlock Text=\"Website\" FontSize=\"12\" Foreground=\"{ThemeResource TextFillColorSecondaryBrush}\"/>\n"
-            "      <HyperlinkButton x:Name=\"Website\" Content=\"" + address + "\" Padding=\"0\""
-            " AutomationProperties.Name=\"Open " + address + "\"/>\n"
-            "    </StackPanel>\n"
-            "  </StackPanel>\n"
-            "</ContentDialog>";
-    return xaml;
+    return splice(ABOUT_TEMPLATE, {XMLNS, escape_attr(PRODUCT_NAME), escape_attr(PRODUCT_VERSION),
+                                   escape_attr(COMPANY_NAME), escape_attr(WEBSITE_ADDRESS)});
 }
 
-platform::Result<platform::ContentDialog> show_dialog(const platform::UIElement& anchor, std::string_view title,
-                                   std::string_view primary_button_text, std::string_view content_markup,
-                                   DialogAction action,
-                                   const std::vector<std::pair<std::string_view, std::string>>& initial_texts) {
-    auto dialog = TRY(load_xaml<platform::ContentDialog>(dialog_markup(title, primary_button_text, content_markup)));
+platform::Result<platform::ContentDialog>
+show_dialog(const platform::UIElement& anchor, std::string_view title, std::string_view primary_button_text,
+            std::string_view content_markup, DialogAction action,
+            const std::vector<std::pair<std::string_view, std::string>>& initial_texts) {
+    auto dialog =
+        TRY(load_xaml<platform::ContentDialog>(dialog_markup(title, primary_button_text, content_markup)));
     const auto root = anchor ? anchor.XamlRoot() : platform::XamlRoot{};
     if (!root) return std::unexpected(platform::Failure{});
     dialog.SetXamlRoot(root);
     dialog.Opened([](const platform::ContentDialog& sender, platform::ContentDialogOpenedEventArgs&) {
         on_dialog_opened(sender);
     });
-    dialog.PrimaryButtonClick([action = std::move(action)](const platform::ContentDialog& sender,
-                                                           platform::ContentDialogButtonClickEventArgs& args) {
-        run_primary_action(sender, args, action);
-    });
+    dialog.PrimaryButtonClick(
+        [action = std::move(action)](const platform::ContentDialog& sender,
+                                     platform::ContentDialogButtonClickEventArgs& args) {
+            run_primary_action(sender, args, action);
+        });
     for (const auto& [name, text] : initial_texts) {
         auto element = TRY(find_named_object(dialog, name));
-        if (auto block = element.as<platform::TextBlock>()) block->SetText(text);
-        else TRY(element.as<platform::TextBox>()).SetText(text);
+        if (auto block = element.as<platform::TextBlock>())
+            block->SetText(text);
+        else
+            TRY(element.as<platform::TextBox>()).SetText(text);
     }
     TRY(dialog.ShowAsync());
     return dialog;
 }
 
-platform::Result<platform::ContentDialog> open_confirmation_dialog(const platform::UIElement& anchor,
-                                                                   std::string_view title, std::string_view message,
-                                                                   std::string_view primary_button_text,
-                                                                   PrimaryAction action) {
+platform::Result<platform::ContentDialog>
+open_confirmation_dialog(const platform::UIElement& anchor, std::string_view title, std::string_view message,
+                         std::string_view primary_button_text, PrimaryAction action) {
     DialogAction run = [action = std::move(action)](const platform::ContentDialog&) {
         return action ? action() : platform::Result<void>{};
     };
@@ -133,8 +158,8 @@ platform::Result<platform::ContentDialog> open_confirmation_dialog(const platfor
 }
 
 platform::Result<void> show_confirmation_dialog(const platform::UIElement& anchor, std::string_view title,
-                                                std::string_view message, std::string_view primary_button_text,
-                                                PrimaryAction action) {
+                                                std::string_view message,
+                                                std::string_view primary_button_text, PrimaryAction action) {
     TRY(open_confirmation_dialog(anchor, title, message, primary_button_text, std::move(action)));
     return {};
 }
@@ -178,7 +203,8 @@ platform::Result<platform::ContentDialog> open_save_prompt(std::uint64_t tab_id)
 }
 
 void save_to_favorites(std::uint64_t tab_id) {
-    if (auto shown = open_save_prompt(tab_id); !shown) write_tab_line(tab_id, platform::to_text(shown.error()));
+    if (auto shown = open_save_prompt(tab_id); !shown)
+        write_tab_line(tab_id, platform::to_text(shown.error()));
 }
 
 platform::Result<platform::ContentDialog> open_about_dialog(const platform::UIElement& anchor) {
@@ -188,7 +214,8 @@ platform::Result<platform::ContentDialog> open_about_dialog(const platform::UIEl
     dialog.SetXamlRoot(root);
     auto website = TRY(find_named<platform::ButtonBase>(dialog, "Website"));
     website.Click([](const platform::Object&, platform::RoutedEventArgs&) {
-        if (auto opened = open_website(); !opened) std::fprintf(stderr, "%s\n", platform::to_text(opened.error()).c_str());
+        if (auto opened = open_website(); !opened)
+            std::fprintf(stderr, "%s\n", platform::to_text(opened.error()).c_str());
     });
     TRY(dialog.ShowAsync());
     return dialog;
@@ -202,9 +229,9 @@ platform::Result<void> show_about_dialog(const platform::UIElement& anchor) {
 platform::Result<void> open_website() {
     auto opened = platform::open_web_address(WEBSITE_ADDRESS);
     if (opened) return {};
-    return std::unexpected(platform::Failure{platform::E_FAIL_CODE, "Could not open " + std::string(WEBSITE_ADDRESS) +
-                                                                        " (error " +
-                                                                        std::to_string(opened.error().code) + ")."});
+    return std::unexpected(platform::Failure{platform::E_FAIL_CODE,
+                                             "Could not open " + std::string(WEBSITE_ADDRESS) + " (error " +
+                                                 std::to_string(opened.error().code) + ")."});
 }
 
 } // namespace larkspan::ui

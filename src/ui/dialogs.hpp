@@ -40,10 +40,9 @@ show_dialog(const platform::UIElement& anchor, std::string_view title, std::stri
 [[nodiscard]] platform::Result<platform::ContentDialog>
 open_confirmation_dialog(const platform::UIElement& anchor, std::string_view title, std::string_view message,
                          std::string_view primary_button_text, PrimaryAction action);
-[[nodiscard]] platform::Result<void> show_confirmation_dialog(const platform::UIElement& anchor,
-                                                              std::string_view title, std::string_view message,
-                                                              std::string_view primary_button_text,
-                                                              PrimaryAction action);
+[[nodiscard]] platform::Result<void>
+show_confirmation_dialog(const platform::UIElement& anchor, std::string_view title, std::string_view message,
+                         std::string_view primary_button_text, PrimaryAction action);
 
 // The name a favorite gets when the prompt's box is left empty or blank.
 [[nodiscard]] std::string default_favorite_name(std::string_view method_text, std::string_view url_text);

@@ -10,7 +10,8 @@ std::vector<std::string> header_suggestions(std::string_view text) {
     if (query.empty()) return result;
 
     std::array<std::string, HEADER_NAMES.size()> lowered;
-    for (std::size_t i = 0; i < HEADER_NAMES.size(); ++i) lowered[i] = ascii_lower(HEADER_NAMES[i]);
+    for (std::size_t i = 0; i < HEADER_NAMES.size(); ++i)
+        lowered[i] = ascii_lower(HEADER_NAMES[i]);
 
     for (std::size_t i = 0; i < HEADER_NAMES.size() && result.size() < MAX_SUGGESTIONS; ++i) {
         if (lowered[i] != query && lowered[i].starts_with(query)) result.emplace_back(HEADER_NAMES[i]);
@@ -31,11 +32,12 @@ void attach_header_suggestions(const platform::AutoSuggestBox& key_field) {
     // Only typing recomputes: a text set by code (loading an entry) or by choosing a suggestion
     // must not open the list. Setting the items cannot fail, so no "header suggestions: " line
     // can arise here.
-    field.TextChanged([](const platform::AutoSuggestBox& sender, platform::AutoSuggestBoxTextChangedEventArgs& args) {
-        if (args.Reason() != platform::AutoSuggestionBoxTextChangeReason::UserInput) return;
-        auto box = sender;
-        box.SetItemsSource(header_suggestions(box.Text()));
-    });
+    field.TextChanged(
+        [](const platform::AutoSuggestBox& sender, platform::AutoSuggestBoxTextChangedEventArgs& args) {
+            if (args.Reason() != platform::AutoSuggestionBoxTextChangeReason::UserInput) return;
+            auto box = sender;
+            box.SetItemsSource(header_suggestions(box.Text()));
+        });
 }
 
 } // namespace larkspan::ui

@@ -12,14 +12,18 @@ namespace larkspan::ui {
 using platform::Visibility;
 
 StatusBrushes status_class_brushes(std::uint16_t status) {
-    if (status >= 200 && status <= 299) return {"SystemFillColorSuccessBrush", "SystemFillColorSuccessBackgroundBrush"};
+    if (status >= 200 && status <= 299)
+        return {"SystemFillColorSuccessBrush", "SystemFillColorSuccessBackgroundBrush"};
     if (status >= 300 && status <= 399)
         return {"SystemFillColorAttentionBrush", "SystemFillColorAttentionBackgroundBrush"};
-    if (status >= 400 && status <= 499) return {"SystemFillColorCautionBrush", "SystemFillColorCautionBackgroundBrush"};
+    if (status >= 400 && status <= 499)
+        return {"SystemFillColorCautionBrush", "SystemFillColorCautionBackgroundBrush"};
     return failure_brushes();
 }
 
-StatusBrushes failure_brushes() { return {"SystemFillColorCriticalBrush", "SystemFillColorCriticalBackgroundBrush"}; }
+StatusBrushes failure_brushes() {
+    return {"SystemFillColorCriticalBrush", "SystemFillColorCriticalBackgroundBrush"};
+}
 
 std::string status_badge_markup(std::string_view text, const StatusBrushes& brushes) {
     std::string xaml;
@@ -100,7 +104,8 @@ platform::Result<void> update_response_panes(const RequestTab& tab) {
     const bool placeholder_shown = tab.ResponsePlaceholder.Visibility() != Visibility::Collapsed;
     auto body = tab.ResponseBody;
     auto headers = tab.ResponseHeaders;
-    body.SetVisibility(!placeholder_shown && tab.response_shows_body ? Visibility::Visible : Visibility::Collapsed);
+    body.SetVisibility(!placeholder_shown && tab.response_shows_body ? Visibility::Visible
+                                                                     : Visibility::Collapsed);
     headers.SetVisibility(!placeholder_shown && !tab.response_shows_body ? Visibility::Visible
                                                                          : Visibility::Collapsed);
     return {};
@@ -112,8 +117,10 @@ platform::Result<void> switch_response_pane(std::uint64_t tab_id, const platform
     auto tab = find_tab(tab_id);
     if (!tab) return {};
     platform::SelectorBar bar;
-    if (sender) bar = *sender;
-    else bar = TRY(find_named<platform::SelectorBar>(tab->tab_item.Content(), "ResponseTabs"));
+    if (sender)
+        bar = *sender;
+    else
+        bar = TRY(find_named<platform::SelectorBar>(tab->tab_item.Content(), "ResponseTabs"));
     const auto item = bar.SelectedItem();
     tab->response_shows_body = item && item.Text() == "Body";
     return update_response_panes(*tab);

@@ -31,7 +31,7 @@ struct StatusBrushes {
 // prepared away from the UI thread.
 struct OutcomeTexts {
     bool failed = false;
-    std::string status;  // badge text ("Error" for a failure)
+    std::string status; // badge text ("Error" for a failure)
     StatusBrushes brushes;
     std::string elapsed; // empty for a failure
     std::string size;    // empty for a failure

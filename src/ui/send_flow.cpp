@@ -1,9 +1,9 @@
 #include "ui/send_flow.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -48,7 +48,8 @@ platform::Result<OutgoingRequest> read_outgoing_request(const RequestTab& tab) {
 void deliver_texts(std::uint64_t tab_id, const OutcomeTexts& texts) {
     auto tab = find_tab(tab_id);
     if (!tab) return;
-    if (auto shown = show_outcome_texts(*tab, texts); !shown) write_tab_line(tab_id, platform::to_text(shown.error()));
+    if (auto shown = show_outcome_texts(*tab, texts); !shown)
+        write_tab_line(tab_id, platform::to_text(shown.error()));
 }
 
 // The outcome travels inside the posted handler; whichever invocation comes first takes it.
@@ -87,8 +88,8 @@ platform::Result<void> launch(RequestTab& tab, OutgoingRequest request) {
     if (!queue) return std::unexpected(platform::Failure{});
 
     try {
-        std::thread(send_worker, std::move(request), std::move(entry), tab.tab_id, post_through(std::move(queue)),
-                    TransportOptions{})
+        std::thread(send_worker, std::move(request), std::move(entry), tab.tab_id,
+                    post_through(std::move(queue)), TransportOptions{})
             .detach();
     } catch (const std::system_error& error) {
         // No worker runs, so no outcome will come: leave the busy state by showing the failure.
@@ -107,7 +108,8 @@ void start_send(std::uint64_t tab_id) {
     auto request = read_outgoing_request(*tab);
     if (!request) {
         const SendOutcome failure = std::unexpected(request.error().message);
-        if (auto shown = show_outcome(*tab, failure); !shown) write_tab_line(tab_id, platform::to_text(shown.error()));
+        if (auto shown = show_outcome(*tab, failure); !shown)
+            write_tab_line(tab_id, platform::to_text(shown.error()));
         return;
     }
     if (auto launched = launch(*tab, std::move(*request)); !launched)

@@ -46,10 +46,12 @@ bool error_shown(const platform::ContentDialog& dialog) {
 void collect_texts(const platform::Object& element, std::vector<std::string>& texts) {
     if (auto block = element.as<platform::TextBlock>()) texts.push_back(block->Text());
     if (auto button = element.as<platform::ButtonBase>())
-        if (auto content = button->Content().as<platform::PropertyValue>()) texts.push_back(content->GetString());
+        if (auto content = button->Content().as<platform::PropertyValue>())
+            texts.push_back(content->GetString());
     if (auto panel = element.as<platform::Panel>()) {
         auto children = panel->Children();
-        for (std::uint32_t i = 0; i < children.Size(); ++i) collect_texts(children.GetAt(i), texts);
+        for (std::uint32_t i = 0; i < children.Size(); ++i)
+            collect_texts(children.GetAt(i), texts);
     }
 }
 
@@ -60,7 +62,9 @@ QLineEdit* name_box() {
     return input->findChild<QLineEdit*>();
 }
 
-bool prompt_open() { return name_box() != nullptr; }
+bool prompt_open() {
+    return name_box() != nullptr;
+}
 
 class DialogTest : public MainWindowTest {
   protected:
@@ -168,8 +172,8 @@ TEST_F(DialogTest, ConfirmationRunsItsActionAndShowsItsFailure) {
         if (++runs == 1) return std::unexpected(platform::Failure{platform::E_FAIL_CODE, "could not clear"});
         return {};
     };
-    auto dialog = ui::open_confirmation_dialog(state().tabs, "Clear <history>", "Delete \"all\" <entries>?", "Clear",
-                                               action);
+    auto dialog = ui::open_confirmation_dialog(state().tabs, "Clear <history>", "Delete \"all\" <entries>?",
+                                               "Clear", action);
     ASSERT_TRUE(dialog) << platform::to_text(dialog.error());
     EXPECT_EQ(dialog->Title(), "Clear <history>");
     EXPECT_EQ(block_text(*dialog, "Message"), "Delete \"all\" <entries>?");
@@ -199,8 +203,8 @@ TEST_F(DialogTest, AboutShowsTheFourValues) {
     ASSERT_TRUE(wait_until([] { return named("Website") != nullptr; }));
     std::vector<std::string> texts;
     collect_texts(shown->Content(), texts);
-    const std::vector<std::string> expected{"Larkspan", "Version 0.1.0", "Company", "Corvella", "Website",
-                                            std::string(ui::WEBSITE_ADDRESS)};
+    const std::vector<std::string> expected{"Larkspan", "Version 0.1.0", "Company",
+                                            "Corvella", "Website",       std::string(ui::WEBSITE_ADDRESS)};
     EXPECT_EQ(texts, expected);
     save_main_window_screenshot("dialogs_about.png");
     platform::testing::set_dark_theme(true);

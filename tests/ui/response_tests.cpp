@@ -13,11 +13,12 @@ TEST(StatusClass, RangesPickTheirBrushes) {
     const StatusBrushes caution{"SystemFillColorCautionBrush", "SystemFillColorCautionBackgroundBrush"};
     const StatusBrushes critical{"SystemFillColorCriticalBrush", "SystemFillColorCriticalBackgroundBrush"};
     const std::pair<std::uint16_t, StatusBrushes> cases[] = {
-        {0, critical},       {100, critical}, {199, critical}, {200, success}, {299, success},
-        {300, attention},    {304, attention}, {399, attention}, {400, caution}, {404, caution},
-        {499, caution},      {500, critical}, {503, critical}, {999, critical}, {65535, critical},
+        {0, critical},    {100, critical},  {199, critical},  {200, success},  {299, success},
+        {300, attention}, {304, attention}, {399, attention}, {400, caution},  {404, caution},
+        {499, caution},   {500, critical},  {503, critical},  {999, critical}, {65535, critical},
     };
-    for (const auto& [status, brushes] : cases) EXPECT_EQ(status_class_brushes(status), brushes) << status;
+    for (const auto& [status, brushes] : cases)
+        EXPECT_EQ(status_class_brushes(status), brushes) << status;
     EXPECT_EQ(failure_brushes(), critical);
 }
 

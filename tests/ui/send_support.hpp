@@ -32,7 +32,9 @@ inline std::vector<std::string> badge_texts(const ui::RequestTab& tab) {
     return texts;
 }
 
-inline std::size_t history_count() { return load_history().size(); }
+inline std::size_t history_count() {
+    return load_history().size();
+}
 
 inline void click(const platform::UIElement& element) {
     auto* widget = widget_of(element);

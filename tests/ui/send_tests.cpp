@@ -76,9 +76,10 @@ TEST_F(SendTest, StatusBadgesOfOtherClassesAndReasonsWithApostrophes) {
     for (const auto& [path, badge] : cases) {
         send_to(*t, path);
         ++sent;
-        ASSERT_TRUE(wait_until([&] { return history_count() == sent && !badge_texts(*t).empty() &&
-                                            badge_texts(*t)[0] == badge; }))
-            << path << ": " << (badge_texts(*t).empty() ? "" : badge_texts(*t)[0]);
+        ASSERT_TRUE(wait_until([&] {
+            return history_count() == sent && !badge_texts(*t).empty() && badge_texts(*t)[0] == badge;
+        })) << path
+            << ": " << (badge_texts(*t).empty() ? "" : badge_texts(*t)[0]);
         EXPECT_EQ(badge_texts(*t).size(), 3u);
     }
     // The classes behind those badges.
@@ -109,8 +110,9 @@ TEST_F(SendTest, FailuresBeforeAndAfterTheWorker) {
     url.SetText("");
     click(t->SendButton);
     ASSERT_TRUE(wait_until([] { return history_count() == 1; }));
-    ASSERT_TRUE(wait_until([&] { return t->ResponseBody.Text() == "Could not send request:\n\nEnter a request URL."; }))
-        << t->ResponseBody.Text();
+    ASSERT_TRUE(wait_until([&] {
+        return t->ResponseBody.Text() == "Could not send request:\n\nEnter a request URL.";
+    })) << t->ResponseBody.Text();
     EXPECT_EQ(load_history().front().error, "Enter a request URL.");
     EXPECT_EQ(badge_texts(*t), std::vector<std::string>{"Error"});
     EXPECT_TRUE(errors.lines().empty());
@@ -182,7 +184,8 @@ TEST_F(SendTest, TheSelectorsChoiceSurvivesSendsAndAnEmptyBodyShowsItsPlaceholde
 
     for (std::size_t sent = 1; sent <= 2; ++sent) {
         send_to(*t, "/json");
-        ASSERT_TRUE(wait_until([&] { return history_count() == sent && has_outcome(*t) && t->SendButton.IsEnabled(); }));
+        ASSERT_TRUE(wait_until(
+            [&] { return history_count() == sent && has_outcome(*t) && t->SendButton.IsEnabled(); }));
         EXPECT_TRUE(shows(t->ResponseHeaders));
         EXPECT_FALSE(shows(t->ResponseBody));
         EXPECT_FALSE(shows(t->ResponsePlaceholder));

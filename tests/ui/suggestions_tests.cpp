@@ -25,8 +25,8 @@ TEST(HeaderSuggestions, PrefixMatchesComeBeforeInnerMatchesAndExactNamesAreLeftO
          {"Content-Type", "Content-Length", "X-Requested-With", "Idempotency-Key", "Content-Encoding",
           "Content-Language", "Content-Disposition", "Content-MD5"}},
         {"e",
-         {"Expect", "Accept", "Content-Type", "User-Agent", "Cache-Control", "Accept-Encoding", "Accept-Language",
-          "Cookie", "Referer", "Connection", "Content-Length", "If-None-Match"}},
+         {"Expect", "Accept", "Content-Type", "User-Agent", "Cache-Control", "Accept-Encoding",
+          "Accept-Language", "Cookie", "Referer", "Connection", "Content-Length", "If-None-Match"}},
         {"  type\t", {"Content-Type"}},
         {"\xC2\xA0type\xE3\x80\x80", {"Content-Type"}}, // no-break and ideographic spaces
         {"   ", {}},
@@ -34,7 +34,8 @@ TEST(HeaderSuggestions, PrefixMatchesComeBeforeInnerMatchesAndExactNamesAreLeftO
         {"content-md5", {}},
         {"zzz", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(header_suggestions(c.typed), c.expected) << "typed: " << c.typed;
+    for (const auto& c : cases)
+        EXPECT_EQ(header_suggestions(c.typed), c.expected) << "typed: " << c.typed;
 }
 
 TEST(HeaderSuggestions, TheListIsCutAtTheLimit) {
