@@ -30,10 +30,12 @@ HistoryEntry sample_entry(int i) {
     entry.method = i % 4 == 0 ? "POST" : "GET";
     entry.url = "https://api.example.test/v2/orders/" + std::to_string(i) + "?expand=items";
     entry.params = {{"page", std::to_string(i % 37), true}};
-    entry.headers = {{"Accept", "application/json", true}, {"X-Request-Id", "req-" + std::to_string(i * 7919), true}};
+    entry.headers = {{"Accept", "application/json", true},
+                     {"X-Request-Id", "req-" + std::to_string(i * 7919), true}};
     if (i % 4 == 0) {
         entry.body_type = "JSON";
-        entry.body = R"({"customer": ")" + std::to_string(i % 1000) + R"(", "items": [1, 2, 3], "note": "Zürich"})";
+        entry.body =
+            R"({"customer": ")" + std::to_string(i % 1000) + R"(", "items": [1, 2, 3], "note": "Zürich"})";
     } else {
         entry.body_type = "None";
     }
@@ -124,17 +126,20 @@ BENCHMARK_CAPTURE(BM_SearchKeystroke, non_ascii, "zürich", "zÜrich ")->Unit(be
 // The share of opening that reading the log takes.
 void BM_LoadHistoryOnly(benchmark::State& state) {
     prepare_data_folder();
-    for (auto _ : state) benchmark::DoNotOptimize(load_history());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(load_history());
 }
 BENCHMARK(BM_LoadHistoryOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MatchOnly(benchmark::State& state, const char* query) {
     std::vector<HistoryEntry> history;
     history.reserve(ENTRIES);
-    for (int i = 0; i < ENTRIES; ++i) history.push_back(sample_entry(i));
+    for (int i = 0; i < ENTRIES; ++i)
+        history.push_back(sample_entry(i));
     auto index = ui::index_history(history);
     auto key = ui::search_key(query);
-    for (auto _ : state) benchmark::DoNotOptimize(ui::find_matches(index, key, ui::ROW_LIMIT));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::find_matches(index, key, ui::ROW_LIMIT));
     state.counters["matches"] = static_cast<double>(ui::find_matches(index, key, ui::ROW_LIMIT).count);
 }
 BENCHMARK_CAPTURE(BM_MatchOnly, url, "orders/12")->Unit(benchmark::kMillisecond);
@@ -144,17 +149,21 @@ BENCHMARK_CAPTURE(BM_MatchOnly, nowhere, "no such text")->Unit(benchmark::kMilli
 void BM_BuildIndex(benchmark::State& state) {
     std::vector<HistoryEntry> history;
     history.reserve(ENTRIES);
-    for (int i = 0; i < ENTRIES; ++i) history.push_back(sample_entry(i));
-    for (auto _ : state) benchmark::DoNotOptimize(ui::index_history(history));
+    for (int i = 0; i < ENTRIES; ++i)
+        history.push_back(sample_entry(i));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ui::index_history(history));
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
 
 void BM_BuildRows(benchmark::State& state) {
     start_platform();
     std::vector<HistoryEntry> history;
-    for (int i = 0; i < static_cast<int>(ui::ROW_LIMIT); ++i) history.push_back(sample_entry(i));
+    for (int i = 0; i < static_cast<int>(ui::ROW_LIMIT); ++i)
+        history.push_back(sample_entry(i));
     for (auto _ : state)
-        for (const auto& entry : history) benchmark::DoNotOptimize(ui::history_row(entry));
+        for (const auto& entry : history)
+            benchmark::DoNotOptimize(ui::history_row(entry));
 }
 BENCHMARK(BM_BuildRows)->Unit(benchmark::kMillisecond);
 

@@ -34,12 +34,15 @@ std::string_view first_line(std::string_view text) {
     return line;
 }
 
-std::string url_text(const std::string& url) { return url.empty() ? std::string("(no URL)") : url; }
+std::string url_text(const std::string& url) {
+    return url.empty() ? std::string("(no URL)") : url;
+}
 
 // Replaces each '$' of the template by the next value, in order.
 std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
     std::size_t size = pattern.size();
-    for (auto value : values) size += value.size();
+    for (auto value : values)
+        size += value.size();
     std::string out;
     out.reserve(size);
     for (auto value : values) {
@@ -119,9 +122,10 @@ std::string history_row_markup(const HistoryEntry& entry) {
   </Border>
   <TextBlock Grid.Column="3" Text="$" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
 </Grid>)",
-        {XMLNS, attribute_text(tooltip), attribute_text(entry.method), CODE_FONT, attribute_text(url_text(entry.url)),
-        CODE_FONT, attribute_text(detail_line(entry)), badge.brushes.background, attribute_text(badge.text),
-        badge.brushes.foreground, attribute_text(format_local_time(entry.timestamp))});
+        {XMLNS, attribute_text(tooltip), attribute_text(entry.method), CODE_FONT,
+         attribute_text(url_text(entry.url)), CODE_FONT, attribute_text(detail_line(entry)),
+         badge.brushes.background, attribute_text(badge.text), badge.brushes.foreground,
+         attribute_text(format_local_time(entry.timestamp))});
 }
 
 std::string favorite_row_markup(const Favorite& favorite) {
@@ -140,9 +144,10 @@ std::string favorite_row_markup(const Favorite& favorite) {
   </StackPanel>
   <TextBlock Grid.Column="2" Text="$" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
 </Grid>)",
-        {XMLNS, attribute_text(entry.url), attribute_text(entry.method), CODE_FONT, attribute_text(favorite.name),
-        attribute_text(url_text(entry.url) + std::string(SEPARATOR) + detail_line(entry)),
-        attribute_text(format_local_time(entry.timestamp))});
+        {XMLNS, attribute_text(entry.url), attribute_text(entry.method), CODE_FONT,
+         attribute_text(favorite.name),
+         attribute_text(url_text(entry.url) + std::string(SEPARATOR) + detail_line(entry)),
+         attribute_text(format_local_time(entry.timestamp))});
 }
 
 platform::Result<platform::UIElement> history_row(const HistoryEntry& entry) {

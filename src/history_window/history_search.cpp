@@ -19,13 +19,15 @@ constexpr char FIELD_END = '\xFF';
 // Room for the fields of one entry, lower-casing aside (which may change the length a little).
 std::size_t rows_size(const std::vector<KeyValue>& rows) {
     std::size_t size = 0;
-    for (const auto& row : rows) size += row.key.size() + row.value.size() + 2;
+    for (const auto& row : rows)
+        size += row.key.size() + row.value.size() + 2;
     return size;
 }
 
 std::size_t entry_size(const HistoryEntry& entry) {
-    return entry.method.size() + entry.url.size() + (entry.error ? entry.error->size() : 0) + entry.body.size() +
-           rows_size(entry.params) + rows_size(entry.headers) + rows_size(entry.cookies) + 16;
+    return entry.method.size() + entry.url.size() + (entry.error ? entry.error->size() : 0) +
+           entry.body.size() + rows_size(entry.params) + rows_size(entry.headers) + rows_size(entry.cookies) +
+           16;
 }
 
 void append_field(std::string& out, std::string_view text) {
@@ -109,7 +111,9 @@ std::string unicode_lower(std::string_view text) {
     return out;
 }
 
-std::string search_key(std::string_view query) { return unicode_lower(trim_white_space(query)); }
+std::string search_key(std::string_view query) {
+    return unicode_lower(trim_white_space(query));
+}
 
 void append_entry_fields(std::string& out, const HistoryEntry& entry) {
     append_field(out, entry.method);
@@ -126,7 +130,8 @@ SearchIndex index_history(const std::vector<HistoryEntry>& history) {
     SearchIndex index;
     index.starts.reserve(history.size() + 1);
     std::size_t size = 0;
-    for (const auto& entry : history) size += entry_size(entry);
+    for (const auto& entry : history)
+        size += entry_size(entry);
     index.text.reserve(size);
     for (const auto& entry : history) {
         append_entry_fields(index.text, entry);
@@ -139,7 +144,8 @@ SearchIndex index_favorites(const std::vector<Favorite>& favorites) {
     SearchIndex index;
     index.starts.reserve(favorites.size() + 1);
     std::size_t size = 0;
-    for (const auto& favorite : favorites) size += favorite.name.size() + 1 + entry_size(favorite.entry);
+    for (const auto& favorite : favorites)
+        size += favorite.name.size() + 1 + entry_size(favorite.entry);
     index.text.reserve(size);
     for (const auto& favorite : favorites) {
         append_field(index.text, favorite.name);
@@ -154,7 +160,8 @@ Matches find_matches(const SearchIndex& index, std::string_view key, std::size_t
     auto records = index.starts.size() - 1;
     if (key.empty()) {
         matches.count = records;
-        for (std::size_t i = 0; i < records && i < limit; ++i) matches.first.push_back(i);
+        for (std::size_t i = 0; i < records && i < limit; ++i)
+            matches.first.push_back(i);
         return matches;
     }
     const std::boyer_moore_horspool_searcher searcher(key.begin(), key.end());

@@ -28,7 +28,8 @@ using platform::Result;
 constexpr std::string_view HISTORY_EMPTY = "No requests yet. Requests you send are saved here.";
 constexpr std::string_view FAVORITES_EMPTY =
     "No favorites yet. Use the Favorite button next to Send to save a request.";
-constexpr std::string_view HISTORY_PLACEHOLDER = "Search by method, URL, status, parameter, header, cookie or body";
+constexpr std::string_view HISTORY_PLACEHOLDER =
+    "Search by method, URL, status, parameter, header, cookie or body";
 constexpr std::string_view FAVORITES_PLACEHOLDER =
     "Search by name, method, URL, parameter, header, cookie or body";
 
@@ -243,8 +244,8 @@ Result<void> ask_delete_favorite() {
         favorite = (*window.favorites)[position];
         anchor = window.list;
     }
-    return show_confirmation_dialog(anchor, "Delete favorite", delete_favorite_message(favorite.name), "Delete",
-                                    [favorite] { return delete_favorite_confirmed(favorite); });
+    return show_confirmation_dialog(anchor, "Delete favorite", delete_favorite_message(favorite.name),
+                                    "Delete", [favorite] { return delete_favorite_confirmed(favorite); });
 }
 
 bool on_favorites_page() {
@@ -263,7 +264,9 @@ void on_page_changed(const platform::SelectorBar& pages) {
     report(refresh_view());
 }
 
-void on_action() { report(on_favorites_page() ? ask_delete_favorite() : ask_clear_history()); }
+void on_action() {
+    report(on_favorites_page() ? ask_delete_favorite() : ask_clear_history());
+}
 
 void on_list_key(platform::KeyRoutedEventArgs& args) {
     if (args.Key() == platform::VirtualKey::Enter) {
@@ -311,7 +314,8 @@ Result<HistoryWindowState> build_window(platform::Window window) {
         open_selected_row();
     });
     state.list.DoubleTapped([](const platform::Object&, auto&) { open_selected_row(); });
-    state.list.KeyDown([](const platform::Object&, platform::KeyRoutedEventArgs& args) { on_list_key(args); });
+    state.list.KeyDown(
+        [](const platform::Object&, platform::KeyRoutedEventArgs& args) { on_list_key(args); });
     state.action_button.Click([](const platform::Object&, auto&) { on_action(); });
     window.Closed([](const platform::Object& sender, auto&) { on_window_closed(sender); });
 
@@ -367,14 +371,18 @@ void close_history_window() {
     released->window.Close();
 }
 
-bool history_window_open() { return guarded_state().read()->has_value(); }
+bool history_window_open() {
+    return guarded_state().read()->has_value();
+}
 
 platform::Window history_window() {
     auto state = guarded_state().read();
     return *state ? (*state)->window : platform::Window{};
 }
 
-void favorites_changed() { reload_favorites(); }
+void favorites_changed() {
+    reload_favorites();
+}
 
 Result<void> refresh_view() {
     platform::TextBox search_box;
@@ -418,7 +426,8 @@ Result<void> refresh_view() {
                 }
                 rows.push_back(std::move(*row));
             }
-            summary_line = summary_text(state.favorites->size(), matches.count, query, FAVORITES_EMPTY, "favorite");
+            summary_line =
+                summary_text(state.favorites->size(), matches.count, query, FAVORITES_EMPTY, "favorite");
             available = !state.view.empty();
         } else {
             auto matches = find_matches(state.history_index, key, ROW_LIMIT);
@@ -441,7 +450,8 @@ Result<void> refresh_view() {
     // The list's own events may run handlers, so the guard is free from here on.
     auto items = list.Items();
     items.Clear();
-    for (const auto& row : rows) items.Append(row);
+    for (const auto& row : rows)
+        items.Append(row);
     if (row_failure) return std::unexpected(std::move(*row_failure));
     if (has_rows) list.SetSelectedIndex(0);
     search_box.SetPlaceholderText(favorites_page ? FAVORITES_PLACEHOLDER : HISTORY_PLACEHOLDER);
@@ -474,8 +484,8 @@ std::string delete_favorite_message(std::string_view name) {
     return "Delete the favorite \"" + std::string(name) + "\"?";
 }
 
-std::string summary_text(std::size_t total, std::size_t matches, std::string_view query, std::string_view empty_text,
-                         std::string_view noun) {
+std::string summary_text(std::size_t total, std::size_t matches, std::string_view query,
+                         std::string_view empty_text, std::string_view noun) {
     if (total == 0) return std::string(empty_text);
     auto counted = " " + nouns(total, noun);
     if (matches == 0) return "No matches among " + std::to_string(total) + counted + ".";

@@ -60,7 +60,8 @@ TEST(DetailLine, PartsInOrder) {
         {lone_error, "timed out"},
         {entry_with_rows(0, 0, 0), "No params, headers or body"},
     };
-    for (const auto& c : cases) EXPECT_EQ(detail_line(c.entry), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(detail_line(c.entry), c.expected);
 }
 
 TEST(DetailLine, ElapsedTimes) {
@@ -84,9 +85,12 @@ TEST(HistoryBadge, ByStatusClassAndOutcome) {
         HistoryBadge badge;
     };
     const Case cases[] = {
-        {201, std::nullopt, {"201", success}},  {302, std::nullopt, {"302", attention}},
-        {404, std::nullopt, {"404", caution}},  {500, std::nullopt, {"500", critical}},
-        {101, std::nullopt, {"101", critical}}, {std::nullopt, "refused", {"Error", critical}},
+        {201, std::nullopt, {"201", success}},
+        {302, std::nullopt, {"302", attention}},
+        {404, std::nullopt, {"404", caution}},
+        {500, std::nullopt, {"500", critical}},
+        {101, std::nullopt, {"101", critical}},
+        {std::nullopt, "refused", {"Error", critical}},
         {std::nullopt, std::nullopt, {"\u2014", critical}},
     };
     for (const auto& c : cases) {
@@ -150,7 +154,8 @@ TEST(Rows, MarkupKeepsEntryTextsFromBreakingIt) {
     auto markup = history_row_markup(entry);
     EXPECT_NE(markup.find(R"(Text="https://a.test/?q=&quot;x&quot;&amp;y=&lt;z&gt;")"), std::string::npos);
     EXPECT_NE(markup.find(R"(Text="{}{Binding}")"), std::string::npos);
-    EXPECT_NE(favorite_row_markup(Favorite{"<b>&", entry}).find(R"(Text="&lt;b&gt;&amp;")"), std::string::npos);
+    EXPECT_NE(favorite_row_markup(Favorite{"<b>&", entry}).find(R"(Text="&lt;b&gt;&amp;")"),
+              std::string::npos);
 }
 
 TEST(UnicodeLower, FullMapping) {
@@ -173,11 +178,11 @@ TEST(EntryMatches, EveryFieldAndNothingAcrossFields) {
     entry.status = 201;
     entry.error = "Refused";
     const std::pair<const char*, bool> cases[] = {
-        {"", true},          {"   ", true},         {"patch", true},   {"SHOP.TEST", true},
-        {"201", true},       {"refused", true},     {"page", true},    {"x-trace", true},
-        {"ABC", true},       {"session", true},     {"z\u00FCrich", true}, {"404", true},
-        {" orders ", true},  {"shop orders", false}, {"patchhttps", false}, {"2x-trace", false},
-        {"500", false},      {"json", false},
+        {"", true},         {"   ", true},          {"patch", true},       {"SHOP.TEST", true},
+        {"201", true},      {"refused", true},      {"page", true},        {"x-trace", true},
+        {"ABC", true},      {"session", true},      {"z\u00FCrich", true}, {"404", true},
+        {" orders ", true}, {"shop orders", false}, {"patchhttps", false}, {"2x-trace", false},
+        {"500", false},     {"json", false},
     };
     for (const auto& [query, expected] : cases) {
         EXPECT_EQ(entry_matches(entry, query), expected) << '"' << query << '"';
@@ -201,7 +206,8 @@ TEST(FavoriteMatches, NameOrEntry) {
 
 TEST(FindMatches, CountsAllAndKeepsTheFirstInOrder) {
     std::vector<HistoryEntry> history(1200, request("GET", "https://a.test/"));
-    for (std::size_t i = 0; i < history.size(); i += 3) history[i].body = "needle needle";
+    for (std::size_t i = 0; i < history.size(); i += 3)
+        history[i].body = "needle needle";
     auto index = index_history(history);
     auto matches = find_matches(index, "needle", ROW_LIMIT);
     EXPECT_EQ(matches.count, 400U);
@@ -215,8 +221,10 @@ TEST(FindMatches, CountsAllAndKeepsTheFirstInOrder) {
 }
 
 TEST(ConfirmationTexts, CountAndName) {
-    EXPECT_EQ(clear_history_message(1), "Delete 1 request from the history? Favorites are kept. This can't be undone.");
-    EXPECT_EQ(clear_history_message(2), "Delete 2 requests from the history? Favorites are kept. This can't be undone.");
+    EXPECT_EQ(clear_history_message(1),
+              "Delete 1 request from the history? Favorites are kept. This can't be undone.");
+    EXPECT_EQ(clear_history_message(2),
+              "Delete 2 requests from the history? Favorites are kept. This can't be undone.");
     EXPECT_EQ(delete_favorite_message("Nightly \"run\""), "Delete the favorite \"Nightly \"run\"\"?");
 }
 

@@ -34,7 +34,8 @@ HistoryEntry request(std::string method, std::string url) {
 
 // Writes the log so that load_history gives `newest_first` back in that order.
 void seed_history(const std::vector<HistoryEntry>& newest_first) {
-    for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it) ASSERT_TRUE(append_history(*it));
+    for (auto it = newest_first.rbegin(); it != newest_first.rend(); ++it)
+        ASSERT_TRUE(append_history(*it));
 }
 
 void write_file(const std::filesystem::path& path, const std::string& text) {
@@ -50,7 +51,8 @@ void collect_texts(const platform::UIElement& element, std::vector<std::string>&
         collect_texts(border->Child(), texts);
     } else if (auto panel = element.as<platform::Panel>()) {
         auto children = panel->Children();
-        for (std::uint32_t i = 0; i < children.Size(); ++i) collect_texts(children.GetAt(i), texts);
+        for (std::uint32_t i = 0; i < children.Size(); ++i)
+            collect_texts(children.GetAt(i), texts);
     }
 }
 
@@ -87,7 +89,9 @@ class HistoryWindowTest : public MainWindowTest {
     static std::string summary() { return named<platform::TextBlock>("Summary").Text(); }
     static platform::ListView list() { return named<platform::ListView>("HistoryList"); }
     static std::uint32_t row_count() { return list().Items().Size(); }
-    static std::vector<std::string> row_texts(std::uint32_t index) { return texts_of(list().Items().GetAt(index)); }
+    static std::vector<std::string> row_texts(std::uint32_t index) {
+        return texts_of(list().Items().GetAt(index));
+    }
     static bool action_enabled() { return named<platform::Button>("ActionButton").IsEnabled(); }
     static std::string action_label() { return named<platform::TextBlock>("ActionLabel").Text(); }
     static platform::TextBox search_box() { return named<platform::TextBox>("SearchBox"); }
@@ -181,7 +185,8 @@ TEST_F(HistoryWindowTest, TypedSearchMatchesStatusUrlAndBodyIgnoringCase) {
     history.back().status = 200;
     seed_history(history);
     open();
-    EXPECT_EQ(search_box().PlaceholderText(), "Search by method, URL, status, parameter, header, cookie or body");
+    EXPECT_EQ(search_box().PlaceholderText(),
+              "Search by method, URL, status, parameter, header, cookie or body");
 
     auto* box = widget_of(search_box());
     ASSERT_NE(box, nullptr);
@@ -218,9 +223,9 @@ TEST_F(HistoryWindowTest, RowTextsOfHistoryAndFavorites) {
     open();
 
     const std::string time = "2024-06-10 14:03:20";
-    EXPECT_EQ(row_texts(0), (std::vector<std::string>{"POST", R"(https://a.test/?q="x"&y=1)",
-                                                      "2 params \u00B7 1 header \u00B7 JSON body \u00B7 87 ms", "201",
-                                                      time}));
+    EXPECT_EQ(row_texts(0), (std::vector<std::string>{
+                                "POST", R"(https://a.test/?q="x"&y=1)",
+                                "2 params \u00B7 1 header \u00B7 JSON body \u00B7 87 ms", "201", time}));
     EXPECT_EQ(row_texts(1), (std::vector<std::string>{"GET", "(no URL)", "61.23 s \u00B7 connection refused",
                                                       "Error", time}));
     EXPECT_EQ(row_texts(2), (std::vector<std::string>{"{verb}", "{{base}}/users", "1.00 s", "\u2014", time}));
@@ -232,9 +237,9 @@ TEST_F(HistoryWindowTest, RowTextsOfHistoryAndFavorites) {
     select_page("Favorites");
     ASSERT_EQ(row_count(), 1U);
     EXPECT_EQ(row_texts(0),
-              (std::vector<std::string>{"POST", "Nightly & \"Orders\"",
-                                        created.url + " \u00B7 2 params \u00B7 1 header \u00B7 JSON body \u00B7 87 ms",
-                                        time}));
+              (std::vector<std::string>{
+                  "POST", "Nightly & \"Orders\"",
+                  created.url + " \u00B7 2 params \u00B7 1 header \u00B7 JSON body \u00B7 87 ms", time}));
     ::unsetenv("TZ");
 }
 
@@ -253,7 +258,8 @@ TEST_F(HistoryWindowTest, FavoritesPageKeepsTheSearchAndFindsByName) {
     EXPECT_EQ(summary(), "1 of 2 favorites match. Double-click one to load it.");
     EXPECT_EQ(row_texts(0)[1], "Nightly Orders");
     EXPECT_EQ(action_label(), "Delete favorite");
-    EXPECT_EQ(search_box().PlaceholderText(), "Search by name, method, URL, parameter, header, cookie or body");
+    EXPECT_EQ(search_box().PlaceholderText(),
+              "Search by name, method, URL, parameter, header, cookie or body");
     search("nothing");
     EXPECT_FALSE(action_enabled());
 
@@ -276,7 +282,8 @@ TEST_F(HistoryWindowTest, DamagedFavoritesShowOnTheirPageOnly) {
     open();
     EXPECT_EQ(summary(), "1 request. Double-click one to load it.");
     select_page("Favorites");
-    EXPECT_TRUE(summary().starts_with("Could not read favorites: " + favorites_path().string() + " is damaged: "))
+    EXPECT_TRUE(
+        summary().starts_with("Could not read favorites: " + favorites_path().string() + " is damaged: "))
         << summary();
     EXPECT_EQ(row_count(), 0U);
     EXPECT_FALSE(action_enabled());
@@ -383,6 +390,14 @@ TEST_F(HistoryWindowTest, DeleteKeyActsOnTheFavoritesPageOnly) {
     if (auto message = dialog_text("Message")) {
         EXPECT_EQ(*message, ui::delete_favorite_message("Nightly"));
     }
+    {
+        // A second dialog over the same window is refused; the refusal is one line on stderr.
+        StderrCapture captured;
+        key_on(list(), Qt::Key_Delete);
+        auto lines = captured.lines();
+        ASSERT_EQ(lines.size(), 1U);
+        EXPECT_TRUE(lines[0].starts_with("history window: ")) << lines[0];
+    }
 
     // The file changed behind the window's back: the delete fails inside the dialog.
     auto saved = load_favorites();
@@ -391,7 +406,8 @@ TEST_F(HistoryWindowTest, DeleteKeyActsOnTheFavoritesPageOnly) {
     press_primary();
     ASSERT_TRUE(wait_until(dialog_error_shown));
     if (auto error = dialog_text("DialogError")) {
-        EXPECT_TRUE(error->starts_with("Could not delete the favorite: " + favorites_path().string() + " is damaged: "))
+        EXPECT_TRUE(error->starts_with("Could not delete the favorite: " + favorites_path().string() +
+                                       " is damaged: "))
             << *error;
     }
     EXPECT_TRUE(dialog_open());
@@ -448,7 +464,10 @@ TEST_F(HistoryWindowTest, Screenshots) {
         if (i % 5 == 4) {
             entry.error = "Could not connect to server";
         } else {
-            entry.status = static_cast<std::uint16_t>(i % 4 == 0 ? 201 : i % 4 == 1 ? 304 : i % 4 == 2 ? 404 : 500);
+            entry.status = static_cast<std::uint16_t>(i % 4 == 0   ? 201
+                                                      : i % 4 == 1 ? 304
+                                                      : i % 4 == 2 ? 404
+                                                                   : 500);
             entry.elapsed_ms = static_cast<std::uint64_t>(40 + i * 97);
         }
         entry.headers = {{"Accept", "application/json", true}};
@@ -459,10 +478,12 @@ TEST_F(HistoryWindowTest, Screenshots) {
     ASSERT_TRUE(add_favorite(Favorite{"List orders", history[1]}));
     open();
     const std::string folder = LARKSPAN_BINARY_DIR;
-    EXPECT_TRUE(platform::testing::save_screenshot(ui::history_window(), folder + "/history_window_history.png"));
+    EXPECT_TRUE(
+        platform::testing::save_screenshot(ui::history_window(), folder + "/history_window_history.png"));
     select_page("Favorites");
     platform::testing::process_events();
-    EXPECT_TRUE(platform::testing::save_screenshot(ui::history_window(), folder + "/history_window_favorites.png"));
+    EXPECT_TRUE(
+        platform::testing::save_screenshot(ui::history_window(), folder + "/history_window_favorites.png"));
 }
 
 } // namespace
