@@ -1,4 +1,5 @@
 // The request tabs: ids, headers, closing, duplicating and the context menu.
+#include "platform/testing.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/main_window_support.hpp"
 
@@ -40,6 +41,31 @@ TEST_F(TabsTests, HeaderFollowsTheUrlAndTheMethodAsTheyChange) {
     EXPECT_EQ(tab->HeaderMethod.Text(), "DELETE");
     tab->UrlBox.SetText("   ");
     EXPECT_EQ(tab->HeaderTitle.Text(), "New request");
+}
+
+TEST_F(TabsTests, TabViewButtonsAddAndCloseTabs) {
+    auto* tab_view = widget_of(state().tabs);
+    ASSERT_NE(tab_view, nullptr);
+    auto* add = tab_view->findChild<QWidget*>("AddTabButton");
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([] { return ui::ordered_tabs().size() == 2; }));
+    EXPECT_EQ(ui::selected_tab(), tab_at(1));
+
+    for (std::uint64_t id : {1u, 2u}) {
+        auto tab = ui::find_tab(id);
+        ASSERT_NE(tab, nullptr);
+        auto* tab_button = static_cast<QWidget*>(platform::testing::tab_widget_of(tab->tab_item));
+        ASSERT_NE(tab_button, nullptr);
+        auto* close = tab_button->findChild<QWidget*>("CloseButton");
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(close, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([id] { return ui::find_tab(id) == nullptr; }));
+    }
+    // Closing the only tab left one new empty tab in its place.
+    EXPECT_EQ(tab_ids(), (std::vector<std::uint64_t>{3}));
+    EXPECT_EQ(ui::selected_tab(), tab_at(0));
+    EXPECT_EQ(tab_at(0)->HeaderTitle.Text(), "New request");
 }
 
 TEST_F(TabsTests, CloseOnTheLeftOfTheThirdClosesTheFirstTwo) {
