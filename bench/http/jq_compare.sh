@@ -2,7 +2,8 @@
 # Runs the HTTP benchmarks once and prints the three ratios they are judged by:
 #   the full layout of a 50 MB JSON body against `jq -S .` on the same file (goal: >= 10x faster),
 #   format_body_text of that body against simdjson's parse of the same bytes (goal: <= 3x),
-#   1,000 sends through send_request against a bare libcurl easy-handle loop (goal: <= 1.2x).
+#   1,000 sends through send_request against a bare libcurl easy-handle loop (goal: <= 1.2x),
+#   the median of five interleaved rounds of each.
 # Usage: bench/http/jq_compare.sh BUILD_DIR
 set -euo pipefail
 
@@ -35,8 +36,8 @@ ms_of() { jq -r --arg name "$2" '.benchmarks[] | select(.name == $name) | .real_
 layout_ms=$(ms_of "$work/json.json" BM_FullLayout)
 format_ms=$(ms_of "$work/json.json" BM_FormatBodyText/52428800)
 simdjson_ms=$(ms_of "$work/json.json" BM_SimdjsonParse/52428800)
-send_us=$(ms_of "$work/send.json" BM_SendRequest/iterations:1000/repeats:3_mean)
-bare_us=$(ms_of "$work/send.json" BM_BareEasyHandle/iterations:1000/repeats:3_mean)
+send_us=$(ms_of "$work/send.json" BM_SendRequest/iterations:1000/repeats:5_median)
+bare_us=$(ms_of "$work/send.json" BM_BareEasyHandle/iterations:1000/repeats:5_median)
 
 ratio() { jq -n --argjson a "$1" --argjson b "$2" '($a / $b * 100 | round) / 100'; }
 echo "jq -S . on 50 MB:                 ${jq_ms} ms"

@@ -56,7 +56,7 @@ void BM_BareEasyHandle(benchmark::State& state) {
         benchmark::DoNotOptimize(body.data());
     }
 }
-BENCHMARK(BM_BareEasyHandle)->Iterations(1000)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareEasyHandle)->Iterations(1000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 void BM_SendRequest(benchmark::State& state) {
     const std::string url = server().url();
@@ -66,7 +66,7 @@ void BM_SendRequest(benchmark::State& state) {
         benchmark::DoNotOptimize(outcome);
     }
 }
-BENCHMARK(BM_SendRequest)->Iterations(1000)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SendRequest)->Iterations(1000)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
