@@ -39,7 +39,8 @@ std::map<std::string, Summary>& summaries() {
 const std::string& data_folder() {
     static const std::string folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "larkspan-bench-XXXXXX").string();
-        return std::string(::mkdtemp(pattern.data()) ? pattern : std::filesystem::temp_directory_path().string());
+        return std::string(::mkdtemp(pattern.data()) ? pattern
+                                                     : std::filesystem::temp_directory_path().string());
     }();
     return folder;
 }
@@ -57,7 +58,8 @@ Sample run_once(const char* program, const char* argument) {
     texts.push_back("LARKSPAN_CLOSE_AFTER_START=1");
     texts.push_back("LOCALAPPDATA=" + data_folder());
     std::vector<char*> envp;
-    for (auto& text : texts) envp.push_back(text.data());
+    for (auto& text : texts)
+        envp.push_back(text.data());
     envp.push_back(nullptr);
 
     std::string path = program;
@@ -127,12 +129,13 @@ int main(int argc, char** argv) {
     for (const char* yardstick : {"minimal", "minimal_text"}) {
         const Summary& minimal = summaries()[yardstick];
         if (minimal.seconds.empty() || larkspan.seconds.empty() || minimal.peak_rss_kib == 0) continue;
-        std::printf("against %s: start-up (median, start to shown and closed) %.1f ms vs %.1f ms, ratio %.2f; "
-                    "peak memory %.1f MiB vs %.1f MiB, ratio %.2f\n",
-                    yardstick, median(larkspan.seconds) * 1e3, median(minimal.seconds) * 1e3,
-                    median(larkspan.seconds) / median(minimal.seconds), larkspan.peak_rss_kib / 1024.0,
-                    minimal.peak_rss_kib / 1024.0,
-                    static_cast<double>(larkspan.peak_rss_kib) / static_cast<double>(minimal.peak_rss_kib));
+        std::printf(
+            "against %s: start-up (median, start to shown and closed) %.1f ms vs %.1f ms, ratio %.2f; "
+            "peak memory %.1f MiB vs %.1f MiB, ratio %.2f\n",
+            yardstick, median(larkspan.seconds) * 1e3, median(minimal.seconds) * 1e3,
+            median(larkspan.seconds) / median(minimal.seconds), larkspan.peak_rss_kib / 1024.0,
+            minimal.peak_rss_kib / 1024.0,
+            static_cast<double>(larkspan.peak_rss_kib) / static_cast<double>(minimal.peak_rss_kib));
     }
     std::error_code ignored;
     std::filesystem::remove_all(data_folder(), ignored);

@@ -22,7 +22,9 @@ std::int64_t now_seconds() {
     return std::max<std::int64_t>(seconds, 0);
 }
 
-std::string trimmed(std::string_view text) { return std::string(trim_white_space(text)); }
+std::string trimmed(std::string_view text) {
+    return std::string(trim_white_space(text));
+}
 
 std::string_view body_type_label_at(std::int32_t index) {
     if (index < 0) index = 0;
@@ -36,10 +38,12 @@ template <class Table, class Key> std::int32_t position_in(const Table& table, c
     return -1;
 }
 
-Result<void> fill_list(RequestTab& tab, const StackPanel& list, ListKind kind, const std::vector<KeyValue>& rows) {
+Result<void> fill_list(RequestTab& tab, const StackPanel& list, ListKind kind,
+                       const std::vector<KeyValue>& rows) {
     list.Children().Clear();
     if (rows.empty()) return add_row(tab.tab_id, list, kind);
-    for (const KeyValue& row : rows) TRY(add_row(tab.tab_id, list, kind, &row));
+    for (const KeyValue& row : rows)
+        TRY(add_row(tab.tab_id, list, kind, &row));
     return {};
 }
 
@@ -93,7 +97,8 @@ Result<Auth> read_auth(const RequestTab& tab) {
 }
 
 Result<void> load_request(RequestTab& tab, const HistoryEntry& entry) {
-    const std::int32_t method = position_in(METHODS, std::string_view(entry.method), [](auto m) { return m; });
+    const std::int32_t method =
+        position_in(METHODS, std::string_view(entry.method), [](auto m) { return m; });
     if (method >= 0) {
         tab.MethodBox.SetSelectedIndex(method);
     } else {
@@ -108,7 +113,8 @@ Result<void> load_request(RequestTab& tab, const HistoryEntry& entry) {
         position_in(BODY_TYPES, std::string_view(entry.body_type), [](const BodyType& b) { return b.label; });
     tab.BodyTypeBox.SetSelectedIndex(std::max(body_type, 0));
     tab.BodyBox.SetText(entry.body);
-    const std::int32_t auth_kind = position_in(AUTH_KINDS, entry.auth.kind, [](const AuthChoice& a) { return a.kind; });
+    const std::int32_t auth_kind =
+        position_in(AUTH_KINDS, entry.auth.kind, [](const AuthChoice& a) { return a.kind; });
     tab.AuthTypeBox.SetSelectedIndex(std::max(auth_kind, 0));
     tab.BasicUsernameBox.SetText(entry.auth.username);
     tab.BasicPasswordBox.SetPassword(entry.auth.password);

@@ -31,7 +31,8 @@ constexpr std::string_view ROOT_TEMPLATE = R"xml(<Grid @@>
 
 std::string table_markup(std::span<const MenuEntry> table) {
     std::string markup;
-    for (const MenuEntry& entry : table) markup += menu_entry_markup(entry);
+    for (const MenuEntry& entry : table)
+        markup += menu_entry_markup(entry);
     return markup;
 }
 
@@ -45,7 +46,8 @@ Result<void> wire_table(const MenuBar& menu_bar, std::uint32_t index, std::span<
         if (action == MenuAction::Separator) continue;
         auto item = TRY(items.GetAt(i).as<MenuFlyoutItem>());
         item.Click([action](const Object&, RoutedEventArgs&) {
-            if (auto done = dispatch_menu_action(action); !done) report_failure("menu action failed: ", done.error());
+            if (auto done = dispatch_menu_action(action); !done)
+                report_failure("menu action failed: ", done.error());
         });
         wired.emplace_back(action, item);
     }
@@ -71,11 +73,10 @@ Result<void> build_main_window() {
     tabs.TabCloseRequested([](const TabView&, TabViewTabCloseRequestedEventArgs& args) {
         const TabViewItem tab = args.Tab();
         if (!tab) return;
-        if (auto closed = close_tab_and_refill(tab); !closed) report_failure("failed to close tab: ", closed.error());
+        if (auto closed = close_tab_and_refill(tab); !closed)
+            report_failure("failed to close tab: ", closed.error());
     });
-    window.Closed([](const Object&, WindowEventArgs&) {
-        close_history_window();
-    });
+    window.Closed([](const Object&, WindowEventArgs&) { close_history_window(); });
 
     auto state = std::make_unique<MainWindowState>();
     state->menu_items = std::move(menu_items);
@@ -113,7 +114,9 @@ MainWindowState& main_window_state() {
     return *current_state;
 }
 
-bool main_window_exists() { return current_state != nullptr; }
+bool main_window_exists() {
+    return current_state != nullptr;
+}
 
 Result<void> create_main_window() {
     auto built = build_main_window();
@@ -148,10 +151,13 @@ std::string menu_entry_markup(const MenuEntry& entry) {
 
 std::string menu_markup() {
     return "<MenuBar x:Name=\"MainMenu\"><MenuBarItem Title=\"File\">" + table_markup(FILE_MENU) +
-           "</MenuBarItem><MenuBarItem Title=\"Help\">" + table_markup(HELP_MENU) + "</MenuBarItem></MenuBar>";
+           "</MenuBarItem><MenuBarItem Title=\"Help\">" + table_markup(HELP_MENU) +
+           "</MenuBarItem></MenuBar>";
 }
 
-std::string main_window_markup() { return splice(ROOT_TEMPLATE, {XMLNS, menu_markup()}); }
+std::string main_window_markup() {
+    return splice(ROOT_TEMPLATE, {XMLNS, menu_markup()});
+}
 
 Result<MenuItems> wire_menu(const MenuBar& menu_bar) {
     MenuItems wired;
@@ -169,29 +175,37 @@ Result<void> dispatch_menu_action(MenuAction action) {
     case MenuAction::CloseRight:
         if (tab) TRY(close_relative(tab->tab_id, static_cast<CloseKind>(static_cast<std::uint8_t>(action))));
         return {};
-    case MenuAction::NewTab: return open_new_tab();
+    case MenuAction::NewTab:
+        return open_new_tab();
     case MenuAction::DuplicateTab:
         if (tab) TRY(duplicate_tab(tab->tab_id));
         return {};
     case MenuAction::CloseTab:
         if (tab) TRY(close_tab_and_refill(tab->tab_item));
         return {};
-    case MenuAction::Exit: state.window.Close(); return {};
+    case MenuAction::Exit:
+        state.window.Close();
+        return {};
     case MenuAction::Help:
         return open_website();
     case MenuAction::About:
         return show_about_dialog(state.tabs);
-    case MenuAction::Separator: return {};
+    case MenuAction::Separator:
+        return {};
     }
     return {};
 }
 
 bool position_rule(MenuAction action, std::size_t index, std::size_t count) {
     switch (action) {
-    case MenuAction::CloseOthers: return count > 1;
-    case MenuAction::CloseLeft: return index > 0;
-    case MenuAction::CloseRight: return index + 1 < count;
-    default: return true;
+    case MenuAction::CloseOthers:
+        return count > 1;
+    case MenuAction::CloseLeft:
+        return index > 0;
+    case MenuAction::CloseRight:
+        return index + 1 < count;
+    default:
+        return true;
     }
 }
 
@@ -203,7 +217,8 @@ void update_menu_state() {
     auto found = std::find(tabs.begin(), tabs.end(), tab);
     if (found == tabs.end()) return;
     const auto index = static_cast<std::size_t>(found - tabs.begin());
-    for (auto& [action, item] : main_window_state().menu_items) item.SetIsEnabled(position_rule(action, index, tabs.size()));
+    for (auto& [action, item] : main_window_state().menu_items)
+        item.SetIsEnabled(position_rule(action, index, tabs.size()));
 }
 
 } // namespace larkspan::ui

@@ -64,7 +64,8 @@ constexpr std::string_view KEY_VALUE_PAGE_TEMPLATE = R"xml(
         </Button>
       </Grid>)xml";
 
-constexpr std::string_view PAGE_TEMPLATE = R"xml(<Grid @@ Padding="16" RowSpacing="12" VerticalAlignment="Stretch">
+constexpr std::string_view PAGE_TEMPLATE =
+    R"xml(<Grid @@ Padding="16" RowSpacing="12" VerticalAlignment="Stretch">
   <Grid.Resources>
     <Style x:Key="Card" TargetType="Border">
       <Setter Property="Background" Value="{ThemeResource CardBackgroundFillColorDefaultBrush}"/>
@@ -189,21 +190,23 @@ constexpr std::string_view PAGE_TEMPLATE = R"xml(<Grid @@ Padding="16" RowSpacin
 
 std::string method_items() {
     std::string items;
-    for (auto method : METHODS) items.append("<x:String>").append(method).append("</x:String>");
+    for (auto method : METHODS)
+        items.append("<x:String>").append(method).append("</x:String>");
     return items;
 }
 
 std::string combo_items(std::span<const std::string_view> labels) {
     std::string items;
-    for (std::string_view label : labels) items.append("<ComboBoxItem Content=\"").append(label).append("\"/>");
+    for (std::string_view label : labels)
+        items.append("<ComboBoxItem Content=\"").append(label).append("\"/>");
     return items;
 }
 
 std::string key_value_pages() {
     std::string pages;
     for (const auto& page : KEY_VALUE_PAGES)
-        pages += splice(KEY_VALUE_PAGE_TEMPLATE,
-                        {page.page, page.visibility, page.key_column, page.list, page.add_button, page.add_label});
+        pages += splice(KEY_VALUE_PAGE_TEMPLATE, {page.page, page.visibility, page.key_column, page.list,
+                                                  page.add_button, page.add_label});
     return pages;
 }
 
@@ -221,7 +224,7 @@ Result<void> show_request_page(const RequestTab& tab, const SelectorBar& bar) {
     if (!item) return {};
     const std::string text = item.Text();
     const std::pair<UIElement, std::string_view> pages[] = {
-        {tab.ParamsPage, "Params"}, {tab.HeadersPage, "Headers"}, {tab.BodyPage, "Body"},
+        {tab.ParamsPage, "Params"},   {tab.HeadersPage, "Headers"}, {tab.BodyPage, "Body"},
         {tab.CookiesPage, "Cookies"}, {tab.AuthPage, "Auth"},
     };
     for (auto [page, name] : pages)
@@ -306,7 +309,8 @@ Result<void> attach_handlers(const Grid& root, RequestTab& tab) {
     favorite.Click([id](const Object&, RoutedEventArgs&) { save_to_favorites(id); });
     auto history = TRY(find_named<Button>(root, "HistoryButton"));
     history.Click([](const Object&, RoutedEventArgs&) {
-        if (auto opened = open_history_window(); !opened) report_failure("failed to open history: ", opened.error());
+        if (auto opened = open_history_window(); !opened)
+            report_failure("failed to open history: ", opened.error());
     });
 
     tab.BodyTypeBox.SelectionChanged([id](const Object&, SelectionChangedEventArgs&) {
@@ -336,15 +340,18 @@ AuthKind auth_kind_at(std::int32_t index) {
 
 std::string request_page_markup() {
     std::string_view auth_labels[AUTH_KINDS.size()];
-    for (std::size_t i = 0; i < AUTH_KINDS.size(); ++i) auth_labels[i] = AUTH_KINDS[i].label;
+    for (std::size_t i = 0; i < AUTH_KINDS.size(); ++i)
+        auth_labels[i] = AUTH_KINDS[i].label;
     std::string_view body_labels[BODY_TYPES.size()];
-    for (std::size_t i = 0; i < BODY_TYPES.size(); ++i) body_labels[i] = BODY_TYPES[i].label;
+    for (std::size_t i = 0; i < BODY_TYPES.size(); ++i)
+        body_labels[i] = BODY_TYPES[i].label;
     const std::string methods = method_items();
     const std::string pages = key_value_pages();
     const std::string auth_items = combo_items(auth_labels);
     const std::string body_items = combo_items(body_labels);
-    return splice(PAGE_TEMPLATE, {XMLNS, CODE_FONT, methods, CODE_FONT, pages, auth_items, CODE_FONT, CODE_FONT,
-                                  CODE_FONT, CODE_FONT, body_items, CODE_FONT, CODE_FONT, CODE_FONT});
+    return splice(PAGE_TEMPLATE,
+                  {XMLNS, CODE_FONT, methods, CODE_FONT, pages, auth_items, CODE_FONT, CODE_FONT, CODE_FONT,
+                   CODE_FONT, body_items, CODE_FONT, CODE_FONT, CODE_FONT});
 }
 
 Result<std::shared_ptr<RequestTab>> create_request_page(const RequestTab* source) {

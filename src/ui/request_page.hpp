@@ -51,7 +51,8 @@ struct RequestTab {
     bool response_shows_body = true;
 };
 
-inline constexpr std::array<std::string_view, 7> METHODS{"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS"};
+inline constexpr std::array<std::string_view, 7> METHODS{"GET",    "POST", "PUT",    "PATCH",
+                                                         "DELETE", "HEAD", "OPTIONS"};
 
 struct BodyType {
     std::string_view label;
@@ -86,7 +87,8 @@ inline constexpr std::array<AuthChoice, 4> AUTH_KINDS{{
 
 // Builds a page and the tab around it; the new tab is open and selected. `source` only decides
 // where the tab item goes (right after it).
-[[nodiscard]] platform::Result<std::shared_ptr<RequestTab>> create_request_page(const RequestTab* source = nullptr);
+[[nodiscard]] platform::Result<std::shared_ptr<RequestTab>>
+create_request_page(const RequestTab* source = nullptr);
 
 // Shows the panel of the selected authorization kind and collapses the others.
 [[nodiscard]] platform::Result<void> show_auth_panel(const RequestTab& tab);

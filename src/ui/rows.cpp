@@ -61,9 +61,12 @@ const ListDescriptor& list_descriptor(ListKind kind) {
     static constexpr ListDescriptor headers{"Header", "Value", true};
     static constexpr ListDescriptor cookies{"Name", "Value", false};
     switch (kind) {
-    case ListKind::Headers: return headers;
-    case ListKind::Cookies: return cookies;
-    case ListKind::Params: break;
+    case ListKind::Headers:
+        return headers;
+    case ListKind::Cookies:
+        return cookies;
+    case ListKind::Params:
+        break;
     }
     return params;
 }

@@ -24,7 +24,7 @@ struct ListDescriptor {
 [[nodiscard]] std::string row_markup(const ListDescriptor& descriptor);
 
 // Appends one row (empty and checked, or filled from `row`) to a list panel of the tab.
-[[nodiscard]] platform::Result<void> add_row(std::uint64_t tab_id, const platform::StackPanel& list, ListKind kind,
-                                             const KeyValue* row = nullptr);
+[[nodiscard]] platform::Result<void> add_row(std::uint64_t tab_id, const platform::StackPanel& list,
+                                             ListKind kind, const KeyValue* row = nullptr);
 
 } // namespace larkspan::ui

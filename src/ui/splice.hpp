@@ -7,7 +7,8 @@
 
 namespace larkspan::ui {
 
-[[nodiscard]] inline std::string splice(std::string_view text, std::initializer_list<std::string_view> values) {
+[[nodiscard]] inline std::string splice(std::string_view text,
+                                        std::initializer_list<std::string_view> values) {
     std::string result;
     result.reserve(text.size() + 256);
     auto value = values.begin();

@@ -64,7 +64,8 @@ void on_context_menu_opening(std::uint64_t tab_id) {
     }
 }
 
-Result<void> on_click(const Collection<MenuFlyoutItemBase>& items, std::uint32_t index, std::function<void()> action) {
+Result<void> on_click(const Collection<MenuFlyoutItemBase>& items, std::uint32_t index,
+                      std::function<void()> action) {
     auto item = TRY(items.GetAt(index).as<MenuFlyoutItem>());
     item.Click([action = std::move(action)](const Object&, RoutedEventArgs&) { action(); });
     return {};
@@ -221,12 +222,14 @@ Result<void> close_tab_and_refill(const TabViewItem& item) {
 void close_tab_by_id(std::uint64_t tab_id) {
     auto tab = find_tab(tab_id);
     if (!tab) return;
-    if (auto closed = close_tab_and_refill(tab->tab_item); !closed) report_tab_failure(tab_id, closed.error());
+    if (auto closed = close_tab_and_refill(tab->tab_item); !closed)
+        report_tab_failure(tab_id, closed.error());
 }
 
 Result<void> close_relative(std::uint64_t tab_id, CloseKind kind) {
     const auto tabs = ordered_tabs();
-    auto reference = std::find_if(tabs.begin(), tabs.end(), [tab_id](const auto& tab) { return tab->tab_id == tab_id; });
+    auto reference =
+        std::find_if(tabs.begin(), tabs.end(), [tab_id](const auto& tab) { return tab->tab_id == tab_id; });
     if (reference == tabs.end()) return {};
     const auto k = static_cast<std::size_t>(reference - tabs.begin());
     for (std::size_t i = 0; i < tabs.size(); ++i) {

@@ -37,7 +37,9 @@ void set_key(const platform::UIElement& row, std::string_view key) {
     }
 }
 
-platform::UIElement first_row(const platform::StackPanel& list) { return list.Children().GetAt(0); }
+platform::UIElement first_row(const platform::StackPanel& list) {
+    return list.Children().GetAt(0);
+}
 
 TEST_F(EditorIoTests, CapturesWhatThePageShows) {
     struct Case {
@@ -46,8 +48,7 @@ TEST_F(EditorIoTests, CapturesWhatThePageShows) {
         std::function<void(const HistoryEntry&)> check;
     };
     const Case cases[] = {
-        {"untouched page",
-         [](ui::RequestTab&) {},
+        {"untouched page", [](ui::RequestTab&) {},
          [](const HistoryEntry& e) {
              EXPECT_EQ(e.method, "GET");
              EXPECT_EQ(e.url, "");
@@ -72,20 +73,26 @@ TEST_F(EditorIoTests, CapturesWhatThePageShows) {
              set_key(first_row(t.HeadersList), "  X-Id  ");
              named<TextBox>(first_row(t.HeadersList), "Value").SetText(" 1 ");
          },
-         [](const HistoryEntry& e) { EXPECT_EQ(e.headers, (std::vector<KeyValue>{{"X-Id", " 1 ", true}})); }},
+         [](const HistoryEntry& e) {
+             EXPECT_EQ(e.headers, (std::vector<KeyValue>{{"X-Id", " 1 ", true}}));
+         }},
         {"unchecked row is taken disabled",
          [](ui::RequestTab& t) {
              set_key(first_row(t.CookiesList), "session");
              named<CheckBox>(first_row(t.CookiesList), "Enabled").SetIsChecked(false);
          },
-         [](const HistoryEntry& e) { EXPECT_EQ(e.cookies, (std::vector<KeyValue>{{"session", "", false}})); }},
+         [](const HistoryEntry& e) {
+             EXPECT_EQ(e.cookies, (std::vector<KeyValue>{{"session", "", false}}));
+         }},
         {"blank key without value is dropped, a space value is kept",
          [](ui::RequestTab& t) {
              set_key(first_row(t.ParamsList), "   ");
              ASSERT_TRUE(ui::add_row(t.tab_id, t.ParamsList, ui::ListKind::Params).has_value());
              named<TextBox>(t.ParamsList.Children().GetAt(1), "Value").SetText(" ");
          },
-         [](const HistoryEntry& e) { EXPECT_EQ(e.params, (std::vector<KeyValue>{{"", " ", true}})); }},
+         [](const HistoryEntry& e) {
+             EXPECT_EQ(e.params, (std::vector<KeyValue>{{"", " ", true}}));
+         }},
         {"body kept when the type is None",
          [](ui::RequestTab& t) {
              t.BodyTypeBox.SetSelectedIndex(0);

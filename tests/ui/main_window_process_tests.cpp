@@ -45,9 +45,11 @@ ProgramRun run_program(const std::map<std::string, std::string>& set, const fs::
         }
     }
     std::vector<std::string> texts;
-    for (const auto& [name, value] : variables) texts.push_back(name + "=" + value);
+    for (const auto& [name, value] : variables)
+        texts.push_back(name + "=" + value);
     std::vector<char*> envp;
-    for (auto& text : texts) envp.push_back(text.data());
+    for (auto& text : texts)
+        envp.push_back(text.data());
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -116,7 +118,8 @@ TEST_F(ProgramTest, ShowsTheWindowAndExitsWithZeroAfterExit) {
 
 TEST_F(ProgramTest, WithoutADisplaySaysErrorAndExitsWithOne) {
     auto environment = base_environment();
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LARKSPAN_CLOSE_AFTER_START"})
+    for (const char* variable :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LARKSPAN_CLOSE_AFTER_START"})
         environment[variable] = "";
     const ProgramRun run = run_program(environment, folder_ / "stderr.txt");
     EXPECT_EQ(run.status, 1) << run.err;

@@ -19,7 +19,8 @@ namespace larkspan::ui_test {
 
 inline std::vector<std::uint64_t> tab_ids() {
     std::vector<std::uint64_t> ids;
-    for (const auto& tab : ui::ordered_tabs()) ids.push_back(tab->tab_id);
+    for (const auto& tab : ui::ordered_tabs())
+        ids.push_back(tab->tab_id);
     return ids;
 }
 
@@ -36,7 +37,9 @@ inline void open_tabs_until(std::size_t count) {
     }
 }
 
-inline void select(const ui::RequestTab& tab) { ui::main_window_state().tabs.SetSelectedItem(tab.tab_item); }
+inline void select(const ui::RequestTab& tab) {
+    ui::main_window_state().tabs.SetSelectedItem(tab.tab_item);
+}
 
 // IsEnabled of the File menu's position-dependent items.
 struct PositionItems {
@@ -46,7 +49,8 @@ struct PositionItems {
 
 inline PositionItems position_items() {
     std::map<ui::MenuAction, bool> enabled;
-    for (const auto& [action, item] : ui::main_window_state().menu_items) enabled[action] = item.IsEnabled();
+    for (const auto& [action, item] : ui::main_window_state().menu_items)
+        enabled[action] = item.IsEnabled();
     return {enabled[ui::MenuAction::CloseOthers], enabled[ui::MenuAction::CloseLeft],
             enabled[ui::MenuAction::CloseRight]};
 }

@@ -41,7 +41,8 @@ TEST_F(MainWindowTests, MenuBarHoldsNineWiredItemsInTableOrder) {
         {MenuAction::About, "About"},
     };
     std::vector<std::pair<MenuAction, std::string>> wired;
-    for (const auto& [action, item] : state().menu_items) wired.emplace_back(action, item.Text());
+    for (const auto& [action, item] : state().menu_items)
+        wired.emplace_back(action, item.Text());
     EXPECT_EQ(wired, expected);
 
     auto menu = named<platform::MenuBar>(state().window.Content(), "MainMenu");
@@ -67,8 +68,8 @@ TEST_F(MainWindowTests, MenuEntriesBecomeItemsWithIconAndAccelerator) {
 TEST_F(MainWindowTests, PositionItemsFollowTheSelectedTab) {
     EXPECT_EQ(position_items(), (PositionItems{false, false, false}));
     for (const auto& [action, item] : state().menu_items) {
-        const bool positional =
-            action == MenuAction::CloseOthers || action == MenuAction::CloseLeft || action == MenuAction::CloseRight;
+        const bool positional = action == MenuAction::CloseOthers || action == MenuAction::CloseLeft ||
+                                action == MenuAction::CloseRight;
         if (!positional) {
             EXPECT_TRUE(item.IsEnabled()) << item.Text();
         }
@@ -126,7 +127,8 @@ TEST_F(MainWindowTests, ExitClosesTheHistoryWindowToo) {
 }
 
 TEST_F(MainWindowTests, SavesLightAndDarkScreenshots) {
-    ASSERT_TRUE(wait_until([] { return QApplication::activeWindow() != nullptr || main_window_widget()->isVisible(); }));
+    ASSERT_TRUE(wait_until(
+        [] { return QApplication::activeWindow() != nullptr || main_window_widget()->isVisible(); }));
     for (bool dark : {false, true}) {
         platform::testing::set_dark_theme(dark);
         platform::testing::process_events();

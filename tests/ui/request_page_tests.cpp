@@ -29,7 +29,9 @@ TEST_F(RequestPageTests, NewPageShowsItsDefaults) {
         EXPECT_FALSE(shows(page));
 
     const std::tuple<platform::StackPanel, std::string_view, bool> lists[] = {
-        {tab->ParamsList, "Key", false}, {tab->HeadersList, "Header", true}, {tab->CookiesList, "Name", false}};
+        {tab->ParamsList, "Key", false},
+        {tab->HeadersList, "Header", true},
+        {tab->CookiesList, "Name", false}};
     for (const auto& [list, key_placeholder, suggests] : lists) {
         ASSERT_EQ(list.Children().Size(), 1u) << key_placeholder;
         auto row = list.Children().GetAt(0);
@@ -47,8 +49,10 @@ TEST_F(RequestPageTests, NewPageShowsItsDefaults) {
 
     EXPECT_EQ(tab->AuthTypeBox.SelectedIndex(), 0);
     EXPECT_TRUE(shows(tab->AuthNone));
-    EXPECT_EQ(tab->AuthNone.as<platform::TextBlock>()->Text(), "This request does not use any authorization.");
-    for (const auto& panel : {tab->BasicPanel, tab->BearerPanel, tab->ApiKeyPanel}) EXPECT_FALSE(shows(panel));
+    EXPECT_EQ(tab->AuthNone.as<platform::TextBlock>()->Text(),
+              "This request does not use any authorization.");
+    for (const auto& panel : {tab->BasicPanel, tab->BearerPanel, tab->ApiKeyPanel})
+        EXPECT_FALSE(shows(panel));
     EXPECT_EQ(tab->BodyTypeBox.SelectedIndex(), 1);
     EXPECT_TRUE(tab->BodyBox.IsEnabled());
     EXPECT_EQ(tab->BodyBox.Text(), "");
@@ -87,9 +91,12 @@ TEST_F(RequestPageTests, AuthPanelsSwitchAndKeepWhatWasTyped) {
     tab->BasicUsernameBox.SetText("ada");
     tab->BasicPasswordBox.SetPassword("p@ss");
     tab->AuthTypeBox.SetSelectedIndex(2);
-    const std::pair<platform::UIElement, bool> bearer_only[] = {
-        {tab->AuthNone, false}, {tab->BasicPanel, false}, {tab->BearerPanel, true}, {tab->ApiKeyPanel, false}};
-    for (const auto& [panel, visible] : bearer_only) EXPECT_EQ(shows(panel), visible);
+    const std::pair<platform::UIElement, bool> bearer_only[] = {{tab->AuthNone, false},
+                                                                {tab->BasicPanel, false},
+                                                                {tab->BearerPanel, true},
+                                                                {tab->ApiKeyPanel, false}};
+    for (const auto& [panel, visible] : bearer_only)
+        EXPECT_EQ(shows(panel), visible);
     tab->AuthTypeBox.SetSelectedIndex(1);
     EXPECT_TRUE(shows(tab->BasicPanel));
     EXPECT_FALSE(shows(tab->BearerPanel));

@@ -19,7 +19,8 @@ TEST(TabHeaderTitle, DropsOnlyALowerCaseSchemeAndFallsBackToNewRequest) {
         {" \t\u00a0 ", "New request"},
         {"", "New request"},
     };
-    for (const auto& [url, title] : cases) EXPECT_EQ(ui::header_title(url), title) << '"' << url << '"';
+    for (const auto& [url, title] : cases)
+        EXPECT_EQ(ui::header_title(url), title) << '"' << url << '"';
 }
 
 TEST_F(TabsTests, IdsCountFromOneAndAreNeverReused) {

@@ -86,7 +86,8 @@ class StderrCapture {
         std::fflush(stderr);
         std::ifstream in(file_);
         std::vector<std::string> result;
-        for (std::string line; std::getline(in, line);) result.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
         return result;
     }
 
