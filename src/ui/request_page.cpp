@@ -368,11 +368,6 @@ Result<std::shared_ptr<RequestTab>> create_request_page(const RequestTab* source
     TRY(look_up_page_elements(root, *tab));
     tab->tab_id = id;
     tab->response_shows_body = true;
-    // The markup reader applies SelectedIndex without the item's text; the editable box must show
-    // (and capture) its initial method.
-    if (const std::int32_t initial = tab->MethodBox.SelectedIndex();
-        initial >= 0 && initial < static_cast<std::int32_t>(METHODS.size()) && tab->MethodBox.Text().empty())
-        tab->MethodBox.SetText(METHODS[static_cast<std::size_t>(initial)]);
 
     TRY(attach_handlers(root, *tab));
     TRY(attach_tab_context_menu(*tab));
