@@ -122,7 +122,8 @@ platform::Result<void> switch_response_pane(std::uint64_t tab_id, const platform
     else
         bar = TRY(find_named<platform::SelectorBar>(tab->tab_item.Content(), "ResponseTabs"));
     const auto item = bar.SelectedItem();
-    tab->response_shows_body = item && item.Text() == "Body";
+    if (!item) return std::unexpected(platform::Failure{}); // no item yields no text to read
+    tab->response_shows_body = item.Text() == "Body";
     return update_response_panes(*tab);
 }
 
