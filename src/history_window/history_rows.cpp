@@ -4,7 +4,7 @@
 #include <ctime>
 #include <initializer_list>
 
-#include "platform/try.hpp"
+#include "model/text.hpp"
 #include "ui/markup.hpp"
 
 namespace larkspan::ui {
@@ -56,7 +56,39 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
     return out;
 }
 
+bool markup_forbids(std::string_view text, std::size_t at, std::size_t& length) {
+    auto c = static_cast<unsigned char>(text[at]);
+    length = 1;
+    if (c < 0x20) return c != '\t' && c != '\n' && c != '\r';
+    // U+FFFE and U+FFFF.
+    if (c == 0xEF && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[at + 2]) & 0xFE) == 0xBE) {
+        length = 3;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::string markup_safe(std::string_view value) {
+    std::string valid = is_valid_utf8(value) ? std::string(value) : to_valid_utf8(value);
+    std::size_t length = 0;
+    std::size_t at = 0;
+    while (at < valid.size() && !markup_forbids(valid, at, length))
+        ++at;
+    if (at == valid.size()) return valid;
+    std::string safe;
+    safe.reserve(valid.size() + 8);
+    for (at = 0; at < valid.size(); at += length) {
+        if (markup_forbids(valid, at, length)) {
+            safe += "\uFFFD";
+        } else {
+            safe += valid[at];
+        }
+    }
+    return safe;
+}
 
 HistoryBadge history_badge(const HistoryEntry& entry) {
     if (entry.status) return {std::to_string(*entry.status), status_class_brushes(*entry.status)};
@@ -96,9 +128,28 @@ std::string format_local_time(std::int64_t timestamp) {
 }
 
 std::string attribute_text(std::string_view value) {
+    auto escaped = escape_attr(markup_safe(value));
+    // The reader turns literal tabs and line ends in an attribute into spaces; references keep them.
+    std::string text;
+    text.reserve(escaped.size() + 2);
     // A leading brace would start a markup extension; "{}" makes the rest literal.
-    if (value.starts_with('{')) return "{}" + escape_attr(value);
-    return escape_attr(value);
+    if (escaped.starts_with('{')) text += "{}";
+    for (char c : escaped) {
+        switch (c) {
+        case '\t':
+            text += "&#9;";
+            break;
+        case '\n':
+            text += "&#10;";
+            break;
+        case '\r':
+            text += "&#13;";
+            break;
+        default:
+            text += c;
+        }
+    }
+    return text;
 }
 
 std::string history_row_markup(const HistoryEntry& entry) {

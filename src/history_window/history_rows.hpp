@@ -27,6 +27,10 @@ struct HistoryBadge {
 // cannot be written so. The zone is the one of the last tzset (the list refresh calls it).
 [[nodiscard]] std::string format_local_time(std::int64_t timestamp);
 
+// The text with every character that markup cannot hold, not even as a reference (control
+// characters other than tab and line ends, U+FFFE, U+FFFF, broken UTF-8), replaced by U+FFFD.
+[[nodiscard]] std::string markup_safe(std::string_view value);
+
 // A value ready to be spliced into a double-quoted attribute: escaped, and kept from being read
 // as a markup extension when it begins with a brace.
 [[nodiscard]] std::string attribute_text(std::string_view value);

@@ -158,6 +158,18 @@ TEST(Rows, MarkupKeepsEntryTextsFromBreakingIt) {
               std::string::npos);
 }
 
+TEST(Rows, CharactersThatMarkupCannotHoldBecomeReplacementCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain \t\r\n text", "plain \t\r\n text"},
+        {std::string("a\x01z\x1F", 4), "a\uFFFDz\uFFFD"},
+        {std::string("nul\0", 4), "nul\uFFFD"},
+        {"\uFFFE\uFFFF\uFFFD\U0001F600", "\uFFFD\uFFFD\uFFFD\U0001F600"},
+        {"bad \xC3(", "bad \uFFFD("},
+    };
+    for (const auto& [text, safe] : cases)
+        EXPECT_EQ(markup_safe(text), safe) << text;
+}
+
 TEST(UnicodeLower, FullMapping) {
     EXPECT_EQ(unicode_lower("GET /API"), "get /api");
     EXPECT_EQ(unicode_lower("\u00C4RGER"), "\u00E4rger");

@@ -218,7 +218,8 @@ TEST_F(HistoryWindowTest, RowTextsOfHistoryAndFavorites) {
     failed.elapsed_ms = 61234;
     auto neither = request("{verb}", "{{base}}/users");
     neither.elapsed_ms = 1000;
-    seed_history({created, failed, neither});
+    auto odd = request("GET", std::string("https://a.test/\x01x"));
+    seed_history({created, failed, neither, odd});
     ASSERT_TRUE(add_favorite(Favorite{"Nightly & \"Orders\"", created}));
     open();
 
@@ -229,10 +230,13 @@ TEST_F(HistoryWindowTest, RowTextsOfHistoryAndFavorites) {
     EXPECT_EQ(row_texts(1), (std::vector<std::string>{"GET", "(no URL)", "61.23 s \u00B7 connection refused",
                                                       "Error", time}));
     EXPECT_EQ(row_texts(2), (std::vector<std::string>{"{verb}", "{{base}}/users", "1.00 s", "\u2014", time}));
+    EXPECT_EQ(row_texts(3)[1], "https://a.test/\uFFFDx");
     auto* first = widget_of(list().Items().GetAt(0));
-    if (first) {
-        EXPECT_EQ(first->toolTip().toStdString(), created.url);
-    }
+    auto* second = widget_of(list().Items().GetAt(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->toolTip().toStdString(), created.url);
+    EXPECT_EQ(second->toolTip().toStdString(), *failed.error);
 
     select_page("Favorites");
     ASSERT_EQ(row_count(), 1U);
