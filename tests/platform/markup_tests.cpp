@@ -94,6 +94,42 @@ TEST(MarkupReader, ReadsTheXmlItUses) {
     EXPECT_EQ(find_named<TextBlock>(*panel, "Data")->Text(), "<raw> & text");
 }
 
+// Damaged markup is refused with the parse code, or loads; it never brings the process down.
+TEST(MarkupReader, DamagedMarkupFailsCleanly) {
+    const std::string good = root("Grid", "Padding=\"16\"", R"(
+  <Grid.Resources><Style x:Key="Card" TargetType="Border"><Setter Property="CornerRadius" Value="8"/></Style></Grid.Resources>
+  <Grid.RowDefinitions><RowDefinition Height="Auto"/><RowDefinition Height="1.3*" MinHeight="200"/></Grid.RowDefinitions>
+  <Border Style="{StaticResource Card}" Grid.Row="1"><TextBlock Text="a &amp; b &#xE710;" TextTrimming="CharacterEllipsis"/></Border>
+  <ComboBox SelectedIndex="0" IsEditable="True"><x:String>GET</x:String></ComboBox>
+  <MenuBar><MenuBarItem Title="File"><MenuFlyoutItem Text="New"><MenuFlyoutItem.KeyboardAccelerators><KeyboardAccelerator Modifiers="Control" Key="T"/></MenuFlyoutItem.KeyboardAccelerators></MenuFlyoutItem></MenuBarItem></MenuBar>)");
+    ASSERT_TRUE(XamlReader::Load(good).has_value());
+    std::uint32_t seed = 12345;
+    auto random = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    const std::string alphabet = "<>/=\"'&;#{}. xX:*\xC3\x80\x01";
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = good;
+        for (std::uint32_t edits = 1 + random(4); edits > 0; --edits) {
+            const std::size_t at = random(static_cast<std::uint32_t>(text.size()));
+            switch (random(3)) {
+            case 0: text.erase(at, 1 + random(8)); break;
+            case 1: text.insert(at, 1, alphabet[random(static_cast<std::uint32_t>(alphabet.size()))]); break;
+            default: text[at] = alphabet[random(static_cast<std::uint32_t>(alphabet.size()))]; break;
+            }
+        }
+        auto loaded = XamlReader::Load(text);
+        if (!loaded) {
+            ++refused;
+            EXPECT_EQ(loaded.error().code, XAML_PARSE_CODE);
+            EXPECT_NE(loaded.error().message.find("[Line: "), std::string::npos) << loaded.error().message;
+        }
+    }
+    EXPECT_GT(refused, 2000);
+}
+
 TEST(MarkupReader, DeepNestingIsRefusedNotFatal) {
     std::string xaml;
     for (int i = 0; i < 5000; ++i) xaml += i == 0 ? "<Border " + std::string(XMLNS) + ">" : "<Border>";

@@ -519,7 +519,8 @@ void AutoSuggestBox::SetPlaceholderText(std::string_view text) const {
 void AutoSuggestBox::SetItemsSource(std::vector<std::string> items) const {
     if (!node_) return;
     node_->items_source = std::move(items);
-    node_->suggestion_open = !node_->items_source.empty() && node_->widget && node_->widget->hasFocus();
+    // The list opens for suggestions while the box is shown (they follow the user's typing).
+    node_->suggestion_open = !node_->items_source.empty() && node_->widget && node_->widget->isVisible();
     sync(*node_);
 }
 std::vector<std::string> AutoSuggestBox::ItemsSource() const {
