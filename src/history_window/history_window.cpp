@@ -235,7 +235,7 @@ Result<void> ask_delete_favorite() {
     platform::ListView anchor;
     {
         auto state = guarded_state().read();
-        if (!*state || !(*state)->favorites) return {};
+        if (!*state || !(*state)->favorites_page || !(*state)->favorites) return {};
         const auto& window = **state;
         auto selected = window.list.SelectedIndex();
         if (selected < 0 || static_cast<std::size_t>(selected) >= window.view.size()) return {};
