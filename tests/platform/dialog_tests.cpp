@@ -66,6 +66,20 @@ TEST_F(DialogTest, OnlyOneOpenPerWindow) {
     EXPECT_FALSE(rootless.ShowAsync().has_value());
 }
 
+TEST_F(DialogTest, TheWindowsAcceleratorsWaitWhileItIsOpen) {
+    int created = 0;
+    named<MenuFlyoutItem>("NewItem").Click([&](const Object&, RoutedEventArgs&) { ++created; });
+    auto dialog = open();
+    ASSERT_TRUE(testing::wait_until([&] { return opened == 1; }, 5000));
+    QTest::keyClick(input_of(dialog), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(created, 0);
+    dialog.Hide();
+    auto* url = top()->findChild<QWidget*>("UrlBox");
+    url->setFocus();
+    QTest::keyClick(url, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(created, 1);
+}
+
 TEST_F(DialogTest, EscapeAndTheCloseButtonClose) {
     auto dialog = open();
     ASSERT_TRUE(testing::wait_until([&] { return opened == 1; }, 5000));

@@ -3,6 +3,7 @@
 #include "platform/qt/widgets.hpp"
 #include "platform/qt/windows.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -129,6 +130,39 @@ private:
     std::weak_ptr<Node> dialog_;
     QWidget* card_;
 };
+
+// While a dialog is open over a window, that window's keyboard accelerators stay quiet, as the
+// content behind a dialog takes no input.
+class ShortcutBlocker : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* target, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) return false;
+        auto* action = qobject_cast<QAction*>(target);
+        if (!action) return false;
+        for (QObject* object : action->associatedObjects()) {
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (!widget) continue;
+            // A menu's actions belong to the window of the menu bar that holds the menu.
+            QWidget* owner = widget;
+            if (auto* menu = qobject_cast<QMenu*>(widget))
+                for (QObject* holder : menu->menuAction()->associatedObjects())
+                    if (auto* w = qobject_cast<QWidget*>(holder)) owner = w;
+            QWidget* window = owner->window();
+            for (const NodePtr& open : open_windows())
+                if (open->window && open->window->widget == window && open->window->open_dialog) return true;
+        }
+        return false;
+    }
+};
+
+void block_shortcuts_under_dialogs() {
+    static QPointer<ShortcutBlocker> blocker;
+    if (!blocker && qApp) {
+        blocker = new ShortcutBlocker(qApp);
+        qApp->installEventFilter(blocker);
+    }
+}
 
 NodePtr make_dialog_button(const std::string& text, bool accent, const char* name) {
     auto button = std::make_shared<Node>(Kind::Button);
@@ -323,6 +357,7 @@ Result<void> ContentDialog::ShowAsync() const {
     if (window->window->open_dialog)
         return std::unexpected(Failure{static_cast<std::int32_t>(0x80000019), "Only a single ContentDialog can be open at any time."});
     if (!node_->dialog) node_->dialog = std::make_shared<detail::DialogState>();
+    detail::block_shortcuts_under_dialogs();
     auto& state = *node_->dialog;
     state.open = true;
     window->window->open_dialog = node_;
