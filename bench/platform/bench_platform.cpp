@@ -16,10 +16,14 @@ using namespace larkspan::platform;
 using larkspan::ui::CODE_FONT;
 using larkspan::ui::XMLNS;
 
-std::string code() { return std::string(CODE_FONT); }
+std::string code() {
+    return std::string(CODE_FONT);
+}
 
-std::string key_value_page(const std::string& name, const std::string& list, const std::string& add, bool visible) {
-    return R"x(<Grid x:Name=")x" + name + R"x(" Grid.Row="1" Padding="16,8,16,12" RowSpacing="6" Visibility=")x" +
+std::string key_value_page(const std::string& name, const std::string& list, const std::string& add,
+                           bool visible) {
+    return R"x(<Grid x:Name=")x" + name +
+           R"x(" Grid.Row="1" Padding="16,8,16,12" RowSpacing="6" Visibility=")x" +
            (visible ? "Visible" : "Collapsed") + R"x(">
   <Grid.RowDefinitions><RowDefinition Height="Auto"/><RowDefinition Height="*"/><RowDefinition Height="Auto"/></Grid.RowDefinitions>
   <Grid ColumnSpacing="8" Padding="0,0,0,2">
@@ -27,16 +31,20 @@ std::string key_value_page(const std::string& name, const std::string& list, con
     <TextBlock Grid.Column="1" Text="Key" Style="{StaticResource ColumnLabel}"/>
     <TextBlock Grid.Column="2" Text="Value" Style="{StaticResource ColumnLabel}"/>
   </Grid>
-  <ScrollViewer Grid.Row="1" VerticalScrollBarVisibility="Auto"><StackPanel x:Name=")x" + list + R"x(" Spacing="6">
+  <ScrollViewer Grid.Row="1" VerticalScrollBarVisibility="Auto"><StackPanel x:Name=")x" +
+           list + R"x(" Spacing="6">
     <Grid ColumnSpacing="8">
       <Grid.ColumnDefinitions><ColumnDefinition Width="32"/><ColumnDefinition Width="*"/><ColumnDefinition Width="2*"/><ColumnDefinition Width="Auto"/></Grid.ColumnDefinitions>
       <CheckBox IsChecked="True" MinWidth="0" Padding="0" VerticalAlignment="Center" ToolTipService.ToolTip="Include in request"/>
-      <TextBox Grid.Column="1" PlaceholderText="Key" FontFamily=")x" + code() + R"x(" IsSpellCheckEnabled="False"/>
-      <TextBox Grid.Column="2" PlaceholderText="Value" FontFamily=")x" + code() + R"x(" IsSpellCheckEnabled="False"/>
+      <TextBox Grid.Column="1" PlaceholderText="Key" FontFamily=")x" +
+           code() + R"x(" IsSpellCheckEnabled="False"/>
+      <TextBox Grid.Column="2" PlaceholderText="Value" FontFamily=")x" +
+           code() + R"x(" IsSpellCheckEnabled="False"/>
       <Button Grid.Column="3" Height="32" Width="36" Padding="0" Background="Transparent" BorderThickness="0"><FontIcon Glyph="&#xE74D;" FontSize="14"/></Button>
     </Grid>
   </StackPanel></ScrollViewer>
-  <Button x:Name=")x" + add + R"x(" Grid.Row="2" Background="Transparent" BorderThickness="0">
+  <Button x:Name=")x" +
+           add + R"x(" Grid.Row="2" Background="Transparent" BorderThickness="0">
     <StackPanel Orientation="Horizontal" Spacing="8"><FontIcon Glyph="&#xE710;" FontSize="12"/><TextBlock Text="Add"/></StackPanel>
   </Button>
 </Grid>)x";
@@ -44,7 +52,8 @@ std::string key_value_page(const std::string& name, const std::string& list, con
 
 std::string request_page() {
     std::string methods;
-    for (const char* m : {"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS"}) methods += "<x:String>" + std::string(m) + "</x:String>";
+    for (const char* m : {"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS"})
+        methods += "<x:String>" + std::string(m) + "</x:String>";
     return "<Grid " + std::string(XMLNS) + R"x( Padding="16" RowSpacing="12" VerticalAlignment="Stretch">
   <Grid.Resources>
     <Style x:Key="Card" TargetType="Border">
@@ -59,8 +68,11 @@ std::string request_page() {
   <Grid.RowDefinitions><RowDefinition Height="Auto"/><RowDefinition Height="*" MinHeight="200"/><RowDefinition Height="1.3*" MinHeight="200"/></Grid.RowDefinitions>
   <Grid ColumnSpacing="8">
     <Grid.ColumnDefinitions><ColumnDefinition Width="130"/><ColumnDefinition Width="*"/><ColumnDefinition Width="Auto"/><ColumnDefinition Width="Auto"/><ColumnDefinition Width="Auto"/></Grid.ColumnDefinitions>
-    <ComboBox x:Name="MethodBox" SelectedIndex="0" HorizontalAlignment="Stretch" IsEditable="True" FontFamily=")x" + code() + R"x(" FontWeight="SemiBold">)x" + methods + R"x(</ComboBox>
-    <TextBox x:Name="UrlBox" Grid.Column="1" FontFamily=")x" + code() + R"x(" Height="36" Padding="10,8,6,5" IsSpellCheckEnabled="False" PlaceholderText="Enter request URL, e.g. https://httpbin.example/get"/>
+    <ComboBox x:Name="MethodBox" SelectedIndex="0" HorizontalAlignment="Stretch" IsEditable="True" FontFamily=")x" +
+           code() + R"x(" FontWeight="SemiBold">)x" + methods + R"x(</ComboBox>
+    <TextBox x:Name="UrlBox" Grid.Column="1" FontFamily=")x" +
+           code() +
+           R"x(" Height="36" Padding="10,8,6,5" IsSpellCheckEnabled="False" PlaceholderText="Enter request URL, e.g. https://httpbin.example/get"/>
     <Button x:Name="SendButton" Grid.Column="2" Width="48" Height="36" Padding="0" Style="{StaticResource AccentButtonStyle}"><FontIcon Glyph="&#xE724;" FontSize="16"/></Button>
     <Button x:Name="FavoriteButton" Grid.Column="3" Width="48" Height="36" Padding="0"><FontIcon Glyph="&#xE734;" FontSize="16"/></Button>
     <Button x:Name="HistoryButton" Grid.Column="4" Width="48" Height="36" Padding="0"><FontIcon Glyph="&#xE81C;" FontSize="16"/></Button>
@@ -77,17 +89,21 @@ std::string request_page() {
           <ComboBox x:Name="AuthTypeBox" SelectedIndex="0" MinWidth="200"><ComboBoxItem Content="No auth"/><ComboBoxItem Content="Basic"/><ComboBoxItem Content="Bearer token"/><ComboBoxItem Content="API key"/></ComboBox></StackPanel>
         <TextBlock x:Name="AuthNone" TextWrapping="Wrap" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Text="This request does not use any authorization."/>
         <StackPanel x:Name="BasicPanel" Spacing="12" Visibility="Collapsed">
-          <TextBox x:Name="BasicUsernameBox" Header="Username" FontFamily=")x" + code() + R"x(" MinWidth="480" IsSpellCheckEnabled="False"/>
+          <TextBox x:Name="BasicUsernameBox" Header="Username" FontFamily=")x" +
+           code() + R"x(" MinWidth="480" IsSpellCheckEnabled="False"/>
           <StackPanel Spacing="6"><PasswordBox x:Name="BasicPasswordBox" Header="Password" MinWidth="480" PasswordRevealMode="Peek"/>
             <TextBlock Style="{StaticResource ColumnLabel}" TextWrapping="Wrap" Text="Sent as the header  Authorization: Basic &lt;base64 of username:password&gt;"/></StackPanel>
         </StackPanel>
         <StackPanel x:Name="BearerPanel" Spacing="6" Visibility="Collapsed">
-          <TextBox x:Name="BearerTokenBox" Header="Token" FontFamily=")x" + code() + R"x(" MinWidth="480" IsSpellCheckEnabled="False"/>
+          <TextBox x:Name="BearerTokenBox" Header="Token" FontFamily=")x" +
+           code() + R"x(" MinWidth="480" IsSpellCheckEnabled="False"/>
           <TextBlock Style="{StaticResource ColumnLabel}" TextWrapping="Wrap" Text="Sent as the header  Authorization: Bearer &lt;token&gt;"/>
         </StackPanel>
         <StackPanel x:Name="ApiKeyPanel" Spacing="12" Visibility="Collapsed">
-          <TextBox x:Name="ApiKeyNameBox" Header="Key" FontFamily=")x" + code() + R"x(" MinWidth="480" PlaceholderText="e.g. X-API-Key"/>
-          <TextBox x:Name="ApiKeyValueBox" Header="Value" FontFamily=")x" + code() + R"x(" MinWidth="480"/>
+          <TextBox x:Name="ApiKeyNameBox" Header="Key" FontFamily=")x" +
+           code() + R"x(" MinWidth="480" PlaceholderText="e.g. X-API-Key"/>
+          <TextBox x:Name="ApiKeyValueBox" Header="Value" FontFamily=")x" +
+           code() + R"x(" MinWidth="480"/>
           <StackPanel Spacing="4"><TextBlock Text="Add to" Style="{StaticResource ColumnLabel}"/>
             <StackPanel Orientation="Horizontal" Spacing="24"><RadioButton x:Name="ApiKeyInHeader" Content="Header" IsChecked="True"/><RadioButton x:Name="ApiKeyInQuery" Content="Query params"/></StackPanel></StackPanel>
         </StackPanel>
@@ -97,7 +113,9 @@ std::string request_page() {
       <Grid.RowDefinitions><RowDefinition Height="Auto"/><RowDefinition Height="*"/></Grid.RowDefinitions>
       <StackPanel Orientation="Horizontal" Spacing="12"><TextBlock Text="Content type" VerticalAlignment="Center" Style="{StaticResource ColumnLabel}"/>
         <ComboBox x:Name="BodyTypeBox" SelectedIndex="1" MinWidth="200"><ComboBoxItem Content="None"/><ComboBoxItem Content="JSON"/><ComboBoxItem Content="Text"/><ComboBoxItem Content="Form"/><ComboBoxItem Content="XML"/></ComboBox></StackPanel>
-      <TextBox x:Name="BodyBox" Grid.Row="1" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily=")x" + code() + R"x(" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto" PlaceholderText='{}{ "name": "value" }'/>
+      <TextBox x:Name="BodyBox" Grid.Row="1" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily=")x" +
+           code() +
+           R"x(" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto" PlaceholderText='{}{ "name": "value" }'/>
     </Grid>
   </Grid></Border>
   <Border Grid.Row="2" Style="{StaticResource Card}"><Grid>
@@ -110,19 +128,27 @@ std::string request_page() {
     </Grid>
     <Grid Grid.Row="1" Padding="16,4,16,16">
       <TextBlock x:Name="ResponsePlaceholder" HorizontalAlignment="Center" VerticalAlignment="Center" TextAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Text="Enter a URL and click Send to see the response here."/>
-      <TextBox x:Name="ResponseBody" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily=")x" + code() + R"x(" Visibility="Collapsed" PlaceholderText="(empty response body)" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
-      <TextBox x:Name="ResponseHeaders" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily=")x" + code() + R"x(" Visibility="Collapsed" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
+      <TextBox x:Name="ResponseBody" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily=")x" +
+           code() +
+           R"x(" Visibility="Collapsed" PlaceholderText="(empty response body)" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
+      <TextBox x:Name="ResponseHeaders" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily=")x" +
+           code() +
+           R"x(" Visibility="Collapsed" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
     </Grid>
   </Grid></Border>
 </Grid>)x";
 }
 
 std::string history_row(int index) {
-    return "<Grid " + std::string(XMLNS) + R"x( ColumnSpacing="16" Padding="0,8" ToolTipService.ToolTip="GET https://example.test">
+    return "<Grid " + std::string(XMLNS) +
+           R"x( ColumnSpacing="16" Padding="0,8" ToolTipService.ToolTip="GET https://example.test">
   <Grid.ColumnDefinitions><ColumnDefinition Width="96"/><ColumnDefinition Width="*"/><ColumnDefinition Width="64"/><ColumnDefinition Width="Auto"/></Grid.ColumnDefinitions>
-  <TextBlock Text="GET" FontFamily=")x" + code() + R"x(" FontWeight="SemiBold" VerticalAlignment="Center" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
+  <TextBlock Text="GET" FontFamily=")x" +
+           code() +
+           R"x(" FontWeight="SemiBold" VerticalAlignment="Center" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
   <StackPanel Grid.Column="1" VerticalAlignment="Center" Spacing="2">
-    <TextBlock Text="https://example.test/items/)x" + std::to_string(index) + R"x(" FontFamily=")x" + code() + R"x(" TextTrimming="CharacterEllipsis"/>
+    <TextBlock Text="https://example.test/items/)x" +
+           std::to_string(index) + R"x(" FontFamily=")x" + code() + R"x(" TextTrimming="CharacterEllipsis"/>
     <TextBlock Text="2 headers · JSON body · 200 OK" FontSize="12" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
   </StackPanel>
   <Border Grid.Column="2" CornerRadius="4" Padding="8,2" HorizontalAlignment="Center" VerticalAlignment="Center" Background="{ThemeResource SystemFillColorSuccessBackgroundBrush}">
@@ -163,9 +189,12 @@ BENCHMARK(BM_LoadAndShowRequestPage)->Unit(benchmark::kMillisecond);
 
 void BM_Load500RowsIntoAListAndShow(benchmark::State& state) {
     std::vector<std::string> rows;
-    for (int i = 0; i < 500; ++i) rows.push_back(history_row(i));
+    for (int i = 0; i < 500; ++i)
+        rows.push_back(history_row(i));
     Window window = shown_window();
-    auto root = larkspan::ui::load_xaml<Grid>("<Grid " + std::string(XMLNS) + "><ListView x:Name=\"HistoryList\" SelectionMode=\"Single\" Padding=\"0,4\"/></Grid>");
+    auto root = larkspan::ui::load_xaml<Grid>(
+        "<Grid " + std::string(XMLNS) +
+        "><ListView x:Name=\"HistoryList\" SelectionMode=\"Single\" Padding=\"0,4\"/></Grid>");
     if (!root) return;
     window.SetContent(*root);
     testing::process_events();
@@ -189,7 +218,8 @@ BENCHMARK(BM_Load500RowsIntoAListAndShow)->Unit(benchmark::kMillisecond);
 
 void BM_LoadRequestPageOnly(benchmark::State& state) {
     const std::string markup = request_page();
-    for (auto _ : state) benchmark::DoNotOptimize(larkspan::ui::load_xaml<Grid>(markup));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(larkspan::ui::load_xaml<Grid>(markup));
 }
 BENCHMARK(BM_LoadRequestPageOnly)->Unit(benchmark::kMicrosecond);
 

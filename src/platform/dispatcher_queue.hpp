@@ -11,7 +11,7 @@ struct QueueState;
 
 // A copyable handle to the UI thread's queue; safe to copy to and use from other threads.
 class DispatcherQueue {
-public:
+  public:
     DispatcherQueue() = default;
     // The queue of the calling thread: the UI thread's queue on the UI thread (after
     // initialize_platform), a null handle elsewhere.
@@ -25,7 +25,7 @@ public:
 
     explicit DispatcherQueue(std::shared_ptr<detail::QueueState> state) : state_(std::move(state)) {}
 
-private:
+  private:
     std::shared_ptr<detail::QueueState> state_;
 };
 

@@ -30,7 +30,11 @@ enum class HorizontalAlignment : std::uint8_t { Left, Center, Right, Stretch };
 enum class VerticalAlignment : std::uint8_t { Top, Center, Bottom, Stretch };
 enum class Orientation : std::uint8_t { Vertical, Horizontal };
 enum class FocusState : std::uint8_t { Unfocused, Pointer, Keyboard, Programmatic };
-enum class AutoSuggestionBoxTextChangeReason : std::uint8_t { UserInput, ProgrammaticChange, SuggestionChosen };
+enum class AutoSuggestionBoxTextChangeReason : std::uint8_t {
+    UserInput,
+    ProgrammaticChange,
+    SuggestionChosen
+};
 enum class ContentDialogResult : std::uint8_t { None, Primary, Secondary };
 
 enum class VirtualKey : std::int32_t {
@@ -53,9 +57,54 @@ enum class VirtualKey : std::int32_t {
     Down = 40,
     Insert = 45,
     Delete = 46,
-    Number0 = 48, Number1, Number2, Number3, Number4, Number5, Number6, Number7, Number8, Number9,
-    A = 65, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    F1 = 112, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Number0 = 48,
+    Number1,
+    Number2,
+    Number3,
+    Number4,
+    Number5,
+    Number6,
+    Number7,
+    Number8,
+    Number9,
+    A = 65,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    F1 = 112,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
 };
 
 // Bit flags, as the platform has them.
@@ -77,23 +126,23 @@ struct EventToken {
 class RoutedEventArgs {};
 
 class KeyRoutedEventArgs {
-public:
+  public:
     explicit KeyRoutedEventArgs(VirtualKey key) : key_(key) {}
     VirtualKey Key() const { return key_; }
     bool Handled() const { return handled_; }
     void SetHandled(bool handled) { handled_ = handled; }
 
-private:
+  private:
     VirtualKey key_;
     bool handled_ = false;
 };
 
 class DoubleTappedRoutedEventArgs {
-public:
+  public:
     bool Handled() const { return handled_; }
     void SetHandled(bool handled) { handled_ = handled; }
 
-private:
+  private:
     bool handled_ = false;
 };
 
@@ -104,29 +153,29 @@ class WindowEventArgs {};
 class ContentDialogOpenedEventArgs {};
 
 class AutoSuggestBoxTextChangedEventArgs {
-public:
+  public:
     explicit AutoSuggestBoxTextChangedEventArgs(AutoSuggestionBoxTextChangeReason reason) : reason_(reason) {}
     AutoSuggestionBoxTextChangeReason Reason() const { return reason_; }
 
-private:
+  private:
     AutoSuggestionBoxTextChangeReason reason_;
 };
 
 class ContentDialogButtonClickEventArgs {
-public:
+  public:
     bool Cancel() const { return cancel_; }
     void SetCancel(bool cancel) { cancel_ = cancel; }
 
-private:
+  private:
     bool cancel_ = false;
 };
 
 class ContentDialogClosedEventArgs {
-public:
+  public:
     explicit ContentDialogClosedEventArgs(ContentDialogResult result) : result_(result) {}
     ContentDialogResult Result() const { return result_; }
 
-private:
+  private:
     ContentDialogResult result_;
 };
 
@@ -144,14 +193,14 @@ class MenuFlyout;
 // Identity: true when both handles refer to the same element (false when either is null).
 [[nodiscard]] bool same_object(const Object& a, const Object& b);
 
-#define LARKSPAN_HANDLE(Type, Base)                                                                 \
-public:                                                                                             \
-    Type() = default;                                                                               \
-    explicit Type(detail::NodePtr node) : Base(std::move(node)) {}                                  \
+#define LARKSPAN_HANDLE(Type, Base)                                                                          \
+  public:                                                                                                    \
+    Type() = default;                                                                                        \
+    explicit Type(detail::NodePtr node) : Base(std::move(node)) {}                                           \
     static bool accepts(detail::Kind kind);
 
 class Object {
-public:
+  public:
     Object() = default;
     explicit Object(detail::NodePtr node) : node_(std::move(node)) {}
     static bool accepts(detail::Kind) { return true; }
@@ -168,7 +217,7 @@ public:
     // For the layer itself.
     const detail::NodePtr& node() const { return node_; }
 
-protected:
+  protected:
     static detail::Kind kind_of(const detail::NodePtr& node);
     static Failure no_interface();
     detail::NodePtr node_;
@@ -195,7 +244,7 @@ bool collection_index_of(const NodePtr& owner, Slot slot, const NodePtr& item, s
 } // namespace detail
 
 template <class T> class Collection {
-public:
+  public:
     Collection() = default;
     Collection(detail::NodePtr owner, detail::Slot slot) : owner_(std::move(owner)), slot_(slot) {}
 
@@ -213,7 +262,7 @@ public:
         return detail::collection_index_of(owner_, slot_, item.node(), index);
     }
 
-private:
+  private:
     detail::NodePtr owner_;
     detail::Slot slot_ = detail::Slot::Children;
 };
@@ -225,7 +274,8 @@ class UIElement : public Object {
     // The root of the window (or dialog host) this element is shown in; null when in none.
     larkspan::platform::XamlRoot XamlRoot() const;
     EventToken KeyDown(std::function<void(const Object& sender, KeyRoutedEventArgs& args)> handler) const;
-    EventToken DoubleTapped(std::function<void(const Object& sender, DoubleTappedRoutedEventArgs& args)> handler) const;
+    EventToken
+    DoubleTapped(std::function<void(const Object& sender, DoubleTappedRoutedEventArgs& args)> handler) const;
 };
 
 using UIElementCollection = Collection<UIElement>;
@@ -307,14 +357,16 @@ class TextBox : public Control {
     void SelectAll() const;
     // The selected text (empty when nothing is selected).
     std::string SelectedText() const;
-    EventToken TextChanged(std::function<void(const Object& sender, TextChangedEventArgs& args)> handler) const;
+    EventToken
+    TextChanged(std::function<void(const Object& sender, TextChangedEventArgs& args)> handler) const;
 };
 
 class PasswordBox : public Control {
     LARKSPAN_HANDLE(PasswordBox, Control)
     std::string Password() const;
     void SetPassword(std::string_view password) const;
-    EventToken PasswordChanged(std::function<void(const Object& sender, RoutedEventArgs& args)> handler) const;
+    EventToken
+    PasswordChanged(std::function<void(const Object& sender, RoutedEventArgs& args)> handler) const;
 };
 
 class AutoSuggestBox : public Control {
@@ -330,7 +382,8 @@ class AutoSuggestBox : public Control {
     bool IsSuggestionListOpen() const;
     void SetIsSuggestionListOpen(bool open) const;
     EventToken TextChanged(
-        std::function<void(const AutoSuggestBox& sender, AutoSuggestBoxTextChangedEventArgs& args)> handler) const;
+        std::function<void(const AutoSuggestBox& sender, AutoSuggestBoxTextChangedEventArgs& args)> handler)
+        const;
 };
 
 class ComboBoxItem : public Control {
@@ -349,7 +402,8 @@ class ComboBox : public Control {
     std::string Text() const;
     void SetText(std::string_view text) const;
     bool IsEditable() const;
-    EventToken SelectionChanged(std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler) const;
+    EventToken SelectionChanged(
+        std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler) const;
 };
 
 class ButtonBase : public Control {
@@ -400,7 +454,8 @@ class SelectorBar : public Control {
     SelectorBarItem SelectedItem() const; // null when none
     void SetSelectedItem(const SelectorBarItem& item) const;
     EventToken SelectionChanged(
-        std::function<void(const SelectorBar& sender, SelectorBarSelectionChangedEventArgs& args)> handler) const;
+        std::function<void(const SelectorBar& sender, SelectorBarSelectionChangedEventArgs& args)> handler)
+        const;
 };
 
 class ListView : public Control {
@@ -410,7 +465,8 @@ class ListView : public Control {
     std::int32_t SelectedIndex() const; // -1 when none
     void SetSelectedIndex(std::int32_t index) const;
     UIElement SelectedItem() const;
-    EventToken SelectionChanged(std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler) const;
+    EventToken SelectionChanged(
+        std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler) const;
 };
 
 class ProgressRing : public Control {
@@ -473,12 +529,12 @@ class TabViewItem : public Control {
 };
 
 class TabViewTabCloseRequestedEventArgs {
-public:
+  public:
     explicit TabViewTabCloseRequestedEventArgs(larkspan::platform::TabViewItem tab) : tab_(std::move(tab)) {}
     larkspan::platform::TabViewItem Tab() const { return tab_; }
     Object Item() const { return tab_; }
 
-private:
+  private:
     larkspan::platform::TabViewItem tab_;
 };
 
@@ -491,8 +547,10 @@ class TabView : public Control {
     void SetSelectedItem(const Object& item) const;
     std::int32_t SelectedIndex() const;
     void SetSelectedIndex(std::int32_t index) const;
-    EventToken SelectionChanged(std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler) const;
-    EventToken AddTabButtonClick(std::function<void(const TabView& sender, const Object& args)> handler) const;
+    EventToken SelectionChanged(
+        std::function<void(const Object& sender, SelectionChangedEventArgs& args)> handler) const;
+    EventToken
+    AddTabButtonClick(std::function<void(const TabView& sender, const Object& args)> handler) const;
     EventToken TabCloseRequested(
         std::function<void(const TabView& sender, TabViewTabCloseRequestedEventArgs& args)> handler) const;
 };
@@ -520,12 +578,16 @@ class ContentDialog : public Control {
     [[nodiscard]] Result<void> ShowAsync() const;
     void Hide() const;
     bool IsOpen() const;
-    EventToken Opened(std::function<void(const ContentDialog& sender, ContentDialogOpenedEventArgs& args)> handler) const;
+    EventToken Opened(
+        std::function<void(const ContentDialog& sender, ContentDialogOpenedEventArgs& args)> handler) const;
     EventToken PrimaryButtonClick(
-        std::function<void(const ContentDialog& sender, ContentDialogButtonClickEventArgs& args)> handler) const;
+        std::function<void(const ContentDialog& sender, ContentDialogButtonClickEventArgs& args)> handler)
+        const;
     EventToken CloseButtonClick(
-        std::function<void(const ContentDialog& sender, ContentDialogButtonClickEventArgs& args)> handler) const;
-    EventToken Closed(std::function<void(const ContentDialog& sender, ContentDialogClosedEventArgs& args)> handler) const;
+        std::function<void(const ContentDialog& sender, ContentDialogButtonClickEventArgs& args)> handler)
+        const;
+    EventToken Closed(
+        std::function<void(const ContentDialog& sender, ContentDialogClosedEventArgs& args)> handler) const;
 };
 
 class Window : public Object {
@@ -554,7 +616,7 @@ class Window : public Object {
 // Parses markup into a new element tree; the root's fragment is its name scope.
 // A failure carries XAML_PARSE_CODE and a message with the line and column.
 class XamlReader {
-public:
+  public:
     [[nodiscard]] static Result<Object> Load(std::string_view xaml);
 };
 

@@ -8,17 +8,29 @@ std::string escape_attr(std::string_view text) {
     // Only ASCII bytes are replaced, so every other scalar value's UTF-8 bytes pass unchanged.
     for (const char c : text) {
         switch (c) {
-        case '"': escaped += "&quot;"; break;
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += c; break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        default:
+            escaped += c;
+            break;
         }
     }
     return escaped;
 }
 
-Result<platform::Object> load_xaml_object(std::string_view xaml) { return platform::XamlReader::Load(xaml); }
+Result<platform::Object> load_xaml_object(std::string_view xaml) {
+    return platform::XamlReader::Load(xaml);
+}
 
 Result<platform::Object> find_named_object(const platform::Object& root, std::string_view name) {
     auto element = root.as<platform::FrameworkElement>();

@@ -18,7 +18,7 @@ std::string dialog_markup(const char* default_button) {
 }
 
 class DialogTest : public GalleryTest {
-protected:
+  protected:
     ContentDialog open(const char* default_button = "Primary") {
         ContentDialog dialog = must(ui::load_xaml<ContentDialog>(dialog_markup(default_button)));
         dialog.SetXamlRoot(named<UIElement>("UrlBox").XamlRoot());
@@ -28,7 +28,9 @@ protected:
             input.SelectAll();
             input.Focus(FocusState::Programmatic);
         });
-        dialog.Closed([this](const ContentDialog&, ContentDialogClosedEventArgs& args) { results.push_back(args.Result()); });
+        dialog.Closed([this](const ContentDialog&, ContentDialogClosedEventArgs& args) {
+            results.push_back(args.Result());
+        });
         must(ui::find_named<TextBox>(dialog, "Input")).SetText("GET example.test");
         EXPECT_TRUE(dialog.ShowAsync().has_value());
         return dialog;
@@ -89,7 +91,8 @@ TEST_F(DialogTest, EscapeAndTheCloseButtonClose) {
     auto* overlay = static_cast<QWidget*>(testing::dialog_widget(again));
     QTest::mouseClick(overlay->findChild<QWidget*>("CloseButton"), Qt::LeftButton);
     EXPECT_FALSE(again.IsOpen());
-    EXPECT_EQ(results, (std::vector<ContentDialogResult>{ContentDialogResult::None, ContentDialogResult::None}));
+    EXPECT_EQ(results,
+              (std::vector<ContentDialogResult>{ContentDialogResult::None, ContentDialogResult::None}));
 }
 
 TEST_F(DialogTest, EnterPressesTheDefaultButtonAndCancelKeepsItOpen) {

@@ -35,19 +35,22 @@ TEST(DispatcherQueue, DeliversFromEightThreadsOnTheUiThreadInOrderPerThread) {
             }
         });
     }
-    for (auto& worker : workers) worker.join();
+    for (auto& worker : workers)
+        worker.join();
     EXPECT_EQ(refused.load(), 0);
     ASSERT_TRUE(larkspan::platform::testing::wait_until(
         [&] {
             std::size_t total = 0;
-            for (auto& s : seen) total += s.size();
+            for (auto& s : seen)
+                total += s.size();
             return total == THREADS * EACH;
         },
         10000));
     EXPECT_EQ(off_thread, 0);
     for (auto& s : seen) {
         std::vector<int> expected(EACH);
-        for (int i = 0; i < EACH; ++i) expected[static_cast<std::size_t>(i)] = i;
+        for (int i = 0; i < EACH; ++i)
+            expected[static_cast<std::size_t>(i)] = i;
         EXPECT_EQ(s, expected);
     }
     EXPECT_FALSE(DispatcherQueue().TryEnqueue([] {}));

@@ -44,8 +44,12 @@ inline std::string gallery_markup() {
   </MenuBar>
   <Grid Grid.Row="1" ColumnSpacing="8">
     <Grid.ColumnDefinitions><ColumnDefinition Width="130"/><ColumnDefinition Width="*"/><ColumnDefinition Width="Auto"/><ColumnDefinition Width="Auto"/></Grid.ColumnDefinitions>
-    <ComboBox x:Name="MethodBox" SelectedIndex="0" HorizontalAlignment="Stretch" IsEditable="True" FontFamily=")" + code + R"(" FontWeight="SemiBold" AutomationProperties.Name="HTTP method" ToolTipService.ToolTip="HTTP method"><x:String>GET</x:String><x:String>POST</x:String><x:String>PUT</x:String></ComboBox>
-    <TextBox x:Name="UrlBox" Grid.Column="1" FontFamily=")" + code + R"(" Height="36" Padding="10,8,6,5" IsSpellCheckEnabled="False" PlaceholderText="Enter request URL"/>
+    <ComboBox x:Name="MethodBox" SelectedIndex="0" HorizontalAlignment="Stretch" IsEditable="True" FontFamily=")" +
+           code +
+           R"(" FontWeight="SemiBold" AutomationProperties.Name="HTTP method" ToolTipService.ToolTip="HTTP method"><x:String>GET</x:String><x:String>POST</x:String><x:String>PUT</x:String></ComboBox>
+    <TextBox x:Name="UrlBox" Grid.Column="1" FontFamily=")" +
+           code +
+           R"(" Height="36" Padding="10,8,6,5" IsSpellCheckEnabled="False" PlaceholderText="Enter request URL"/>
     <Button x:Name="SendButton" Grid.Column="2" Width="48" Height="36" Padding="0" Style="{StaticResource AccentButtonStyle}" AutomationProperties.Name="Send"><FontIcon Glyph="&#xE724;" FontSize="16"/></Button>
     <Button x:Name="FavoriteButton" Grid.Column="3" Width="48" Height="36" Padding="0"><FontIcon Glyph="&#xE734;" FontSize="16"/></Button>
   </Grid>
@@ -61,7 +65,8 @@ inline std::string gallery_markup() {
         <HyperlinkButton x:Name="Website" Content="larkspan.example" Padding="0"/>
       </StackPanel>
       <StackPanel Orientation="Horizontal" Spacing="12">
-        <AutoSuggestBox x:Name="Key" PlaceholderText="Header" Width="200" UpdateTextOnSelect="True" FontFamily=")" + code + R"("/>
+        <AutoSuggestBox x:Name="Key" PlaceholderText="Header" Width="200" UpdateTextOnSelect="True" FontFamily=")" +
+           code + R"("/>
         <PasswordBox x:Name="Secret" Header="Password" Width="200" PasswordRevealMode="Peek"/>
         <Border CornerRadius="4" Padding="8,2" VerticalAlignment="Center" Background="{ThemeResource SystemFillColorSuccessBackgroundBrush}">
           <TextBlock Text="200 OK" FontWeight="SemiBold" Foreground="{ThemeResource SystemFillColorSuccessBrush}"/>
@@ -84,11 +89,15 @@ inline std::string gallery_markup() {
 }
 
 inline std::string history_row(int index) {
-    return "<Grid " + std::string(ui::XMLNS) + R"( ColumnSpacing="16" Padding="0,8" ToolTipService.ToolTip="row">
+    return "<Grid " + std::string(ui::XMLNS) +
+           R"( ColumnSpacing="16" Padding="0,8" ToolTipService.ToolTip="row">
   <Grid.ColumnDefinitions><ColumnDefinition Width="96"/><ColumnDefinition Width="*"/><ColumnDefinition Width="64"/><ColumnDefinition Width="Auto"/></Grid.ColumnDefinitions>
-  <TextBlock Text="GET" FontFamily=")" + std::string(ui::CODE_FONT) + R"(" FontWeight="SemiBold" VerticalAlignment="Center" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
+  <TextBlock Text="GET" FontFamily=")" +
+           std::string(ui::CODE_FONT) +
+           R"(" FontWeight="SemiBold" VerticalAlignment="Center" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
   <StackPanel Grid.Column="1" VerticalAlignment="Center" Spacing="2">
-    <TextBlock Text="https://example.test/items/)" + std::to_string(index) + R"(" TextTrimming="CharacterEllipsis"/>
+    <TextBlock Text="https://example.test/items/)" +
+           std::to_string(index) + R"(" TextTrimming="CharacterEllipsis"/>
     <TextBlock Text="2 headers · 200 OK" FontSize="12" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
   </StackPanel>
   <Border Grid.Column="2" CornerRadius="4" Padding="8,2" HorizontalAlignment="Center" VerticalAlignment="Center" Background="{ThemeResource SystemFillColorSuccessBackgroundBrush}">
@@ -101,7 +110,8 @@ inline std::string history_row(int index) {
 inline std::string tab_header(const std::string& title) {
     return "<StackPanel " + std::string(ui::XMLNS) + R"( Orientation="Horizontal" Spacing="6">
   <TextBlock x:Name="HeaderMethod" Text="GET" FontSize="12" FontWeight="SemiBold" VerticalAlignment="Center" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
-  <TextBlock x:Name="HeaderTitle" Text=")" + ui::escape_attr(title) + R"(" VerticalAlignment="Center" TextTrimming="CharacterEllipsis"/>
+  <TextBlock x:Name="HeaderTitle" Text=")" +
+           ui::escape_attr(title) + R"(" VerticalAlignment="Center" TextTrimming="CharacterEllipsis"/>
 </StackPanel>)";
 }
 
@@ -120,7 +130,7 @@ template <class T> T must(Result<T> result) {
 
 // A shown window holding the gallery; widgets are found by their element names.
 class GalleryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         window = Window::create();
         window.SetTitle("Gallery");

@@ -5,15 +5,17 @@ namespace larkspan::platform_test {
 namespace {
 
 class LayoutTest : public ::testing::Test {
-protected:
+  protected:
     // Shows the markup as the whole content of a window of the given size.
     Grid show(const std::string& body, const std::string& attributes, int width, int height) {
         window = Window::create();
-        Grid grid = must(ui::load_xaml<Grid>("<Grid " + std::string(ui::XMLNS) + " " + attributes + ">" + body + "</Grid>"));
+        Grid grid = must(ui::load_xaml<Grid>("<Grid " + std::string(ui::XMLNS) + " " + attributes + ">" +
+                                             body + "</Grid>"));
         window.SetContent(grid);
         window.Resize(width, height);
         window.Activate();
-        EXPECT_TRUE(testing::wait_until([&] { return static_cast<QWidget*>(testing::window_widget(window))->isVisible(); }, 5000));
+        EXPECT_TRUE(testing::wait_until(
+            [&] { return static_cast<QWidget*>(testing::window_widget(window))->isVisible(); }, 5000));
         testing::process_events();
         return grid;
     }
@@ -41,7 +43,8 @@ TEST_F(LayoutTest, PixelAutoAndStarTracksWithSpacing) {
   <Border x:Name="Middle" Grid.Row="1" Grid.ColumnSpan="4"/>
   <Border x:Name="Bottom" Grid.Row="2" Grid.ColumnSpan="4" Margin="5,6,7,8"/>
   <Border x:Name="Overlay" Grid.Row="2" Grid.ColumnSpan="4" Width="20" Height="20" HorizontalAlignment="Right" VerticalAlignment="Bottom"/>
-)", R"(Padding="10" ColumnSpacing="10" RowSpacing="4")", 650, 500);
+)",
+                     R"(Padding="10" ColumnSpacing="10" RowSpacing="4")", 650, 500);
     // 650 - 20 padding - 30 spacing = 600; 100 + 70 leave 430 for 1* and 2*.
     EXPECT_EQ(geometry(grid, "Pixel"), QRect(10, 10, 100, 40));
     EXPECT_EQ(geometry(grid, "Auto"), QRect(120, 10, 70, 10));
@@ -66,7 +69,8 @@ TEST_F(LayoutTest, StackSpacingCollapsedChildrenAndAlignment) {
       <Border x:Name="D" Width="10" Height="40"/>
     </StackPanel>
   </StackPanel>
-)", "", 400, 300);
+)",
+                     "", 400, 300);
     EXPECT_EQ(geometry(grid, "Column"), QRect(0, 0, 80, 20 + 6 + 30 + 6 + 40));
     EXPECT_EQ(geometry(grid, "A"), QRect(15, 0, 50, 20));
     EXPECT_EQ(geometry(grid, "B"), QRect(0, 26, 80, 30));
@@ -81,9 +85,11 @@ TEST_F(LayoutTest, TrimmedTextShrinksAndElides) {
     const std::string long_text(200, 'w');
     auto grid = show(R"(
   <Grid.ColumnDefinitions><ColumnDefinition Width="*"/><ColumnDefinition Width="Auto"/></Grid.ColumnDefinitions>
-  <TextBlock x:Name="Trimmed" TextTrimming="CharacterEllipsis" Text=")" + long_text + R"("/>
+  <TextBlock x:Name="Trimmed" TextTrimming="CharacterEllipsis" Text=")" +
+                         long_text + R"("/>
   <TextBlock x:Name="Fixed" Grid.Column="1" Text="12:04"/>
-)", "", 300, 100);
+)",
+                     "", 300, 100);
     const QRect trimmed = geometry(grid, "Trimmed");
     const QRect fixed = geometry(grid, "Fixed");
     auto* w = static_cast<QWidget*>(testing::widget_of(must(ui::find_named<UIElement>(grid, "Trimmed"))));

@@ -34,26 +34,43 @@ TEST(MarkupReader, RefusesWithCodeLineAndColumn) {
     const BadCase cases[] = {
         {"malformed", "<Grid " + ns + ">\n  <TextBlock>\n</Grid>", 3, 0, "not well-formed"},
         {"unknown element", "<Grid " + ns + ">\n  <Gird/>\n</Grid>", 2, 3, "'Gird' was not found"},
-        {"unknown property", "<Grid " + ns + ">\n\n    <TextBlock Txet=\"a\"/></Grid>", 3, 5, "'Txet' was not found in type 'TextBlock'"},
+        {"unknown property", "<Grid " + ns + ">\n\n    <TextBlock Txet=\"a\"/></Grid>", 3, 5,
+         "'Txet' was not found in type 'TextBlock'"},
         {"property of another type", "<Grid " + ns + " Orientation=\"Horizontal\"/>", 1, 1, "'Orientation'"},
         {"unknown enum value", "<StackPanel " + ns + " Orientation=\"Sideways\"/>", 1, 1, "'Sideways'"},
         {"bad number", "<Grid " + ns + " Width=\"12px\"/>", 1, 1, "'12px'"},
-        {"bad track", "<Grid " + ns + "><Grid.RowDefinitions><RowDefinition Height=\"x*\"/></Grid.RowDefinitions></Grid>", 1, 0, "GridLength"},
+        {"bad track",
+         "<Grid " + ns + "><Grid.RowDefinitions><RowDefinition Height=\"x*\"/></Grid.RowDefinitions></Grid>",
+         1, 0, "GridLength"},
         {"negative row", "<Grid " + ns + "><TextBlock Grid.Row=\"-1\"/></Grid>", 1, 0, "row"},
-        {"unknown theme brush", "<TextBlock " + ns + " Foreground=\"{ThemeResource NoSuchBrush}\"/>", 1, 1, "NoSuchBrush"},
-        {"unknown static resource", "<Border " + ns + " Style=\"{StaticResource Missing}\"/>", 1, 1, "'Missing'"},
+        {"unknown theme brush", "<TextBlock " + ns + " Foreground=\"{ThemeResource NoSuchBrush}\"/>", 1, 1,
+         "NoSuchBrush"},
+        {"unknown static resource", "<Border " + ns + " Style=\"{StaticResource Missing}\"/>", 1, 1,
+         "'Missing'"},
         {"unknown markup extension", "<TextBlock " + ns + " Text=\"{Binding Name}\"/>", 1, 1, "'Binding'"},
-        {"unclosed markup extension", "<TextBlock " + ns + " Text=\"{ThemeResource X\"/>", 1, 1, "not closed"},
+        {"unclosed markup extension", "<TextBlock " + ns + " Text=\"{ThemeResource X\"/>", 1, 1,
+         "not closed"},
         {"no namespace", "<Grid/>", 1, 1, "namespace"},
         {"undeclared entity", "<TextBlock " + ns + " Text=\"&nope;\"/>", 1, 0, "nope"},
-        {"duplicate name", "<Grid " + ns + "><TextBlock x:Name=\"A\"/><TextBlock x:Name=\"A\"/></Grid>", 1, 0, "'A' already exists"},
+        {"duplicate name", "<Grid " + ns + "><TextBlock x:Name=\"A\"/><TextBlock x:Name=\"A\"/></Grid>", 1, 0,
+         "'A' already exists"},
         {"text in a panel", "<Grid " + ns + ">loose text</Grid>", 1, 0, "text content"},
         {"two contents", "<Border " + ns + "><TextBlock/><TextBlock/></Border>", 1, 0, "one content"},
         {"wrong item", "<ComboBox " + ns + "><TextBlock/></ComboBox>", 1, 0, "cannot be a child"},
-        {"style of another type", "<Grid " + ns + "><Grid.Resources><Style x:Key=\"S\" TargetType=\"Border\"/></Grid.Resources><TextBlock Style=\"{StaticResource S}\"/></Grid>", 1, 0, "target type"},
-        {"bad setter", "<Grid " + ns + "><Grid.Resources><Style x:Key=\"S\" TargetType=\"Border\">\n<Setter Property=\"Glow\" Value=\"1\"/></Style></Grid.Resources></Grid>", 2, 1, "'Glow'"},
+        {"style of another type",
+         "<Grid " + ns +
+             "><Grid.Resources><Style x:Key=\"S\" TargetType=\"Border\"/></Grid.Resources><TextBlock "
+             "Style=\"{StaticResource S}\"/></Grid>",
+         1, 0, "target type"},
+        {"bad setter",
+         "<Grid " + ns +
+             "><Grid.Resources><Style x:Key=\"S\" TargetType=\"Border\">\n<Setter Property=\"Glow\" "
+             "Value=\"1\"/></Style></Grid.Resources></Grid>",
+         2, 1, "'Glow'"},
         {"unknown glyph", "<FontIcon " + ns + " Glyph=\"&#xE000;\"/>", 1, 1, "glyph"},
-        {"resource without key", "<Grid " + ns + "><Grid.Resources><Style TargetType=\"Border\"/></Grid.Resources></Grid>", 1, 0, "x:Key"},
+        {"resource without key",
+         "<Grid " + ns + "><Grid.Resources><Style TargetType=\"Border\"/></Grid.Resources></Grid>", 1, 0,
+         "x:Key"},
         {"empty", "", 1, 1, "empty"},
         {"document type", "<!DOCTYPE Grid [<!ENTITY a \"b\">]><Grid " + ns + "/>", 1, 0, "not"},
         {"mismatched end tag", "<Grid " + ns + ">\n<Border></Grid></Border>", 2, 9, "does not match"},
@@ -74,14 +91,16 @@ TEST(MarkupReader, RefusesWithCodeLineAndColumn) {
         const std::string position = "[Line: " + std::to_string(c.line);
         EXPECT_NE(loaded.error().message.find(position), std::string::npos) << loaded.error().message;
         if (c.column > 0) {
-            EXPECT_NE(loaded.error().message.find("Position: " + std::to_string(c.column) + "]"), std::string::npos)
+            EXPECT_NE(loaded.error().message.find("Position: " + std::to_string(c.column) + "]"),
+                      std::string::npos)
                 << loaded.error().message;
         }
     }
 }
 
 TEST(MarkupReader, ReadsTheXmlItUses) {
-    const std::string xaml = "<?xml version=\"1.0\"?>\r\n<!-- a row -->\r\n<StackPanel " + std::string(XMLNS) +
+    const std::string xaml = "<?xml version=\"1.0\"?>\r\n<!-- a row -->\r\n<StackPanel " +
+                             std::string(XMLNS) +
                              ">\r\n  <TextBlock x:Name='Single' Text='say \"hi\"'/>\r\n"
                              "  <TextBlock x:Name=\"Spaces\" Text=\"a\tb\nc&#10;d\"/>\r\n"
                              "  <TextBlock x:Name=\"Data\"><![CDATA[<raw> & text]]></TextBlock>\r\n"
@@ -115,9 +134,15 @@ TEST(MarkupReader, DamagedMarkupFailsCleanly) {
         for (std::uint32_t edits = 1 + random(4); edits > 0; --edits) {
             const std::size_t at = random(static_cast<std::uint32_t>(text.size()));
             switch (random(3)) {
-            case 0: text.erase(at, 1 + random(8)); break;
-            case 1: text.insert(at, 1, alphabet[random(static_cast<std::uint32_t>(alphabet.size()))]); break;
-            default: text[at] = alphabet[random(static_cast<std::uint32_t>(alphabet.size()))]; break;
+            case 0:
+                text.erase(at, 1 + random(8));
+                break;
+            case 1:
+                text.insert(at, 1, alphabet[random(static_cast<std::uint32_t>(alphabet.size()))]);
+                break;
+            default:
+                text[at] = alphabet[random(static_cast<std::uint32_t>(alphabet.size()))];
+                break;
             }
         }
         auto loaded = XamlReader::Load(text);
@@ -132,8 +157,10 @@ TEST(MarkupReader, DamagedMarkupFailsCleanly) {
 
 TEST(MarkupReader, DeepNestingIsRefusedNotFatal) {
     std::string xaml;
-    for (int i = 0; i < 5000; ++i) xaml += i == 0 ? "<Border " + std::string(XMLNS) + ">" : "<Border>";
-    for (int i = 0; i < 5000; ++i) xaml += "</Border>";
+    for (int i = 0; i < 5000; ++i)
+        xaml += i == 0 ? "<Border " + std::string(XMLNS) + ">" : "<Border>";
+    for (int i = 0; i < 5000; ++i)
+        xaml += "</Border>";
     auto loaded = XamlReader::Load(xaml);
     ASSERT_FALSE(loaded.has_value());
     EXPECT_NE(loaded.error().message.find("nested too deeply"), std::string::npos);
@@ -161,7 +188,8 @@ TEST(MarkupReader, ReadsPropertiesResourcesStylesAndEscapes) {
     EXPECT_FALSE(XamlReader::Load(xaml).has_value());
 
     std::string good = xaml;
-    good.erase(good.find("  <MenuFlyout"), std::string("  <MenuFlyout x:Name=\"NotAnElementChild\"/>\n").size());
+    good.erase(good.find("  <MenuFlyout"),
+               std::string("  <MenuFlyout x:Name=\"NotAnElementChild\"/>\n").size());
     auto grid = load_xaml<Grid>(good);
     ASSERT_TRUE(grid.has_value()) << to_text(grid.error());
     auto styled = find_named<TextBlock>(*grid, "Styled");
@@ -175,12 +203,14 @@ TEST(MarkupReader, ReadsPropertiesResourcesStylesAndEscapes) {
     EXPECT_EQ(methods->Items().Size(), 2u);
     auto kinds = find_named<ComboBox>(*grid, "Kinds");
     ASSERT_TRUE(kinds.has_value());
-    EXPECT_EQ(kinds->Items().GetAt(1).as<ComboBoxItem>()->Content().as<PropertyValue>()->GetString(), "Basic");
+    EXPECT_EQ(kinds->Items().GetAt(1).as<ComboBoxItem>()->Content().as<PropertyValue>()->GetString(),
+              "Basic");
     EXPECT_EQ(grid->Children().Size(), 7u);
 }
 
 TEST(MarkupReader, TypedAccessFollowsTheTypeTree) {
-    auto grid = load_xaml<Panel>(root("Grid", "", R"(<CheckBox x:Name="C"/><RadioButton x:Name="R"/><HyperlinkButton x:Name="H"/>)"));
+    auto grid = load_xaml<Panel>(
+        root("Grid", "", R"(<CheckBox x:Name="C"/><RadioButton x:Name="R"/><HyperlinkButton x:Name="H"/>)"));
     ASSERT_TRUE(grid.has_value());
     auto check = find_named<ToggleButton>(*grid, "C");
     EXPECT_TRUE(check.has_value());
@@ -208,19 +238,23 @@ TEST(MarkupHelpers, EscapeAttrReplacesOnlyTheFourCharacters) {
         {"caf\xC3\xA9 \xF0\x9F\x8C\xB8", "caf\xC3\xA9 \xF0\x9F\x8C\xB8"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(escape_attr(c.in), c.out) << c.in;
+    for (const auto& c : cases)
+        EXPECT_EQ(escape_attr(c.in), c.out) << c.in;
 }
 
 TEST(MarkupHelpers, EscapedValuesLoadBackUnchanged) {
-    for (const std::string value : {"Say \"hi\" & <go>", "it's", "caf\xC3\xA9 \xF0\x9F\x8C\xB8 \xE2\x80\x94"}) {
-        auto text = load_xaml<TextBlock>("<TextBlock " + std::string(XMLNS) + " Text=\"" + escape_attr(value) + "\"/>");
+    for (const std::string value :
+         {"Say \"hi\" & <go>", "it's", "caf\xC3\xA9 \xF0\x9F\x8C\xB8 \xE2\x80\x94"}) {
+        auto text = load_xaml<TextBlock>("<TextBlock " + std::string(XMLNS) + " Text=\"" +
+                                         escape_attr(value) + "\"/>");
         ASSERT_TRUE(text.has_value()) << value;
         EXPECT_EQ(text->Text(), value);
     }
 }
 
 TEST(MarkupHelpers, BraceValueIsReadAsMarkupExtension) {
-    auto text = load_xaml<TextBlock>("<TextBlock " + std::string(XMLNS) + " Text=\"" + escape_attr("{Not a value}") + "\"/>");
+    auto text = load_xaml<TextBlock>("<TextBlock " + std::string(XMLNS) + " Text=\"" +
+                                     escape_attr("{Not a value}") + "\"/>");
     ASSERT_FALSE(text.has_value());
     EXPECT_EQ(text.error().code, XAML_PARSE_CODE);
 }

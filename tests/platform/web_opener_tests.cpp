@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 using larkspan::platform::open_web_address;
 
 class WebOpenerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "larkspan-opener-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -33,7 +33,8 @@ protected:
     void install_opener(int status) {
         const fs::path script = fs::path(folder) / "xdg-open";
         std::ofstream out(script);
-        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << folder << "/args'; done\nexit " << status << "\n";
+        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << folder << "/args'; done\nexit "
+            << status << "\n";
         out.close();
         fs::permissions(script, fs::perms::owner_all);
     }

@@ -24,7 +24,8 @@ TEST_F(GalleryTest, TypingFlowsIntoTextAndCodeFlowsIntoTheBox) {
     url.SetText("http://b.test/\xC3\xA9");
     EXPECT_EQ(line->text(), QString::fromUtf8("http://b.test/\xC3\xA9"));
     EXPECT_EQ(changes, 15);
-    EXPECT_EQ(line->font().family(), QString::fromStdString(testing::resolved_font_family(std::string(ui::CODE_FONT))));
+    EXPECT_EQ(line->font().family(),
+              QString::fromStdString(testing::resolved_font_family(std::string(ui::CODE_FONT))));
     url.SelectAll();
     EXPECT_EQ(url.SelectedText(), "http://b.test/\xC3\xA9");
 }
@@ -41,7 +42,8 @@ TEST_F(GalleryTest, HandledKeyStopsBeforeTheControl) {
     QTest::keyClick(line, Qt::Key_Return);
     QTest::keyClick(line, Qt::Key_Delete);
     EXPECT_EQ(url.Text(), "ab");
-    EXPECT_EQ(keys, (std::vector<VirtualKey>{VirtualKey::A, VirtualKey::Z, VirtualKey::B, VirtualKey::Enter, VirtualKey::Delete}));
+    EXPECT_EQ(keys, (std::vector<VirtualKey>{VirtualKey::A, VirtualKey::Z, VirtualKey::B, VirtualKey::Enter,
+                                             VirtualKey::Delete}));
 }
 
 TEST_F(GalleryTest, ButtonsTogglesAndRadioGroups) {
@@ -125,7 +127,8 @@ TEST_F(GalleryTest, SuggestionsTellUserInputFromCodeAndChoice) {
     std::vector<AutoSuggestionBoxTextChangeReason> reasons;
     key.TextChanged([&](const AutoSuggestBox& box, AutoSuggestBoxTextChangedEventArgs& args) {
         reasons.push_back(args.Reason());
-        if (args.Reason() == AutoSuggestionBoxTextChangeReason::UserInput) box.SetItemsSource({"Accept", "Accept-Encoding"});
+        if (args.Reason() == AutoSuggestionBoxTextChangeReason::UserInput)
+            box.SetItemsSource({"Accept", "Accept-Encoding"});
     });
     auto* line = widget<QLineEdit>("Key");
     line->setFocus();
@@ -139,7 +142,8 @@ TEST_F(GalleryTest, SuggestionsTellUserInputFromCodeAndChoice) {
     ASSERT_TRUE(testing::wait_until([&] { return key.Text() == "Accept-Encoding"; }, 5000));
     key.SetText("Host");
     using R = AutoSuggestionBoxTextChangeReason;
-    EXPECT_EQ(reasons, (std::vector<R>{R::UserInput, R::UserInput, R::UserInput, R::SuggestionChosen, R::ProgrammaticChange}));
+    EXPECT_EQ(reasons, (std::vector<R>{R::UserInput, R::UserInput, R::UserInput, R::SuggestionChosen,
+                                       R::ProgrammaticChange}));
     key.SetItemsSource({});
     EXPECT_FALSE(key.IsSuggestionListOpen());
 }
@@ -189,16 +193,19 @@ TEST_F(GalleryTest, AcceleratorsWorkWithFocusAnywhere) {
 TEST_F(GalleryTest, TabsSelectCloseAddAndOpenTheirMenu) {
     auto tabs = named<TabView>("Tabs");
     std::vector<int> selections;
-    tabs.SelectionChanged([&](const Object&, SelectionChangedEventArgs&) { selections.push_back(tabs.SelectedIndex()); });
+    tabs.SelectionChanged(
+        [&](const Object&, SelectionChangedEventArgs&) { selections.push_back(tabs.SelectedIndex()); });
     int adds = 0;
     tabs.AddTabButtonClick([&](const TabView&, const Object&) { ++adds; });
     TabViewItem closed_tab;
-    tabs.TabCloseRequested([&](const TabView&, TabViewTabCloseRequestedEventArgs& args) { closed_tab = args.Tab(); });
+    tabs.TabCloseRequested(
+        [&](const TabView&, TabViewTabCloseRequestedEventArgs& args) { closed_tab = args.Tab(); });
     std::vector<TabViewItem> items;
     for (const char* title : {"first", "second", "third with a long title that does not fit"}) {
         auto item = TabViewItem::create();
         item.SetHeader(must(ui::load_xaml<Panel>(tab_header(title))));
-        item.SetContent(must(ui::load_xaml<Grid>("<Grid " + std::string(ui::XMLNS) + "><TextBlock Text=\"page\"/></Grid>")));
+        item.SetContent(must(
+            ui::load_xaml<Grid>("<Grid " + std::string(ui::XMLNS) + "><TextBlock Text=\"page\"/></Grid>")));
         item.SetHorizontalContentAlignment(HorizontalAlignment::Stretch);
         item.SetVerticalContentAlignment(VerticalAlignment::Stretch);
         item.SetContextFlyout(must(ui::load_xaml<MenuFlyout>(tab_menu())));
@@ -241,7 +248,8 @@ TEST_F(GalleryTest, TabsSelectCloseAddAndOpenTheirMenu) {
 
 TEST_F(GalleryTest, ListViewRealizesOnlyTheRowsInView) {
     auto list = named<ListView>("HistoryList");
-    for (int i = 0; i < 500; ++i) list.Items().Append(must(ui::load_xaml<UIElement>(history_row(i))));
+    for (int i = 0; i < 500; ++i)
+        list.Items().Append(must(ui::load_xaml<UIElement>(history_row(i))));
     ASSERT_TRUE(testing::wait_until([&] { return testing::realized_row_count(list) > 0; }, 5000));
     const int realized = testing::realized_row_count(list);
     EXPECT_LT(realized, 30);
@@ -270,7 +278,8 @@ TEST_F(GalleryTest, ListViewRealizesOnlyTheRowsInView) {
 
     // Jumping to the end realizes the last rows and lets the first ones go.
     QTest::keyClick(view, Qt::Key_End);
-    ASSERT_TRUE(testing::wait_until([&] { return testing::widget_of(list.Items().GetAt(499)) != nullptr; }, 5000));
+    ASSERT_TRUE(
+        testing::wait_until([&] { return testing::widget_of(list.Items().GetAt(499)) != nullptr; }, 5000));
     EXPECT_EQ(testing::widget_of(list.Items().GetAt(1)), nullptr);
     EXPECT_LT(testing::realized_row_count(list), 30);
     list.Items().Clear();
@@ -281,20 +290,24 @@ TEST(Fonts, ACodeFontAndTheDefaultFontResolve) {
     EXPECT_FALSE(QFontDatabase::families().isEmpty());
     const std::string code = testing::resolved_font_family(std::string(ui::CODE_FONT));
     EXPECT_FALSE(code.empty());
-    EXPECT_TRUE(QFontDatabase::families().contains(QString::fromStdString(code), Qt::CaseInsensitive)) << code;
+    EXPECT_TRUE(QFontDatabase::families().contains(QString::fromStdString(code), Qt::CaseInsensitive))
+        << code;
     EXPECT_EQ(testing::resolved_font_family("No Such Family, Neither This"),
               QFontDatabase::systemFont(QFontDatabase::FixedFont).family().toStdString());
 }
 
 TEST_F(GalleryTest, ScreenshotsInLightAndDark) {
     auto list = named<ListView>("HistoryList");
-    for (int i = 0; i < 30; ++i) list.Items().Append(must(ui::load_xaml<UIElement>(history_row(i))));
+    for (int i = 0; i < 30; ++i)
+        list.Items().Append(must(ui::load_xaml<UIElement>(history_row(i))));
     auto tabs = named<TabView>("Tabs");
     for (const char* title : {"httpbin.example/get", "a request with a very long title indeed"}) {
         auto item = TabViewItem::create();
         item.SetHeader(must(ui::load_xaml<Panel>(tab_header(title))));
-        item.SetContent(must(ui::load_xaml<Grid>("<Grid " + std::string(ui::XMLNS) +
-                                                 " Padding=\"12\"><TextBlock TextWrapping=\"Wrap\" Text=\"Enter a URL and click Send to see the response here.\"/></Grid>")));
+        item.SetContent(
+            must(ui::load_xaml<Grid>("<Grid " + std::string(ui::XMLNS) +
+                                     " Padding=\"12\"><TextBlock TextWrapping=\"Wrap\" Text=\"Enter a URL "
+                                     "and click Send to see the response here.\"/></Grid>")));
         tabs.TabItems().Append(item);
     }
     named<TextBox>("UrlBox").SetText("https://httpbin.example/get?q=larkspan");

@@ -83,7 +83,9 @@ Result<void> check_display() {
 
 } // namespace
 
-bool platform_alive() { return g_app != nullptr && g_running; }
+bool platform_alive() {
+    return g_app != nullptr && g_running;
+}
 
 } // namespace detail
 
@@ -128,7 +130,9 @@ int run_message_loop() {
     return code;
 }
 
-bool platform_running() { return detail::g_running; }
+bool platform_running() {
+    return detail::g_running;
+}
 
 void shutdown_platform() {
     if (detail::g_queue) {
@@ -177,10 +181,12 @@ void* tab_widget_of(const TabViewItem& item) {
     return item.node() ? static_cast<void*>(item.node()->tab_button.data()) : nullptr;
 }
 void* window_widget(const Window& window) {
-    return window.node() && window.node()->window ? static_cast<void*>(window.node()->window->widget.data()) : nullptr;
+    return window.node() && window.node()->window ? static_cast<void*>(window.node()->window->widget.data())
+                                                  : nullptr;
 }
 void* dialog_widget(const ContentDialog& dialog) {
-    return dialog.node() && dialog.node()->dialog ? static_cast<void*>(dialog.node()->dialog->overlay.data()) : nullptr;
+    return dialog.node() && dialog.node()->dialog ? static_cast<void*>(dialog.node()->dialog->overlay.data())
+                                                  : nullptr;
 }
 void* flyout_widget(const MenuFlyout& flyout) {
     return flyout.node() && flyout.node()->menu && flyout.node()->menu->isVisible()
@@ -217,7 +223,9 @@ bool save_screenshot(const Window& window, const std::string& png_path) {
     return w->grab().save(QString::fromStdString(png_path), "PNG");
 }
 
-void set_dark_theme(bool dark) { detail::apply_theme(dark); }
+void set_dark_theme(bool dark) {
+    detail::apply_theme(dark);
+}
 
 std::string resolved_font_family(const std::string& family_list) {
     return detail::resolve_font_family(family_list).toStdString();

@@ -21,25 +21,29 @@ namespace detail {
 bool any_of(Kind kind, std::initializer_list<Kind> kinds) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
-bool is_button_base(Kind k) { return any_of(k, {Kind::Button, Kind::HyperlinkButton, Kind::CheckBox, Kind::RadioButton}); }
+bool is_button_base(Kind k) {
+    return any_of(k, {Kind::Button, Kind::HyperlinkButton, Kind::CheckBox, Kind::RadioButton});
+}
 bool is_control(Kind k) {
     return is_button_base(k) ||
-           any_of(k, {Kind::ScrollViewer, Kind::TextBox, Kind::PasswordBox, Kind::AutoSuggestBox, Kind::ComboBox,
-                      Kind::ComboBoxItem, Kind::SelectorBar, Kind::ListView, Kind::ProgressRing, Kind::MenuBar,
-                      Kind::MenuFlyoutItem, Kind::MenuFlyoutSeparator, Kind::TabView, Kind::TabViewItem,
-                      Kind::ContentDialog});
+           any_of(k, {Kind::ScrollViewer, Kind::TextBox, Kind::PasswordBox, Kind::AutoSuggestBox,
+                      Kind::ComboBox, Kind::ComboBoxItem, Kind::SelectorBar, Kind::ListView,
+                      Kind::ProgressRing, Kind::MenuBar, Kind::MenuFlyoutItem, Kind::MenuFlyoutSeparator,
+                      Kind::TabView, Kind::TabViewItem, Kind::ContentDialog});
 }
 bool is_framework_element(Kind k) {
-    return is_control(k) || any_of(k, {Kind::Grid, Kind::StackPanel, Kind::Border, Kind::TextBlock, Kind::FontIcon,
-                                       Kind::SelectorBarItem, Kind::MenuBarItem});
+    return is_control(k) || any_of(k, {Kind::Grid, Kind::StackPanel, Kind::Border, Kind::TextBlock,
+                                       Kind::FontIcon, Kind::SelectorBarItem, Kind::MenuBarItem});
 }
 } // namespace detail
 using detail::is_button_base;
 using detail::is_control;
 using detail::is_framework_element;
 
-#define ACCEPTS(Type, expression)                                                                   \
-    bool Type::accepts(Kind k) { return expression; }
+#define ACCEPTS(Type, expression)                                                                            \
+    bool Type::accepts(Kind k) {                                                                             \
+        return expression;                                                                                   \
+    }
 ACCEPTS(PropertyValue, k == Kind::PropertyValue)
 ACCEPTS(UIElement, is_framework_element(k))
 ACCEPTS(FrameworkElement, is_framework_element(k))
@@ -80,22 +84,58 @@ ACCEPTS(ContentDialog, k == Kind::ContentDialog)
 ACCEPTS(Window, k == Kind::Window)
 #undef ACCEPTS
 
-detail::Kind Object::kind_of(const detail::NodePtr& node) { return node->kind; }
-Failure Object::no_interface() { return Failure{E_NOINTERFACE_CODE, "No such interface supported"}; }
+detail::Kind Object::kind_of(const detail::NodePtr& node) {
+    return node->kind;
+}
+Failure Object::no_interface() {
+    return Failure{E_NOINTERFACE_CODE, "No such interface supported"};
+}
 
-bool same_object(const Object& a, const Object& b) { return a.node() && b.node() && a.node() == b.node(); }
+bool same_object(const Object& a, const Object& b) {
+    return a.node() && b.node() && a.node() == b.node();
+}
 
 // ----- tree helpers ------------------------------------------------------------------------------
 
 namespace detail {
 
 const char* kind_name(Kind kind) {
-    static constexpr const char* NAMES[] = {
-        "String", "Grid", "StackPanel", "Border", "ScrollViewer", "TextBlock", "FontIcon", "TextBox", "PasswordBox",
-        "AutoSuggestBox", "ComboBox", "ComboBoxItem", "Button", "HyperlinkButton", "CheckBox", "RadioButton",
-        "SelectorBar", "SelectorBarItem", "ListView", "ProgressRing", "MenuBar", "MenuBarItem", "MenuFlyout",
-        "MenuFlyoutItem", "MenuFlyoutSeparator", "KeyboardAccelerator", "TabView", "TabViewItem", "ContentDialog",
-        "Window", "XamlRoot", "RowDefinition", "ColumnDefinition", "Style", "Setter", "ResourceDictionary"};
+    static constexpr const char* NAMES[] = {"String",
+                                            "Grid",
+                                            "StackPanel",
+                                            "Border",
+                                            "ScrollViewer",
+                                            "TextBlock",
+                                            "FontIcon",
+                                            "TextBox",
+                                            "PasswordBox",
+                                            "AutoSuggestBox",
+                                            "ComboBox",
+                                            "ComboBoxItem",
+                                            "Button",
+                                            "HyperlinkButton",
+                                            "CheckBox",
+                                            "RadioButton",
+                                            "SelectorBar",
+                                            "SelectorBarItem",
+                                            "ListView",
+                                            "ProgressRing",
+                                            "MenuBar",
+                                            "MenuBarItem",
+                                            "MenuFlyout",
+                                            "MenuFlyoutItem",
+                                            "MenuFlyoutSeparator",
+                                            "KeyboardAccelerator",
+                                            "TabView",
+                                            "TabViewItem",
+                                            "ContentDialog",
+                                            "Window",
+                                            "XamlRoot",
+                                            "RowDefinition",
+                                            "ColumnDefinition",
+                                            "Style",
+                                            "Setter",
+                                            "ResourceDictionary"};
     const auto index = static_cast<std::size_t>(kind);
     return index < std::size(NAMES) ? NAMES[index] : "Object";
 }
@@ -120,7 +160,8 @@ std::int64_t add_handler(Node& node, Event event, std::function<void(const Objec
 }
 
 bool has_handlers(const Node& node, Event event) {
-    return std::any_of(node.handlers.begin(), node.handlers.end(), [&](const Handler& h) { return h.event == event; });
+    return std::any_of(node.handlers.begin(), node.handlers.end(),
+                       [&](const Handler& h) { return h.event == event; });
 }
 
 void raise(Node& node, Event event, void* args) {
@@ -130,7 +171,8 @@ void raise(Node& node, Event event, void* args) {
     for (const Handler& h : node.handlers)
         if (h.event == event) calls.push_back(h.call);
     const Object sender(keep);
-    for (auto& call : calls) call(sender, args);
+    for (auto& call : calls)
+        call(sender, args);
 }
 
 void set_parent(Node& child, Node* parent) {
@@ -310,7 +352,8 @@ using detail::sync;
 
 namespace {
 template <class Args, class Sender, class H> EventToken on(const NodePtr& node, Event e, H&& handler) {
-    return detail::add_typed_handler<Sender, Args>(node, e, std::function<void(const Sender&, Args&)>(std::forward<H>(handler)));
+    return detail::add_typed_handler<Sender, Args>(
+        node, e, std::function<void(const Sender&, Args&)>(std::forward<H>(handler)));
 }
 } // namespace
 
@@ -321,7 +364,9 @@ PropertyValue PropertyValue::create(std::string_view text) {
     node->text = std::string(text);
     return PropertyValue(node);
 }
-std::string PropertyValue::GetString() const { return node_ ? node_->text : std::string(); }
+std::string PropertyValue::GetString() const {
+    return node_ ? node_->text : std::string();
+}
 
 // ----- UIElement / FrameworkElement / Control --------------------------------------------------
 
@@ -354,7 +399,8 @@ XamlRoot UIElement::XamlRoot() const {
 EventToken UIElement::KeyDown(std::function<void(const Object&, KeyRoutedEventArgs&)> handler) const {
     return on<KeyRoutedEventArgs, Object>(node_, Event::KeyDown, std::move(handler));
 }
-EventToken UIElement::DoubleTapped(std::function<void(const Object&, DoubleTappedRoutedEventArgs&)> handler) const {
+EventToken
+UIElement::DoubleTapped(std::function<void(const Object&, DoubleTappedRoutedEventArgs&)> handler) const {
     return on<DoubleTappedRoutedEventArgs, Object>(node_, Event::DoubleTapped, std::move(handler));
 }
 
@@ -362,15 +408,21 @@ Object FrameworkElement::FindName(std::string_view name) const {
     if (!node_) return {};
     return Object(detail::find_name(*node_, name));
 }
-std::string FrameworkElement::Name() const { return node_ ? node_->name : std::string(); }
-double FrameworkElement::Width() const { return node_ ? node_->width : 0; }
+std::string FrameworkElement::Name() const {
+    return node_ ? node_->name : std::string();
+}
+double FrameworkElement::Width() const {
+    return node_ ? node_->width : 0;
+}
 void FrameworkElement::SetWidth(double width) const {
     if (!node_) return;
     node_->width = width;
     sync(*node_);
     if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
 }
-double FrameworkElement::Height() const { return node_ ? node_->height : 0; }
+double FrameworkElement::Height() const {
+    return node_ ? node_->height : 0;
+}
 void FrameworkElement::SetHeight(double height) const {
     if (!node_) return;
     node_->height = height;
@@ -395,14 +447,18 @@ void FrameworkElement::SetVerticalAlignment(larkspan::platform::VerticalAlignmen
     node_->valign_set = true;
     if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
 }
-MenuFlyout FrameworkElement::ContextFlyout() const { return node_ ? MenuFlyout(node_->context_flyout) : MenuFlyout(); }
+MenuFlyout FrameworkElement::ContextFlyout() const {
+    return node_ ? MenuFlyout(node_->context_flyout) : MenuFlyout();
+}
 void FrameworkElement::SetContextFlyout(const larkspan::platform::MenuFlyout& flyout) const {
     if (!node_) return;
     node_->context_flyout = flyout.node();
     if (flyout.node()) detail::set_parent(*flyout.node(), node_.get());
 }
 
-bool Control::IsEnabled() const { return node_ && node_->enabled; }
+bool Control::IsEnabled() const {
+    return node_ && node_->enabled;
+}
 void Control::SetIsEnabled(bool enabled) const {
     if (!node_ || node_->enabled == enabled) return;
     node_->enabled = enabled;
@@ -426,20 +482,28 @@ void Control::SetVerticalContentAlignment(larkspan::platform::VerticalAlignment 
     detail::children_changed(*node_);
 }
 
-UIElementCollection Panel::Children() const { return UIElementCollection(node_, detail::Slot::Children); }
+UIElementCollection Panel::Children() const {
+    return UIElementCollection(node_, detail::Slot::Children);
+}
 
-UIElement Border::Child() const { return node_ ? UIElement(node_->content) : UIElement(); }
+UIElement Border::Child() const {
+    return node_ ? UIElement(node_->content) : UIElement();
+}
 void Border::SetChild(const UIElement& child) const {
     if (node_) detail::set_slot(*node_, node_->content, child.node());
 }
-Object ScrollViewer::Content() const { return node_ ? Object(node_->content) : Object(); }
+Object ScrollViewer::Content() const {
+    return node_ ? Object(node_->content) : Object();
+}
 void ScrollViewer::SetContent(const Object& content) const {
     if (node_) detail::set_slot(*node_, node_->content, content.node());
 }
 
 // ----- text --------------------------------------------------------------------------------------
 
-std::string TextBlock::Text() const { return node_ ? node_->text : std::string(); }
+std::string TextBlock::Text() const {
+    return node_ ? node_->text : std::string();
+}
 void TextBlock::SetText(std::string_view text) const {
     if (!node_ || node_->text == text) return;
     node_->text = std::string(text);
@@ -447,14 +511,18 @@ void TextBlock::SetText(std::string_view text) const {
     if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
 }
 
-std::string FontIcon::Glyph() const { return node_ ? node_->glyph : std::string(); }
+std::string FontIcon::Glyph() const {
+    return node_ ? node_->glyph : std::string();
+}
 void FontIcon::SetGlyph(std::string_view glyph) const {
     if (!node_) return;
     node_->glyph = std::string(glyph);
     sync(*node_);
 }
 
-std::string TextBox::Text() const { return node_ ? node_->text : std::string(); }
+std::string TextBox::Text() const {
+    return node_ ? node_->text : std::string();
+}
 void TextBox::SetText(std::string_view text) const {
     if (!node_ || node_->text == text) return;
     node_->text = std::string(text);
@@ -462,13 +530,17 @@ void TextBox::SetText(std::string_view text) const {
     TextChangedEventArgs args;
     raise(*node_, Event::TextChanged, &args);
 }
-std::string TextBox::PlaceholderText() const { return node_ ? node_->placeholder : std::string(); }
+std::string TextBox::PlaceholderText() const {
+    return node_ ? node_->placeholder : std::string();
+}
 void TextBox::SetPlaceholderText(std::string_view text) const {
     if (!node_) return;
     node_->placeholder = std::string(text);
     sync(*node_);
 }
-bool TextBox::IsReadOnly() const { return node_ && node_->read_only; }
+bool TextBox::IsReadOnly() const {
+    return node_ && node_->read_only;
+}
 void TextBox::SetIsReadOnly(bool read_only) const {
     if (!node_) return;
     node_->read_only = read_only;
@@ -490,7 +562,9 @@ EventToken TextBox::TextChanged(std::function<void(const Object&, TextChangedEve
     return on<TextChangedEventArgs, Object>(node_, Event::TextChanged, std::move(handler));
 }
 
-std::string PasswordBox::Password() const { return node_ ? node_->text : std::string(); }
+std::string PasswordBox::Password() const {
+    return node_ ? node_->text : std::string();
+}
 void PasswordBox::SetPassword(std::string_view password) const {
     if (!node_ || node_->text == password) return;
     node_->text = std::string(password);
@@ -502,7 +576,9 @@ EventToken PasswordBox::PasswordChanged(std::function<void(const Object&, Routed
     return on<RoutedEventArgs, Object>(node_, Event::PasswordChanged, std::move(handler));
 }
 
-std::string AutoSuggestBox::Text() const { return node_ ? node_->text : std::string(); }
+std::string AutoSuggestBox::Text() const {
+    return node_ ? node_->text : std::string();
+}
 void AutoSuggestBox::SetText(std::string_view text) const {
     if (!node_ || node_->text == text) return;
     node_->text = std::string(text);
@@ -510,7 +586,9 @@ void AutoSuggestBox::SetText(std::string_view text) const {
     AutoSuggestBoxTextChangedEventArgs args(AutoSuggestionBoxTextChangeReason::ProgrammaticChange);
     raise(*node_, Event::TextChanged, &args);
 }
-std::string AutoSuggestBox::PlaceholderText() const { return node_ ? node_->placeholder : std::string(); }
+std::string AutoSuggestBox::PlaceholderText() const {
+    return node_ ? node_->placeholder : std::string();
+}
 void AutoSuggestBox::SetPlaceholderText(std::string_view text) const {
     if (!node_) return;
     node_->placeholder = std::string(text);
@@ -526,7 +604,9 @@ void AutoSuggestBox::SetItemsSource(std::vector<std::string> items) const {
 std::vector<std::string> AutoSuggestBox::ItemsSource() const {
     return node_ ? node_->items_source : std::vector<std::string>();
 }
-bool AutoSuggestBox::IsSuggestionListOpen() const { return node_ && node_->suggestion_open; }
+bool AutoSuggestBox::IsSuggestionListOpen() const {
+    return node_ && node_->suggestion_open;
+}
 void AutoSuggestBox::SetIsSuggestionListOpen(bool open) const {
     if (!node_) return;
     node_->suggestion_open = open && !node_->items_source.empty();
@@ -534,30 +614,40 @@ void AutoSuggestBox::SetIsSuggestionListOpen(bool open) const {
 }
 EventToken AutoSuggestBox::TextChanged(
     std::function<void(const AutoSuggestBox&, AutoSuggestBoxTextChangedEventArgs&)> handler) const {
-    return on<AutoSuggestBoxTextChangedEventArgs, AutoSuggestBox>(node_, Event::TextChanged, std::move(handler));
+    return on<AutoSuggestBoxTextChangedEventArgs, AutoSuggestBox>(node_, Event::TextChanged,
+                                                                  std::move(handler));
 }
 
 // ----- choice ------------------------------------------------------------------------------------
 
-Object ComboBoxItem::Content() const { return node_ ? Object(node_->content) : Object(); }
+Object ComboBoxItem::Content() const {
+    return node_ ? Object(node_->content) : Object();
+}
 void ComboBoxItem::SetContent(const Object& content) const {
     if (node_) detail::set_slot(*node_, node_->content, content.node());
 }
 
-ItemCollection ComboBox::Items() const { return ItemCollection(node_, detail::Slot::Children); }
-std::int32_t ComboBox::SelectedIndex() const { return node_ ? node_->selected_index : -1; }
+ItemCollection ComboBox::Items() const {
+    return ItemCollection(node_, detail::Slot::Children);
+}
+std::int32_t ComboBox::SelectedIndex() const {
+    return node_ ? node_->selected_index : -1;
+}
 void ComboBox::SetSelectedIndex(std::int32_t index) const {
     if (!node_) return;
     if (index < -1 || index >= static_cast<std::int32_t>(node_->children.size())) index = -1;
     if (index == node_->selected_index) return;
     node_->selected_index = index;
-    node_->text = index >= 0 ? detail::item_text(*node_->children[static_cast<std::size_t>(index)]) : std::string();
+    node_->text =
+        index >= 0 ? detail::item_text(*node_->children[static_cast<std::size_t>(index)]) : std::string();
     node_->committed_text = node_->text;
     sync(*node_);
     SelectionChangedEventArgs args;
     raise(*node_, Event::SelectionChanged, &args);
 }
-std::string ComboBox::Text() const { return node_ ? node_->text : std::string(); }
+std::string ComboBox::Text() const {
+    return node_ ? node_->text : std::string();
+}
 void ComboBox::SetText(std::string_view text) const {
     if (!node_) return;
     node_->text = std::string(text);
@@ -576,12 +666,17 @@ void ComboBox::SetText(std::string_view text) const {
         raise(*node_, Event::SelectionChanged, &args);
     }
 }
-bool ComboBox::IsEditable() const { return node_ && node_->editable; }
-EventToken ComboBox::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) const {
+bool ComboBox::IsEditable() const {
+    return node_ && node_->editable;
+}
+EventToken
+ComboBox::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) const {
     return on<SelectionChangedEventArgs, Object>(node_, Event::SelectionChanged, std::move(handler));
 }
 
-Object ButtonBase::Content() const { return node_ ? Object(node_->content) : Object(); }
+Object ButtonBase::Content() const {
+    return node_ ? Object(node_->content) : Object();
+}
 void ButtonBase::SetContent(const Object& content) const {
     if (node_) detail::set_slot(*node_, node_->content, content.node());
 }
@@ -598,7 +693,8 @@ void set_checked(Node& node, bool checked) {
     if (checked && node.kind == Kind::RadioButton) {
         if (NodePtr parent = node.parent.lock())
             for (auto& sibling : parent->children)
-                if (sibling.get() != &node && sibling->kind == Kind::RadioButton) set_checked(*sibling, false);
+                if (sibling.get() != &node && sibling->kind == Kind::RadioButton)
+                    set_checked(*sibling, false);
     }
     RoutedEventArgs args;
     raise(node, checked ? Event::Checked : Event::Unchecked, &args);
@@ -624,7 +720,9 @@ void select_bar_item(Node& item) {
 }
 } // namespace detail
 
-bool ToggleButton::IsChecked() const { return node_ && node_->checked; }
+bool ToggleButton::IsChecked() const {
+    return node_ && node_->checked;
+}
 void ToggleButton::SetIsChecked(bool checked) const {
     if (node_) detail::set_checked(*node_, checked);
 }
@@ -635,13 +733,17 @@ EventToken ToggleButton::Unchecked(std::function<void(const Object&, RoutedEvent
     return on<RoutedEventArgs, Object>(node_, Event::Unchecked, std::move(handler));
 }
 
-std::string SelectorBarItem::Text() const { return node_ ? node_->text : std::string(); }
+std::string SelectorBarItem::Text() const {
+    return node_ ? node_->text : std::string();
+}
 void SelectorBarItem::SetText(std::string_view text) const {
     if (!node_) return;
     node_->text = std::string(text);
     sync(*node_);
 }
-bool SelectorBarItem::IsSelected() const { return node_ && node_->selected; }
+bool SelectorBarItem::IsSelected() const {
+    return node_ && node_->selected;
+}
 void SelectorBarItem::SetIsSelected(bool selected) const {
     if (!node_ || node_->selected == selected) return;
     if (selected) {
@@ -656,7 +758,9 @@ void SelectorBarItem::SetIsSelected(bool selected) const {
     }
 }
 
-Collection<SelectorBarItem> SelectorBar::Items() const { return Collection<SelectorBarItem>(node_, detail::Slot::Children); }
+Collection<SelectorBarItem> SelectorBar::Items() const {
+    return Collection<SelectorBarItem>(node_, detail::Slot::Children);
+}
 SelectorBarItem SelectorBar::SelectedItem() const {
     if (!node_) return {};
     for (auto& item : node_->children)
@@ -666,12 +770,18 @@ SelectorBarItem SelectorBar::SelectedItem() const {
 void SelectorBar::SetSelectedItem(const SelectorBarItem& item) const {
     if (item.node() && item.node()->parent.lock() == node_) detail::select_bar_item(*item.node());
 }
-EventToken SelectorBar::SelectionChanged(std::function<void(const SelectorBar&, SelectorBarSelectionChangedEventArgs&)> handler) const {
-    return on<SelectorBarSelectionChangedEventArgs, SelectorBar>(node_, Event::SelectionChanged, std::move(handler));
+EventToken SelectorBar::SelectionChanged(
+    std::function<void(const SelectorBar&, SelectorBarSelectionChangedEventArgs&)> handler) const {
+    return on<SelectorBarSelectionChangedEventArgs, SelectorBar>(node_, Event::SelectionChanged,
+                                                                 std::move(handler));
 }
 
-UIElementCollection ListView::Items() const { return UIElementCollection(node_, detail::Slot::Children); }
-std::int32_t ListView::SelectedIndex() const { return node_ ? node_->selected_index : -1; }
+UIElementCollection ListView::Items() const {
+    return UIElementCollection(node_, detail::Slot::Children);
+}
+std::int32_t ListView::SelectedIndex() const {
+    return node_ ? node_->selected_index : -1;
+}
 void ListView::SetSelectedIndex(std::int32_t index) const {
     if (!node_) return;
     if (index < -1 || index >= static_cast<std::int32_t>(node_->children.size())) index = -1;
@@ -682,15 +792,19 @@ void ListView::SetSelectedIndex(std::int32_t index) const {
     raise(*node_, Event::SelectionChanged, &args);
 }
 UIElement ListView::SelectedItem() const {
-    if (!node_ || node_->selected_index < 0 || node_->selected_index >= static_cast<std::int32_t>(node_->children.size()))
+    if (!node_ || node_->selected_index < 0 ||
+        node_->selected_index >= static_cast<std::int32_t>(node_->children.size()))
         return {};
     return UIElement(node_->children[static_cast<std::size_t>(node_->selected_index)]);
 }
-EventToken ListView::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) const {
+EventToken
+ListView::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) const {
     return on<SelectionChangedEventArgs, Object>(node_, Event::SelectionChanged, std::move(handler));
 }
 
-bool ProgressRing::IsActive() const { return node_ && node_->active; }
+bool ProgressRing::IsActive() const {
+    return node_ && node_->active;
+}
 void ProgressRing::SetIsActive(bool active) const {
     if (!node_) return;
     node_->active = active;
@@ -699,12 +813,16 @@ void ProgressRing::SetIsActive(bool active) const {
 
 // ----- menus -------------------------------------------------------------------------------------
 
-VirtualKey KeyboardAccelerator::Key() const { return node_ ? node_->vkey : VirtualKey::None; }
+VirtualKey KeyboardAccelerator::Key() const {
+    return node_ ? node_->vkey : VirtualKey::None;
+}
 VirtualKeyModifiers KeyboardAccelerator::Modifiers() const {
     return node_ ? static_cast<VirtualKeyModifiers>(node_->modifiers) : VirtualKeyModifiers::None;
 }
 
-std::string MenuFlyoutItem::Text() const { return node_ ? node_->text : std::string(); }
+std::string MenuFlyoutItem::Text() const {
+    return node_ ? node_->text : std::string();
+}
 void MenuFlyoutItem::SetText(std::string_view text) const {
     if (!node_) return;
     node_->text = std::string(text);
@@ -717,33 +835,50 @@ EventToken MenuFlyoutItem::Click(std::function<void(const Object&, RoutedEventAr
     return on<RoutedEventArgs, Object>(node_, Event::Click, std::move(handler));
 }
 
-Collection<MenuFlyoutItemBase> MenuFlyout::Items() const { return Collection<MenuFlyoutItemBase>(node_, detail::Slot::Children); }
+Collection<MenuFlyoutItemBase> MenuFlyout::Items() const {
+    return Collection<MenuFlyoutItemBase>(node_, detail::Slot::Children);
+}
 EventToken MenuFlyout::Opening(std::function<void(const Object&, const Object&)> handler) const {
     if (!node_ || !handler) return {};
-    return EventToken{detail::add_handler(*node_, Event::Opening, [h = std::move(handler)](const Object& sender, void*) {
-        h(sender, Object());
-    })};
+    return EventToken{
+        detail::add_handler(*node_, Event::Opening,
+                            [h = std::move(handler)](const Object& sender, void*) { h(sender, Object()); })};
 }
 
-std::string MenuBarItem::Title() const { return node_ ? node_->title : std::string(); }
-Collection<MenuFlyoutItemBase> MenuBarItem::Items() const { return Collection<MenuFlyoutItemBase>(node_, detail::Slot::Children); }
-Collection<MenuBarItem> MenuBar::Items() const { return Collection<MenuBarItem>(node_, detail::Slot::Children); }
+std::string MenuBarItem::Title() const {
+    return node_ ? node_->title : std::string();
+}
+Collection<MenuFlyoutItemBase> MenuBarItem::Items() const {
+    return Collection<MenuFlyoutItemBase>(node_, detail::Slot::Children);
+}
+Collection<MenuBarItem> MenuBar::Items() const {
+    return Collection<MenuBarItem>(node_, detail::Slot::Children);
+}
 
 // ----- tabs --------------------------------------------------------------------------------------
 
-TabViewItem TabViewItem::create() { return TabViewItem(std::make_shared<Node>(Kind::TabViewItem)); }
-Object TabViewItem::Header() const { return node_ ? Object(node_->header) : Object(); }
+TabViewItem TabViewItem::create() {
+    return TabViewItem(std::make_shared<Node>(Kind::TabViewItem));
+}
+Object TabViewItem::Header() const {
+    return node_ ? Object(node_->header) : Object();
+}
 void TabViewItem::SetHeader(const Object& header) const {
     if (node_) detail::set_slot(*node_, node_->header, header.node());
 }
-Object TabViewItem::Content() const { return node_ ? Object(node_->content) : Object(); }
+Object TabViewItem::Content() const {
+    return node_ ? Object(node_->content) : Object();
+}
 void TabViewItem::SetContent(const Object& content) const {
     if (node_) detail::set_slot(*node_, node_->content, content.node());
 }
 
-ItemCollection TabView::TabItems() const { return ItemCollection(node_, detail::Slot::Children); }
+ItemCollection TabView::TabItems() const {
+    return ItemCollection(node_, detail::Slot::Children);
+}
 Object TabView::SelectedItem() const {
-    if (!node_ || node_->selected_index < 0 || node_->selected_index >= static_cast<std::int32_t>(node_->children.size()))
+    if (!node_ || node_->selected_index < 0 ||
+        node_->selected_index >= static_cast<std::int32_t>(node_->children.size()))
         return {};
     return Object(node_->children[static_cast<std::size_t>(node_->selected_index)]);
 }
@@ -757,7 +892,9 @@ void TabView::SetSelectedItem(const Object& item) const {
     if (detail::collection_index_of(node_, detail::Slot::Children, item.node(), index))
         SetSelectedIndex(static_cast<std::int32_t>(index));
 }
-std::int32_t TabView::SelectedIndex() const { return node_ ? node_->selected_index : -1; }
+std::int32_t TabView::SelectedIndex() const {
+    return node_ ? node_->selected_index : -1;
+}
 void TabView::SetSelectedIndex(std::int32_t index) const {
     if (!node_) return;
     if (index < -1 || index >= static_cast<std::int32_t>(node_->children.size())) return;
@@ -768,17 +905,20 @@ void TabView::SetSelectedIndex(std::int32_t index) const {
     SelectionChangedEventArgs args;
     raise(*node_, Event::SelectionChanged, &args);
 }
-EventToken TabView::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) const {
+EventToken
+TabView::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) const {
     return on<SelectionChangedEventArgs, Object>(node_, Event::SelectionChanged, std::move(handler));
 }
 EventToken TabView::AddTabButtonClick(std::function<void(const TabView&, const Object&)> handler) const {
     if (!node_ || !handler) return {};
-    return EventToken{detail::add_handler(*node_, Event::AddTabButtonClick, [h = std::move(handler)](const Object& sender, void*) {
-        h(TabView(sender.node()), Object());
-    })};
+    return EventToken{detail::add_handler(
+        *node_, Event::AddTabButtonClick,
+        [h = std::move(handler)](const Object& sender, void*) { h(TabView(sender.node()), Object()); })};
 }
-EventToken TabView::TabCloseRequested(std::function<void(const TabView&, TabViewTabCloseRequestedEventArgs&)> handler) const {
-    return on<TabViewTabCloseRequestedEventArgs, TabView>(node_, Event::TabCloseRequested, std::move(handler));
+EventToken TabView::TabCloseRequested(
+    std::function<void(const TabView&, TabViewTabCloseRequestedEventArgs&)> handler) const {
+    return on<TabViewTabCloseRequestedEventArgs, TabView>(node_, Event::TabCloseRequested,
+                                                          std::move(handler));
 }
 
 } // namespace larkspan::platform

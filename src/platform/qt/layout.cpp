@@ -6,9 +6,15 @@
 namespace larkspan::platform::detail {
 
 namespace {
-double clampd(double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); }
-bool has_width(const Node& n) { return !std::isnan(n.width); }
-bool has_height(const Node& n) { return !std::isnan(n.height); }
+double clampd(double v, double lo, double hi) {
+    return std::max(lo, std::min(v, hi));
+}
+bool has_width(const Node& n) {
+    return !std::isnan(n.width);
+}
+bool has_height(const Node& n) {
+    return !std::isnan(n.height);
+}
 } // namespace
 
 HorizontalAlignment effective_halign(const Node& n) {
@@ -18,9 +24,12 @@ HorizontalAlignment effective_halign(const Node& n) {
     case Kind::HyperlinkButton:
     case Kind::CheckBox:
     case Kind::RadioButton:
-    case Kind::ComboBox: return HorizontalAlignment::Left;
-    case Kind::ProgressRing: return HorizontalAlignment::Center;
-    default: return HorizontalAlignment::Stretch;
+    case Kind::ComboBox:
+        return HorizontalAlignment::Left;
+    case Kind::ProgressRing:
+        return HorizontalAlignment::Center;
+    default:
+        return HorizontalAlignment::Stretch;
     }
 }
 
@@ -32,11 +41,15 @@ VerticalAlignment effective_valign(const Node& n) {
     case Kind::CheckBox:
     case Kind::RadioButton:
     case Kind::ComboBox:
-    case Kind::ProgressRing: return VerticalAlignment::Center;
-    case Kind::TextBox: return n.accepts_return ? VerticalAlignment::Stretch : VerticalAlignment::Top;
+    case Kind::ProgressRing:
+        return VerticalAlignment::Center;
+    case Kind::TextBox:
+        return n.accepts_return ? VerticalAlignment::Stretch : VerticalAlignment::Top;
     case Kind::PasswordBox:
-    case Kind::AutoSuggestBox: return VerticalAlignment::Top;
-    default: return VerticalAlignment::Stretch;
+    case Kind::AutoSuggestBox:
+        return VerticalAlignment::Top;
+    default:
+        return VerticalAlignment::Stretch;
     }
 }
 
@@ -54,7 +67,7 @@ QSizeF desired_size(const Node& n, QWidget* widget, double width_limit) {
             w = std::min(w, inner);
     }
     w = clampd(w, n.min_width, n.max_width);
-    double h = has_height(n) ? n.height
+    double h = has_height(n)                 ? n.height
                : widget->hasHeightForWidth() ? widget->heightForWidth(static_cast<int>(std::ceil(w)))
                                              : hint.height();
     h = clampd(h, n.min_height, n.max_height);
@@ -68,7 +81,8 @@ QRect place(const Node& n, QWidget* widget, const QRectF& slot) {
     const QSize hint = widget->sizeHint().expandedTo(QSize(0, 0));
     const auto ha = effective_halign(n);
     const auto va = effective_valign(n);
-    double w = has_width(n) ? n.width : (ha == HorizontalAlignment::Stretch ? sw : std::min<double>(hint.width(), sw));
+    double w = has_width(n) ? n.width
+                            : (ha == HorizontalAlignment::Stretch ? sw : std::min<double>(hint.width(), sw));
     w = clampd(w, n.min_width, n.max_width);
     double h;
     if (has_height(n))
@@ -76,17 +90,20 @@ QRect place(const Node& n, QWidget* widget, const QRectF& slot) {
     else if (va == VerticalAlignment::Stretch)
         h = sh;
     else
-        h = std::min<double>(widget->hasHeightForWidth() ? widget->heightForWidth(static_cast<int>(w)) : hint.height(), sh);
+        h = std::min<double>(
+            widget->hasHeightForWidth() ? widget->heightForWidth(static_cast<int>(w)) : hint.height(), sh);
     h = clampd(h, n.min_height, n.max_height);
     double x = x0, y = y0;
-    if (ha == HorizontalAlignment::Center || (ha == HorizontalAlignment::Stretch && w < sw)) x = x0 + (sw - w) / 2;
+    if (ha == HorizontalAlignment::Center || (ha == HorizontalAlignment::Stretch && w < sw))
+        x = x0 + (sw - w) / 2;
     if (ha == HorizontalAlignment::Right) x = x0 + sw - w;
     if (ha == HorizontalAlignment::Left) x = x0;
-    if (va == VerticalAlignment::Center || (va == VerticalAlignment::Stretch && h < sh)) y = y0 + (sh - h) / 2;
+    if (va == VerticalAlignment::Center || (va == VerticalAlignment::Stretch && h < sh))
+        y = y0 + (sh - h) / 2;
     if (va == VerticalAlignment::Bottom) y = y0 + sh - h;
     if (va == VerticalAlignment::Top) y = y0;
-    return QRect(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), static_cast<int>(std::lround(w)),
-                 static_cast<int>(std::lround(h)));
+    return QRect(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)),
+                 static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)));
 }
 
 XamlLayout::XamlLayout(QWidget* parent, std::weak_ptr<Node> owner, Mode mode)
@@ -96,13 +113,16 @@ XamlLayout::XamlLayout(QWidget* parent, std::weak_ptr<Node> owner, Mode mode)
 }
 
 XamlLayout::~XamlLayout() {
-    for (auto& e : entries_) delete e.item;
+    for (auto& e : entries_)
+        delete e.item;
 }
 
 void XamlLayout::set_children(const std::vector<std::pair<QWidget*, std::weak_ptr<Node>>>& children) {
-    for (auto& e : entries_) delete e.item;
+    for (auto& e : entries_)
+        delete e.item;
     entries_.clear();
-    for (const auto& [widget, node] : children) entries_.push_back(Entry{new QWidgetItem(widget), node});
+    for (const auto& [widget, node] : children)
+        entries_.push_back(Entry{new QWidgetItem(widget), node});
     invalidate();
 }
 
@@ -116,7 +136,9 @@ void XamlLayout::addItem(QLayoutItem* item) {
     invalidate();
 }
 QLayoutItem* XamlLayout::itemAt(int index) const {
-    return index >= 0 && index < static_cast<int>(entries_.size()) ? entries_[static_cast<std::size_t>(index)].item : nullptr;
+    return index >= 0 && index < static_cast<int>(entries_.size())
+               ? entries_[static_cast<std::size_t>(index)].item
+               : nullptr;
 }
 QLayoutItem* XamlLayout::takeAt(int index) {
     if (index < 0 || index >= static_cast<int>(entries_.size())) return nullptr;
@@ -125,7 +147,9 @@ QLayoutItem* XamlLayout::takeAt(int index) {
     invalidate();
     return item;
 }
-int XamlLayout::count() const { return static_cast<int>(entries_.size()); }
+int XamlLayout::count() const {
+    return static_cast<int>(entries_.size());
+}
 
 void XamlLayout::invalidate() {
     hint_valid_ = false;
@@ -139,8 +163,9 @@ QMargins XamlLayout::insets(const Node& owner) const {
     if (use_padding_) {
         m += QMargins(static_cast<int>(owner.padding.left), static_cast<int>(owner.padding.top),
                       static_cast<int>(owner.padding.right), static_cast<int>(owner.padding.bottom));
-        m += QMargins(static_cast<int>(owner.border_thickness.left), static_cast<int>(owner.border_thickness.top),
-                      static_cast<int>(owner.border_thickness.right), static_cast<int>(owner.border_thickness.bottom));
+        m += QMargins(
+            static_cast<int>(owner.border_thickness.left), static_cast<int>(owner.border_thickness.top),
+            static_cast<int>(owner.border_thickness.right), static_cast<int>(owner.border_thickness.bottom));
     }
     return m;
 }
@@ -154,7 +179,8 @@ struct Track {
 
 std::vector<Track> tracks_of(const std::vector<NodePtr>& defs) {
     std::vector<Track> t;
-    for (const auto& d : defs) t.push_back(Track{d->length, d->track_min, d->track_max, 0});
+    for (const auto& d : defs)
+        t.push_back(Track{d->length, d->track_min, d->track_max, 0});
     if (t.empty()) t.push_back(Track{});
     return t;
 }
@@ -165,14 +191,17 @@ void distribute(std::vector<Track>& tracks, const std::vector<double>& star_desi
     for (auto& t : tracks)
         if (t.length.unit != GridLength::Unit::Star) fixed += t.size;
     std::vector<bool> done(tracks.size(), false);
-    for (std::size_t i = 0; i < tracks.size(); ++i) done[i] = tracks[i].length.unit != GridLength::Unit::Star;
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        done[i] = tracks[i].length.unit != GridLength::Unit::Star;
     if (available < 0) {
         // Measuring: one unit large enough for every star track's content.
         double unit = 0;
         for (std::size_t i = 0; i < tracks.size(); ++i)
-            if (!done[i] && tracks[i].length.value > 0) unit = std::max(unit, star_desired[i] / tracks[i].length.value);
+            if (!done[i] && tracks[i].length.value > 0)
+                unit = std::max(unit, star_desired[i] / tracks[i].length.value);
         for (std::size_t i = 0; i < tracks.size(); ++i)
-            if (!done[i]) tracks[i].size = clampd(unit * tracks[i].length.value, tracks[i].min, tracks[i].max);
+            if (!done[i])
+                tracks[i].size = clampd(unit * tracks[i].length.value, tracks[i].min, tracks[i].max);
         return;
     }
     double remaining = std::max(0.0, available - fixed);
@@ -214,7 +243,8 @@ void XamlLayout::solve_grid(const Node& owner, double width, double height, std:
         if (!n || !n->visible || !e.item->widget()) continue;
         keep.push_back(n);
         const int r = std::min(n->row, nr - 1), c = std::min(n->column, nc - 1);
-        children.push_back(Child{n.get(), e.item->widget(), r, c, std::min(n->row_span, nr - r), std::min(n->column_span, nc - c)});
+        children.push_back(Child{n.get(), e.item->widget(), r, c, std::min(n->row_span, nr - r),
+                                 std::min(n->column_span, nc - c)});
     }
     // Columns: pixel, then Auto from single-column children, then stars.
     std::vector<double> star_desired(static_cast<std::size_t>(nc), 0);
@@ -234,12 +264,14 @@ void XamlLayout::solve_grid(const Node& owner, double width, double height, std:
     const double col_spacing = owner.column_spacing * (nc - 1);
     distribute(cols, star_desired, width < 0 ? -1 : std::max(0.0, width - col_spacing));
     col_sizes.clear();
-    for (auto& t : cols) col_sizes.push_back(t.size);
+    for (auto& t : cols)
+        col_sizes.push_back(t.size);
 
     // Rows: heights of children at the width of their cells.
     auto cell_width = [&](const Child& ch) {
         double w = 0;
-        for (int c = ch.c; c < ch.c + ch.cs; ++c) w += col_sizes[static_cast<std::size_t>(c)];
+        for (int c = ch.c; c < ch.c + ch.cs; ++c)
+            w += col_sizes[static_cast<std::size_t>(c)];
         return w + owner.column_spacing * (ch.cs - 1);
     };
     std::vector<double> row_star_desired(static_cast<std::size_t>(nr), 0);
@@ -248,7 +280,8 @@ void XamlLayout::solve_grid(const Node& owner, double width, double height, std:
         if (t.length.unit == GridLength::Unit::Pixel) t.size = t.length.value;
         double content = 0;
         for (const auto& ch : children)
-            if (ch.r == r && ch.rs == 1) content = std::max(content, desired_size(*ch.node, ch.widget, cell_width(ch)).height());
+            if (ch.r == r && ch.rs == 1)
+                content = std::max(content, desired_size(*ch.node, ch.widget, cell_width(ch)).height());
         if (t.length.unit == GridLength::Unit::Auto) t.size = content;
         if (t.length.unit == GridLength::Unit::Star) row_star_desired[static_cast<std::size_t>(r)] = content;
         if (t.length.unit != GridLength::Unit::Star) t.size = clampd(t.size, t.min, t.max);
@@ -256,7 +289,8 @@ void XamlLayout::solve_grid(const Node& owner, double width, double height, std:
     const double row_spacing = owner.row_spacing * (nr - 1);
     distribute(rows, row_star_desired, height < 0 ? -1 : std::max(0.0, height - row_spacing));
     row_sizes.clear();
-    for (auto& t : rows) row_sizes.push_back(t.size);
+    for (auto& t : rows)
+        row_sizes.push_back(t.size);
 }
 
 QSize XamlLayout::measure(double width_limit) const {
@@ -268,8 +302,10 @@ QSize XamlLayout::measure(double width_limit) const {
     if (mode_ == Mode::Grid) {
         std::vector<double> cols, rows;
         solve_grid(*owner, inner_limit, -1, cols, rows);
-        for (double c : cols) w += c;
-        for (double r : rows) h += r;
+        for (double c : cols)
+            w += c;
+        for (double r : rows)
+            h += r;
         w += owner->column_spacing * static_cast<double>(cols.size() - 1);
         h += owner->row_spacing * static_cast<double>(rows.size() - 1);
         if (inner_limit >= 0) w = std::min(w, inner_limit);
@@ -291,7 +327,8 @@ QSize XamlLayout::measure(double width_limit) const {
         }
         if (mode_ == Mode::Stack && shown > 1) (horizontal ? w : h) += owner->spacing * (shown - 1);
     }
-    return QSize(static_cast<int>(std::ceil(w)) + in.left() + in.right(), static_cast<int>(std::ceil(h)) + in.top() + in.bottom());
+    return QSize(static_cast<int>(std::ceil(w)) + in.left() + in.right(),
+                 static_cast<int>(std::ceil(h)) + in.top() + in.bottom());
 }
 
 QSize XamlLayout::sizeHint() const {
@@ -340,8 +377,10 @@ void XamlLayout::arrange(const QRect& rect) const {
         std::vector<double> cols, rows;
         solve_grid(*owner, inner.width(), inner.height(), cols, rows);
         std::vector<double> xs{0}, ys{0};
-        for (double c : cols) xs.push_back(xs.back() + c + owner->column_spacing);
-        for (double r : rows) ys.push_back(ys.back() + r + owner->row_spacing);
+        for (double c : cols)
+            xs.push_back(xs.back() + c + owner->column_spacing);
+        for (double r : rows)
+            ys.push_back(ys.back() + r + owner->row_spacing);
         const int nc = static_cast<int>(cols.size()), nr = static_cast<int>(rows.size());
         for (const auto& e : entries_) {
             NodePtr n = e.node.lock();
@@ -365,7 +404,8 @@ void XamlLayout::arrange(const QRect& rect) const {
         int shown = 0;
         for (const auto& e : entries_) {
             NodePtr n = e.node.lock();
-            const double w = n && n->visible && e.item->widget() ? desired_size(*n, e.item->widget(), -1).width() : 0;
+            const double w =
+                n && n->visible && e.item->widget() ? desired_size(*n, e.item->widget(), -1).width() : 0;
             widths.push_back(w);
             if (w > 0 || (n && n->visible)) ++shown;
             total += w;

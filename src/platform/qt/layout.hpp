@@ -12,7 +12,7 @@
 namespace larkspan::platform::detail {
 
 class XamlLayout : public QLayout {
-public:
+  public:
     enum class Mode : std::uint8_t { Grid, Stack, Single };
     XamlLayout(QWidget* parent, std::weak_ptr<Node> owner, Mode mode);
     ~XamlLayout() override;
@@ -42,7 +42,7 @@ public:
     void invalidate() override;
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
 
-private:
+  private:
     struct Entry {
         QWidgetItem* item;
         std::weak_ptr<Node> node;

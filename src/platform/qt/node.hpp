@@ -4,8 +4,8 @@
 #include "platform/xaml.hpp"
 
 #include <QColor>
-#include <QRectF>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -63,7 +63,7 @@ enum class Kind : std::uint8_t {
 };
 
 const char* kind_name(Kind kind);
-bool platform_alive(); // false before start-up and after shutdown: widgets are left alone
+bool platform_alive();                // false before start-up and after shutdown: widgets are left alone
 bool is_framework_element(Kind kind); // every UIElement
 bool is_control(Kind kind);
 bool is_button_base(Kind kind);
@@ -130,8 +130,8 @@ struct Setter {
 struct StyleData {
     Kind target = Kind::Grid;
     std::vector<Setter> setters;
-    bool accent = false;        // the built-in accent button style
-    double font_size = 0;       // the built-in subtitle style
+    bool accent = false;  // the built-in accent button style
+    double font_size = 0; // the built-in subtitle style
     int font_weight = 0;
 };
 
@@ -174,7 +174,7 @@ struct Node : std::enable_shared_from_this<Node> {
     bool visible = true;
     bool enabled = true;
     int row = 0, column = 0, row_span = 1, column_span = 1;
-    GridLength length;           // a row or column definition
+    GridLength length; // a row or column definition
     double track_min = 0, track_max = std::numeric_limits<double>::infinity();
     double row_spacing = 0, column_spacing = 0;
     Orientation orientation = Orientation::Vertical;
@@ -212,11 +212,11 @@ struct Node : std::enable_shared_from_this<Node> {
     std::vector<Handler> handlers;
 
     // Realization.
-    QPointer<QWidget> widget; // the element's own widget (the editor of a text box)
-    QPointer<QWidget> outer;  // the widget laid out by the parent, when it wraps `widget`
+    QPointer<QWidget> widget;     // the element's own widget (the editor of a text box)
+    QPointer<QWidget> outer;      // the widget laid out by the parent, when it wraps `widget`
     QPointer<QWidget> tab_button; // a TabViewItem's tab in the strip (its widget is the page)
-    QPointer<QAction> action; // menu items
-    QPointer<QMenu> menu;     // menu bar items and flyouts
+    QPointer<QAction> action;     // menu items
+    QPointer<QMenu> menu;         // menu bar items and flyouts
 
     std::shared_ptr<WindowState> window; // a Window node
     std::shared_ptr<DialogState> dialog; // a ContentDialog node
@@ -229,7 +229,8 @@ struct Node : std::enable_shared_from_this<Node> {
 // Events.
 std::int64_t add_handler(Node& node, Event event, std::function<void(const Object&, void*)> call);
 template <class Sender, class Args>
-EventToken add_typed_handler(const NodePtr& node, Event event, std::function<void(const Sender&, Args&)> handler) {
+EventToken add_typed_handler(const NodePtr& node, Event event,
+                             std::function<void(const Sender&, Args&)> handler) {
     if (!node || !handler) return {};
     return EventToken{add_handler(*node, event, [h = std::move(handler)](const Object& sender, void* args) {
         h(Sender(sender.node()), *static_cast<Args*>(args));
@@ -269,7 +270,11 @@ QString resolve_font_family(const std::string& family_list);
 void paint_glyph(QPainter& painter, const QRectF& rect, std::string_view glyph, const QColor& color);
 bool known_glyph(std::string_view glyph);
 
-inline QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-inline std::string us(const QString& text) { return text.toStdString(); }
+inline QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline std::string us(const QString& text) {
+    return text.toStdString();
+}
 
 } // namespace larkspan::platform::detail

@@ -33,10 +33,10 @@ struct Value {
 };
 
 struct Frame {
-    NodePtr node;              // the element, or the owner of a property element
-    std::string property;      // set for a property element ("RowDefinitions")
+    NodePtr node;         // the element, or the owner of a property element
+    std::string property; // set for a property element ("RowDefinitions")
     std::vector<NodePtr> resources;
-    std::string text;          // character data inside the element
+    std::string text; // character data inside the element
     bool has_text_property = false;
     std::int64_t offset = 0;
 };
@@ -49,16 +49,22 @@ struct Reader {
     std::shared_ptr<detail::NameScope> scope = std::make_shared<detail::NameScope>();
     std::int64_t at = 0; // where the tag being read begins
 
-    std::pair<int, int> position(std::int64_t offset) const { return xml.position(static_cast<std::size_t>(offset)); }
+    std::pair<int, int> position(std::int64_t offset) const {
+        return xml.position(static_cast<std::size_t>(offset));
+    }
 };
 
 // ----- value parsers ---------------------------------------------------------------------------
 
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_xml_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_xml_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_xml_space(s.back())) s.remove_suffix(1);
+    while (!s.empty() && is_xml_space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && is_xml_space(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -147,7 +153,8 @@ template <class E> struct EnumName {
     E value;
 };
 
-template <class E, std::size_t N> std::optional<E> parse_enum(std::string_view s, const EnumName<E> (&names)[N]) {
+template <class E, std::size_t N>
+std::optional<E> parse_enum(std::string_view s, const EnumName<E> (&names)[N]) {
     s = trim(s);
     for (const auto& entry : names)
         if (iequals(entry.name, s)) return entry.value;
@@ -162,14 +169,17 @@ constexpr EnumName<VerticalAlignment> V_ALIGN[] = {{"Top", VerticalAlignment::To
                                                    {"Center", VerticalAlignment::Center},
                                                    {"Bottom", VerticalAlignment::Bottom},
                                                    {"Stretch", VerticalAlignment::Stretch}};
-constexpr EnumName<Visibility> VISIBILITY[] = {{"Visible", Visibility::Visible}, {"Collapsed", Visibility::Collapsed}};
+constexpr EnumName<Visibility> VISIBILITY[] = {{"Visible", Visibility::Visible},
+                                               {"Collapsed", Visibility::Collapsed}};
 constexpr EnumName<Orientation> ORIENTATION[] = {{"Vertical", Orientation::Vertical},
                                                  {"Horizontal", Orientation::Horizontal}};
-constexpr EnumName<detail::TextAlign> TEXT_ALIGN[] = {
-    {"Left", detail::TextAlign::Left},       {"Start", detail::TextAlign::Left},
-    {"Center", detail::TextAlign::Center},   {"Right", detail::TextAlign::Right},
-    {"End", detail::TextAlign::Right},       {"Justify", detail::TextAlign::Justify},
-    {"DetectFromContent", detail::TextAlign::Left}};
+constexpr EnumName<detail::TextAlign> TEXT_ALIGN[] = {{"Left", detail::TextAlign::Left},
+                                                      {"Start", detail::TextAlign::Left},
+                                                      {"Center", detail::TextAlign::Center},
+                                                      {"Right", detail::TextAlign::Right},
+                                                      {"End", detail::TextAlign::Right},
+                                                      {"Justify", detail::TextAlign::Justify},
+                                                      {"DetectFromContent", detail::TextAlign::Left}};
 constexpr EnumName<bool> TEXT_WRAPPING[] = {{"NoWrap", false}, {"Wrap", true}, {"WrapWholeWords", true}};
 constexpr EnumName<bool> TEXT_TRIMMING[] = {
     {"None", false}, {"CharacterEllipsis", true}, {"WordEllipsis", true}, {"Clip", false}};
@@ -177,7 +187,7 @@ constexpr EnumName<detail::ScrollBar> SCROLL_BAR[] = {{"Disabled", detail::Scrol
                                                       {"Auto", detail::ScrollBar::Auto},
                                                       {"Hidden", detail::ScrollBar::Hidden},
                                                       {"Visible", detail::ScrollBar::Visible}};
-constexpr EnumName<int> FONT_WEIGHT[] = {{"Thin", 100},     {"ExtraLight", 200}, {"Light", 300},
+constexpr EnumName<int> FONT_WEIGHT[] = {{"Thin", 100},      {"ExtraLight", 200}, {"Light", 300},
                                          {"SemiLight", 350}, {"Normal", 400},     {"Medium", 500},
                                          {"SemiBold", 600},  {"Bold", 700},       {"ExtraBold", 800},
                                          {"Black", 900},     {"ExtraBlack", 950}};
@@ -188,7 +198,8 @@ constexpr EnumName<detail::DefaultButton> DEFAULT_BUTTON[] = {{"None", detail::D
                                                               {"Primary", detail::DefaultButton::Primary},
                                                               {"Secondary", detail::DefaultButton::Secondary},
                                                               {"Close", detail::DefaultButton::Close}};
-constexpr EnumName<std::uint32_t> MODIFIER[] = {{"None", 0}, {"Control", 1}, {"Menu", 2}, {"Shift", 4}, {"Windows", 8}};
+constexpr EnumName<std::uint32_t> MODIFIER[] = {
+    {"None", 0}, {"Control", 1}, {"Menu", 2}, {"Shift", 4}, {"Windows", 8}};
 
 std::optional<VirtualKey> parse_key(std::string_view s) {
     s = trim(s);
@@ -200,11 +211,11 @@ std::optional<VirtualKey> parse_key(std::string_view s) {
         if (n && *n >= 1 && *n <= 24) return static_cast<VirtualKey>(111 + *n);
     }
     static constexpr EnumName<VirtualKey> KEYS[] = {
-        {"None", VirtualKey::None},     {"Back", VirtualKey::Back},       {"Tab", VirtualKey::Tab},
-        {"Enter", VirtualKey::Enter},   {"Escape", VirtualKey::Escape},   {"Space", VirtualKey::Space},
+        {"None", VirtualKey::None},     {"Back", VirtualKey::Back},         {"Tab", VirtualKey::Tab},
+        {"Enter", VirtualKey::Enter},   {"Escape", VirtualKey::Escape},     {"Space", VirtualKey::Space},
         {"PageUp", VirtualKey::PageUp}, {"PageDown", VirtualKey::PageDown}, {"End", VirtualKey::End},
-        {"Home", VirtualKey::Home},     {"Left", VirtualKey::Left},       {"Up", VirtualKey::Up},
-        {"Right", VirtualKey::Right},   {"Down", VirtualKey::Down},       {"Insert", VirtualKey::Insert},
+        {"Home", VirtualKey::Home},     {"Left", VirtualKey::Left},         {"Up", VirtualKey::Up},
+        {"Right", VirtualKey::Right},   {"Down", VirtualKey::Down},         {"Insert", VirtualKey::Insert},
         {"Delete", VirtualKey::Delete}};
     for (const auto& entry : KEYS)
         if (entry.name == s) return entry.value;
@@ -216,23 +227,29 @@ std::optional<QColor> parse_color(std::string_view s) {
     if (!s.empty() && s[0] == '#') {
         auto hex = s.substr(1);
         if (hex.size() != 3 && hex.size() != 4 && hex.size() != 6 && hex.size() != 8) return std::nullopt;
-        if (!std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+        if (!std::all_of(hex.begin(), hex.end(),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
             return std::nullopt;
         unsigned value = 0;
         std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
         auto expand = [](unsigned nibble) { return static_cast<int>(nibble * 17); };
         switch (hex.size()) {
-        case 3: return QColor(expand(value >> 8 & 15), expand(value >> 4 & 15), expand(value & 15));
-        case 4: return QColor(expand(value >> 8 & 15), expand(value >> 4 & 15), expand(value & 15), expand(value >> 12 & 15));
-        case 6: return QColor(static_cast<int>(value >> 16 & 255), static_cast<int>(value >> 8 & 255), static_cast<int>(value & 255));
+        case 3:
+            return QColor(expand(value >> 8 & 15), expand(value >> 4 & 15), expand(value & 15));
+        case 4:
+            return QColor(expand(value >> 8 & 15), expand(value >> 4 & 15), expand(value & 15),
+                          expand(value >> 12 & 15));
+        case 6:
+            return QColor(static_cast<int>(value >> 16 & 255), static_cast<int>(value >> 8 & 255),
+                          static_cast<int>(value & 255));
         default:
             return QColor(static_cast<int>(value >> 16 & 255), static_cast<int>(value >> 8 & 255),
                           static_cast<int>(value & 255), static_cast<int>(value >> 24 & 255));
         }
     }
     static constexpr EnumName<unsigned> NAMED[] = {
-        {"Transparent", 0x00FFFFFF}, {"White", 0xFFFFFFFF}, {"Black", 0xFF000000}, {"Red", 0xFFFF0000},
-        {"Green", 0xFF008000},       {"Blue", 0xFF0000FF},  {"Gray", 0xFF808080},  {"LightGray", 0xFFD3D3D3},
+        {"Transparent", 0x00FFFFFF}, {"White", 0xFFFFFFFF},  {"Black", 0xFF000000}, {"Red", 0xFFFF0000},
+        {"Green", 0xFF008000},       {"Blue", 0xFF0000FF},   {"Gray", 0xFF808080},  {"LightGray", 0xFFD3D3D3},
         {"DarkGray", 0xFFA9A9A9},    {"Yellow", 0xFFFFFF00}, {"Orange", 0xFFFFA500}};
     if (auto argb = parse_enum(s, NAMED)) {
         return QColor(static_cast<int>(*argb >> 16 & 255), static_cast<int>(*argb >> 8 & 255),
@@ -249,7 +266,7 @@ Error bad(std::string_view what, const Value& v) {
     return "The text '" + v.text + "' is not a valid " + std::string(what) + ".";
 }
 
-#define NO_THEME                                                                                    \
+#define NO_THEME                                                                                             \
     if (v.theme) return Error(std::string("A theme resource cannot be used for this property."));
 
 template <class T, class P> Error number_into(T& field, const Value& v, P parse, std::string_view what) {
@@ -300,7 +317,9 @@ Error text_into(std::string& field, const Value& v) {
     return std::nullopt;
 }
 
-Error bool_into(bool& field, const Value& v) { return number_into(field, v, parse_bool, "Boolean"); }
+Error bool_into(bool& field, const Value& v) {
+    return number_into(field, v, parse_bool, "Boolean");
+}
 
 Error content_into(Node& n, const Value& v) {
     NO_THEME
@@ -311,29 +330,77 @@ Error content_into(Node& n, const Value& v) {
     return std::nullopt;
 }
 
-bool fe(Kind k) { return detail::is_framework_element(k); }
-bool control(Kind k) { return detail::is_control(k); }
-bool k_panel(Kind k) { return k == Kind::Grid || k == Kind::StackPanel; }
-bool k_grid(Kind k) { return k == Kind::Grid; }
-bool k_stack(Kind k) { return k == Kind::StackPanel; }
-bool k_border_like(Kind k) { return k == Kind::Border || k_panel(k) || control(k); }
-bool k_text(Kind k) { return k == Kind::TextBlock || k == Kind::FontIcon || control(k); }
-bool k_textblock(Kind k) { return k == Kind::TextBlock; }
-bool k_textbox(Kind k) { return k == Kind::TextBox; }
-bool k_wrapping(Kind k) { return k == Kind::TextBlock || k == Kind::TextBox; }
-bool k_texted(Kind k) { return k == Kind::TextBlock || k == Kind::TextBox || k == Kind::AutoSuggestBox || k == Kind::SelectorBarItem || k == Kind::MenuFlyoutItem; }
-bool k_content(Kind k) { return detail::is_button_base(k) || k == Kind::ComboBoxItem || k == Kind::ScrollViewer || k == Kind::TabViewItem || k == Kind::ContentDialog; }
-bool k_toggle(Kind k) { return k == Kind::CheckBox || k == Kind::RadioButton; }
-bool k_selected(Kind k) { return k == Kind::SelectorBarItem || k == Kind::ComboBoxItem || k == Kind::TabViewItem; }
-bool k_index(Kind k) { return k == Kind::ComboBox || k == Kind::ListView || k == Kind::TabView; }
-bool k_def_row(Kind k) { return k == Kind::RowDefinition; }
-bool k_def_column(Kind k) { return k == Kind::ColumnDefinition; }
-bool k_dialog(Kind k) { return k == Kind::ContentDialog; }
-bool k_accel(Kind k) { return k == Kind::KeyboardAccelerator; }
-bool k_scroll_owner(Kind k) { return k == Kind::ScrollViewer; }
-bool k_headered(Kind k) { return k == Kind::TextBox || k == Kind::PasswordBox || k == Kind::AutoSuggestBox || k == Kind::ComboBox; }
-bool k_placeholder(Kind k) { return k == Kind::TextBox || k == Kind::PasswordBox || k == Kind::AutoSuggestBox || k == Kind::ComboBox; }
-bool k_title(Kind k) { return k == Kind::MenuBarItem || k == Kind::ContentDialog; }
+bool fe(Kind k) {
+    return detail::is_framework_element(k);
+}
+bool control(Kind k) {
+    return detail::is_control(k);
+}
+bool k_panel(Kind k) {
+    return k == Kind::Grid || k == Kind::StackPanel;
+}
+bool k_grid(Kind k) {
+    return k == Kind::Grid;
+}
+bool k_stack(Kind k) {
+    return k == Kind::StackPanel;
+}
+bool k_border_like(Kind k) {
+    return k == Kind::Border || k_panel(k) || control(k);
+}
+bool k_text(Kind k) {
+    return k == Kind::TextBlock || k == Kind::FontIcon || control(k);
+}
+bool k_textblock(Kind k) {
+    return k == Kind::TextBlock;
+}
+bool k_textbox(Kind k) {
+    return k == Kind::TextBox;
+}
+bool k_wrapping(Kind k) {
+    return k == Kind::TextBlock || k == Kind::TextBox;
+}
+bool k_texted(Kind k) {
+    return k == Kind::TextBlock || k == Kind::TextBox || k == Kind::AutoSuggestBox ||
+           k == Kind::SelectorBarItem || k == Kind::MenuFlyoutItem;
+}
+bool k_content(Kind k) {
+    return detail::is_button_base(k) || k == Kind::ComboBoxItem || k == Kind::ScrollViewer ||
+           k == Kind::TabViewItem || k == Kind::ContentDialog;
+}
+bool k_toggle(Kind k) {
+    return k == Kind::CheckBox || k == Kind::RadioButton;
+}
+bool k_selected(Kind k) {
+    return k == Kind::SelectorBarItem || k == Kind::ComboBoxItem || k == Kind::TabViewItem;
+}
+bool k_index(Kind k) {
+    return k == Kind::ComboBox || k == Kind::ListView || k == Kind::TabView;
+}
+bool k_def_row(Kind k) {
+    return k == Kind::RowDefinition;
+}
+bool k_def_column(Kind k) {
+    return k == Kind::ColumnDefinition;
+}
+bool k_dialog(Kind k) {
+    return k == Kind::ContentDialog;
+}
+bool k_accel(Kind k) {
+    return k == Kind::KeyboardAccelerator;
+}
+bool k_scroll_owner(Kind k) {
+    return k == Kind::ScrollViewer;
+}
+bool k_headered(Kind k) {
+    return k == Kind::TextBox || k == Kind::PasswordBox || k == Kind::AutoSuggestBox || k == Kind::ComboBox;
+}
+bool k_placeholder(Kind k) {
+    return k == Kind::TextBox || k == Kind::PasswordBox || k == Kind::AutoSuggestBox || k == Kind::ComboBox;
+}
+bool k_title(Kind k) {
+    return k == Kind::MenuBarItem || k == Kind::ContentDialog;
+}
 
 struct PropertyEntry {
     std::string_view name;
@@ -343,19 +410,35 @@ struct PropertyEntry {
 
 // Every property the reader knows, and what it sets. Attached properties carry their owner.
 const PropertyEntry PROPERTIES[] = {
-    {"Margin", fe, [](Node& n, const Value& v) { return number_into(n.margin, v, parse_thickness, "Thickness"); }},
-    {"Padding", k_border_like, [](Node& n, const Value& v) { n.padding_set = true; return number_into(n.padding, v, parse_thickness, "Thickness"); }},
+    {"Margin", fe,
+     [](Node& n, const Value& v) { return number_into(n.margin, v, parse_thickness, "Thickness"); }},
+    {"Padding", k_border_like,
+     [](Node& n, const Value& v) {
+         n.padding_set = true;
+         return number_into(n.padding, v, parse_thickness, "Thickness");
+     }},
     {"Width", fe, [](Node& n, const Value& v) { return size_into(n.width, v, true); }},
     {"Height", fe, [](Node& n, const Value& v) { return size_into(n.height, v, true); }},
     {"MinWidth", fe, [](Node& n, const Value& v) { return size_into(n.min_width, v, false); }},
     {"MaxWidth", fe, [](Node& n, const Value& v) { return size_into(n.max_width, v, false); }},
     {"MinHeight", fe, [](Node& n, const Value& v) { return size_into(n.min_height, v, false); }},
     {"MaxHeight", fe, [](Node& n, const Value& v) { return size_into(n.max_height, v, false); }},
-    {"HorizontalAlignment", fe, [](Node& n, const Value& v) { n.halign_set = true; return enum_into(n.halign, v, H_ALIGN, "HorizontalAlignment"); }},
-    {"VerticalAlignment", fe, [](Node& n, const Value& v) { n.valign_set = true; return enum_into(n.valign, v, V_ALIGN, "VerticalAlignment"); }},
-    {"HorizontalContentAlignment", control, [](Node& n, const Value& v) { return enum_into(n.content_halign, v, H_ALIGN, "HorizontalAlignment"); }},
-    {"VerticalContentAlignment", control, [](Node& n, const Value& v) { return enum_into(n.content_valign, v, V_ALIGN, "VerticalAlignment"); }},
-    {"Visibility", fe, [](Node& n, const Value& v) {
+    {"HorizontalAlignment", fe,
+     [](Node& n, const Value& v) {
+         n.halign_set = true;
+         return enum_into(n.halign, v, H_ALIGN, "HorizontalAlignment");
+     }},
+    {"VerticalAlignment", fe,
+     [](Node& n, const Value& v) {
+         n.valign_set = true;
+         return enum_into(n.valign, v, V_ALIGN, "VerticalAlignment");
+     }},
+    {"HorizontalContentAlignment", control,
+     [](Node& n, const Value& v) { return enum_into(n.content_halign, v, H_ALIGN, "HorizontalAlignment"); }},
+    {"VerticalContentAlignment", control,
+     [](Node& n, const Value& v) { return enum_into(n.content_valign, v, V_ALIGN, "VerticalAlignment"); }},
+    {"Visibility", fe,
+     [](Node& n, const Value& v) {
          Visibility vis = Visibility::Visible;
          auto e = enum_into(vis, v, VISIBILITY, "Visibility");
          n.visible = vis == Visibility::Visible;
@@ -365,8 +448,12 @@ const PropertyEntry PROPERTIES[] = {
     {"Name", fe, nullptr}, // handled with x:Name
     {"Background", k_border_like, [](Node& n, const Value& v) { return brush_into(n.background, v); }},
     {"BorderBrush", k_border_like, [](Node& n, const Value& v) { return brush_into(n.border_brush, v); }},
-    {"BorderThickness", k_border_like, [](Node& n, const Value& v) { return number_into(n.border_thickness, v, parse_thickness, "Thickness"); }},
-    {"CornerRadius", k_border_like, [](Node& n, const Value& v) {
+    {"BorderThickness", k_border_like,
+     [](Node& n, const Value& v) {
+         return number_into(n.border_thickness, v, parse_thickness, "Thickness");
+     }},
+    {"CornerRadius", k_border_like,
+     [](Node& n, const Value& v) {
          NO_THEME
          auto t = parse_thickness(v.text);
          if (!t) return bad("CornerRadius", v);
@@ -375,14 +462,19 @@ const PropertyEntry PROPERTIES[] = {
      }},
     {"Foreground", k_text, [](Node& n, const Value& v) { return brush_into(n.foreground, v); }},
     {"FontFamily", k_text, [](Node& n, const Value& v) { return text_into(n.font_family, v); }},
-    {"FontSize", k_text, [](Node& n, const Value& v) {
+    {"FontSize", k_text,
+     [](Node& n, const Value& v) {
          auto e = number_into(n.font_size, v, parse_double, "font size");
          if (!e && n.font_size <= 0) return bad("font size", v);
          return e;
      }},
-    {"FontWeight", k_text, [](Node& n, const Value& v) {
+    {"FontWeight", k_text,
+     [](Node& n, const Value& v) {
          NO_THEME
-         if (auto w = parse_enum(v.text, FONT_WEIGHT)) { n.font_weight = *w; return Error(); }
+         if (auto w = parse_enum(v.text, FONT_WEIGHT)) {
+             n.font_weight = *w;
+             return Error();
+         }
          auto w = parse_int(v.text);
          if (!w || *w < 1 || *w > 999) return bad("FontWeight", v);
          n.font_weight = *w;
@@ -391,21 +483,32 @@ const PropertyEntry PROPERTIES[] = {
     // Panels.
     {"RowSpacing", k_grid, [](Node& n, const Value& v) { return size_into(n.row_spacing, v, false); }},
     {"ColumnSpacing", k_grid, [](Node& n, const Value& v) { return size_into(n.column_spacing, v, false); }},
-    {"Orientation", k_stack, [](Node& n, const Value& v) { return enum_into(n.orientation, v, ORIENTATION, "Orientation"); }},
+    {"Orientation", k_stack,
+     [](Node& n, const Value& v) { return enum_into(n.orientation, v, ORIENTATION, "Orientation"); }},
     {"Spacing", k_stack, [](Node& n, const Value& v) { return size_into(n.spacing, v, false); }},
-    {"Height", k_def_row, [](Node& n, const Value& v) { return number_into(n.length, v, parse_grid_length, "GridLength"); }},
+    {"Height", k_def_row,
+     [](Node& n, const Value& v) { return number_into(n.length, v, parse_grid_length, "GridLength"); }},
     {"MinHeight", k_def_row, [](Node& n, const Value& v) { return size_into(n.track_min, v, false); }},
     {"MaxHeight", k_def_row, [](Node& n, const Value& v) { return size_into(n.track_max, v, false); }},
-    {"Width", k_def_column, [](Node& n, const Value& v) { return number_into(n.length, v, parse_grid_length, "GridLength"); }},
+    {"Width", k_def_column,
+     [](Node& n, const Value& v) { return number_into(n.length, v, parse_grid_length, "GridLength"); }},
     {"MinWidth", k_def_column, [](Node& n, const Value& v) { return size_into(n.track_min, v, false); }},
     {"MaxWidth", k_def_column, [](Node& n, const Value& v) { return size_into(n.track_max, v, false); }},
     // Text.
     {"Text", k_texted, [](Node& n, const Value& v) { return text_into(n.text, v); }},
-    {"TextAlignment", k_textblock, [](Node& n, const Value& v) { return enum_into(n.text_align, v, TEXT_ALIGN, "TextAlignment"); }},
-    {"TextWrapping", k_wrapping, [](Node& n, const Value& v) { return enum_into(n.wrap, v, TEXT_WRAPPING, "TextWrapping"); }},
-    {"TextTrimming", k_textblock, [](Node& n, const Value& v) { return enum_into(n.trim, v, TEXT_TRIMMING, "TextTrimming"); }},
-    {"IsTextSelectionEnabled", k_textblock, [](Node&, const Value& v) { bool ignored = false; return bool_into(ignored, v); }},
-    {"Glyph", [](Kind k) { return k == Kind::FontIcon; }, [](Node& n, const Value& v) {
+    {"TextAlignment", k_textblock,
+     [](Node& n, const Value& v) { return enum_into(n.text_align, v, TEXT_ALIGN, "TextAlignment"); }},
+    {"TextWrapping", k_wrapping,
+     [](Node& n, const Value& v) { return enum_into(n.wrap, v, TEXT_WRAPPING, "TextWrapping"); }},
+    {"TextTrimming", k_textblock,
+     [](Node& n, const Value& v) { return enum_into(n.trim, v, TEXT_TRIMMING, "TextTrimming"); }},
+    {"IsTextSelectionEnabled", k_textblock,
+     [](Node&, const Value& v) {
+         bool ignored = false;
+         return bool_into(ignored, v);
+     }},
+    {"Glyph", [](Kind k) { return k == Kind::FontIcon; },
+     [](Node& n, const Value& v) {
          NO_THEME
          if (!detail::known_glyph(v.text)) return bad("glyph of the icon set", v);
          n.glyph = v.text;
@@ -416,24 +519,34 @@ const PropertyEntry PROPERTIES[] = {
     {"IsReadOnly", k_textbox, [](Node& n, const Value& v) { return bool_into(n.read_only, v); }},
     {"AcceptsReturn", k_textbox, [](Node& n, const Value& v) { return bool_into(n.accepts_return, v); }},
     {"IsSpellCheckEnabled", k_textbox, [](Node& n, const Value& v) { return bool_into(n.spell_check, v); }},
-    {"Password", [](Kind k) { return k == Kind::PasswordBox; }, [](Node& n, const Value& v) { return text_into(n.text, v); }},
-    {"PasswordRevealMode", [](Kind k) { return k == Kind::PasswordBox; }, [](Node& n, const Value& v) { return enum_into(n.peek, v, REVEAL_MODE, "PasswordRevealMode"); }},
-    {"UpdateTextOnSelect", [](Kind k) { return k == Kind::AutoSuggestBox; }, [](Node& n, const Value& v) { return bool_into(n.update_text_on_select, v); }},
+    {"Password", [](Kind k) { return k == Kind::PasswordBox; },
+     [](Node& n, const Value& v) { return text_into(n.text, v); }},
+    {"PasswordRevealMode", [](Kind k) { return k == Kind::PasswordBox; },
+     [](Node& n, const Value& v) { return enum_into(n.peek, v, REVEAL_MODE, "PasswordRevealMode"); }},
+    {"UpdateTextOnSelect", [](Kind k) { return k == Kind::AutoSuggestBox; },
+     [](Node& n, const Value& v) { return bool_into(n.update_text_on_select, v); }},
     // Choice and commands.
     {"Content", k_content, content_into},
     {"IsChecked", k_toggle, [](Node& n, const Value& v) { return bool_into(n.checked, v); }},
     {"IsSelected", k_selected, [](Node& n, const Value& v) { return bool_into(n.selected, v); }},
-    {"SelectedIndex", k_index, [](Node& n, const Value& v) {
+    {"SelectedIndex", k_index,
+     [](Node& n, const Value& v) {
          auto e = number_into(n.selected_index, v, parse_int, "index");
          if (!e && n.selected_index < -1) return bad("index", v);
          return e;
      }},
-    {"IsEditable", [](Kind k) { return k == Kind::ComboBox; }, [](Node& n, const Value& v) { return bool_into(n.editable, v); }},
-    {"SelectionMode", [](Kind k) { return k == Kind::ListView; }, [](Node& n, const Value& v) { return enum_into(n.single_selection, v, SELECTION_MODE, "SelectionMode"); }},
-    {"IsActive", [](Kind k) { return k == Kind::ProgressRing; }, [](Node& n, const Value& v) { return bool_into(n.active, v); }},
+    {"IsEditable", [](Kind k) { return k == Kind::ComboBox; },
+     [](Node& n, const Value& v) { return bool_into(n.editable, v); }},
+    {"SelectionMode", [](Kind k) { return k == Kind::ListView; },
+     [](Node& n, const Value& v) {
+         return enum_into(n.single_selection, v, SELECTION_MODE, "SelectionMode");
+     }},
+    {"IsActive", [](Kind k) { return k == Kind::ProgressRing; },
+     [](Node& n, const Value& v) { return bool_into(n.active, v); }},
     {"Title", k_title, [](Node& n, const Value& v) { return text_into(n.title, v); }},
     {"Key", k_accel, [](Node& n, const Value& v) { return number_into(n.vkey, v, parse_key, "VirtualKey"); }},
-    {"Modifiers", k_accel, [](Node& n, const Value& v) {
+    {"Modifiers", k_accel,
+     [](Node& n, const Value& v) {
          NO_THEME
          std::uint32_t mask = 0;
          auto parts = split_list(v.text);
@@ -446,26 +559,64 @@ const PropertyEntry PROPERTIES[] = {
          n.modifiers = mask;
          return Error();
      }},
-    {"IsAddTabButtonVisible", [](Kind k) { return k == Kind::TabView; }, [](Node& n, const Value& v) { return bool_into(n.add_tab_visible, v); }},
-    {"TabWidthMode", [](Kind k) { return k == Kind::TabView; }, [](Node& n, const Value& v) { return enum_into(n.equal_tabs, v, TAB_WIDTH_MODE, "TabWidthMode"); }},
+    {"IsAddTabButtonVisible", [](Kind k) { return k == Kind::TabView; },
+     [](Node& n, const Value& v) { return bool_into(n.add_tab_visible, v); }},
+    {"TabWidthMode", [](Kind k) { return k == Kind::TabView; },
+     [](Node& n, const Value& v) { return enum_into(n.equal_tabs, v, TAB_WIDTH_MODE, "TabWidthMode"); }},
     {"PrimaryButtonText", k_dialog, [](Node& n, const Value& v) { return text_into(n.primary_text, v); }},
     {"CloseButtonText", k_dialog, [](Node& n, const Value& v) { return text_into(n.close_text, v); }},
-    {"DefaultButton", k_dialog, [](Node& n, const Value& v) { return enum_into(n.default_button, v, DEFAULT_BUTTON, "ContentDialogButton"); }},
-    {"HorizontalScrollBarVisibility", k_scroll_owner, [](Node& n, const Value& v) { n.has_scroll_setting = true; return enum_into(n.hscroll, v, SCROLL_BAR, "ScrollBarVisibility"); }},
-    {"VerticalScrollBarVisibility", k_scroll_owner, [](Node& n, const Value& v) { n.has_scroll_setting = true; return enum_into(n.vscroll, v, SCROLL_BAR, "ScrollBarVisibility"); }},
+    {"DefaultButton", k_dialog,
+     [](Node& n, const Value& v) {
+         return enum_into(n.default_button, v, DEFAULT_BUTTON, "ContentDialogButton");
+     }},
+    {"HorizontalScrollBarVisibility", k_scroll_owner,
+     [](Node& n, const Value& v) {
+         n.has_scroll_setting = true;
+         return enum_into(n.hscroll, v, SCROLL_BAR, "ScrollBarVisibility");
+     }},
+    {"VerticalScrollBarVisibility", k_scroll_owner,
+     [](Node& n, const Value& v) {
+         n.has_scroll_setting = true;
+         return enum_into(n.vscroll, v, SCROLL_BAR, "ScrollBarVisibility");
+     }},
 };
 
 const PropertyEntry ATTACHED[] = {
-    {"Grid.Row", fe, [](Node& n, const Value& v) { auto e = number_into(n.row, v, parse_int, "row"); return !e && n.row < 0 ? bad("row", v) : e; }},
-    {"Grid.Column", fe, [](Node& n, const Value& v) { auto e = number_into(n.column, v, parse_int, "column"); return !e && n.column < 0 ? bad("column", v) : e; }},
-    {"Grid.RowSpan", fe, [](Node& n, const Value& v) { auto e = number_into(n.row_span, v, parse_int, "span"); return !e && n.row_span < 1 ? bad("span", v) : e; }},
-    {"Grid.ColumnSpan", fe, [](Node& n, const Value& v) { auto e = number_into(n.column_span, v, parse_int, "span"); return !e && n.column_span < 1 ? bad("span", v) : e; }},
+    {"Grid.Row", fe,
+     [](Node& n, const Value& v) {
+         auto e = number_into(n.row, v, parse_int, "row");
+         return !e && n.row < 0 ? bad("row", v) : e;
+     }},
+    {"Grid.Column", fe,
+     [](Node& n, const Value& v) {
+         auto e = number_into(n.column, v, parse_int, "column");
+         return !e && n.column < 0 ? bad("column", v) : e;
+     }},
+    {"Grid.RowSpan", fe,
+     [](Node& n, const Value& v) {
+         auto e = number_into(n.row_span, v, parse_int, "span");
+         return !e && n.row_span < 1 ? bad("span", v) : e;
+     }},
+    {"Grid.ColumnSpan", fe,
+     [](Node& n, const Value& v) {
+         auto e = number_into(n.column_span, v, parse_int, "span");
+         return !e && n.column_span < 1 ? bad("span", v) : e;
+     }},
     {"ToolTipService.ToolTip", fe, [](Node& n, const Value& v) { return text_into(n.tooltip, v); }},
-    {"AutomationProperties.Name", fe, [](Node& n, const Value& v) { return text_into(n.automation_name, v); }},
-    {"ScrollViewer.HorizontalScrollBarVisibility", [](Kind k) { return k == Kind::TextBox || k == Kind::ScrollViewer || k == Kind::ListView; },
-     [](Node& n, const Value& v) { n.has_scroll_setting = true; return enum_into(n.hscroll, v, SCROLL_BAR, "ScrollBarVisibility"); }},
-    {"ScrollViewer.VerticalScrollBarVisibility", [](Kind k) { return k == Kind::TextBox || k == Kind::ScrollViewer || k == Kind::ListView; },
-     [](Node& n, const Value& v) { n.has_scroll_setting = true; return enum_into(n.vscroll, v, SCROLL_BAR, "ScrollBarVisibility"); }},
+    {"AutomationProperties.Name", fe,
+     [](Node& n, const Value& v) { return text_into(n.automation_name, v); }},
+    {"ScrollViewer.HorizontalScrollBarVisibility",
+     [](Kind k) { return k == Kind::TextBox || k == Kind::ScrollViewer || k == Kind::ListView; },
+     [](Node& n, const Value& v) {
+         n.has_scroll_setting = true;
+         return enum_into(n.hscroll, v, SCROLL_BAR, "ScrollBarVisibility");
+     }},
+    {"ScrollViewer.VerticalScrollBarVisibility",
+     [](Kind k) { return k == Kind::TextBox || k == Kind::ScrollViewer || k == Kind::ListView; },
+     [](Node& n, const Value& v) {
+         n.has_scroll_setting = true;
+         return enum_into(n.vscroll, v, SCROLL_BAR, "ScrollBarVisibility");
+     }},
 };
 
 // ----- the element table -----------------------------------------------------------------------
@@ -529,24 +680,33 @@ const ElementEntry* entry_of(Kind kind) {
 bool accepts_child(Kind owner, Kind child) {
     switch (owner) {
     case Kind::Grid:
-    case Kind::StackPanel: return detail::is_framework_element(child);
-    case Kind::ComboBox: return child == Kind::PropertyValue || child == Kind::ComboBoxItem;
-    case Kind::SelectorBar: return child == Kind::SelectorBarItem;
-    case Kind::ListView: return detail::is_framework_element(child);
-    case Kind::MenuBar: return child == Kind::MenuBarItem;
+    case Kind::StackPanel:
+        return detail::is_framework_element(child);
+    case Kind::ComboBox:
+        return child == Kind::PropertyValue || child == Kind::ComboBoxItem;
+    case Kind::SelectorBar:
+        return child == Kind::SelectorBarItem;
+    case Kind::ListView:
+        return detail::is_framework_element(child);
+    case Kind::MenuBar:
+        return child == Kind::MenuBarItem;
     case Kind::MenuBarItem:
-    case Kind::MenuFlyout: return child == Kind::MenuFlyoutItem || child == Kind::MenuFlyoutSeparator;
-    case Kind::TabView: return child == Kind::TabViewItem;
-    case Kind::Style: return child == Kind::Setter;
-    default: return false;
+    case Kind::MenuFlyout:
+        return child == Kind::MenuFlyoutItem || child == Kind::MenuFlyoutSeparator;
+    case Kind::TabView:
+        return child == Kind::TabViewItem;
+    case Kind::Style:
+        return child == Kind::Setter;
+    default:
+        return false;
     }
 }
 
 // ----- the reader ------------------------------------------------------------------------------
 
 Failure failure_at(int line, int column, const std::string& message) {
-    return Failure{XAML_PARSE_CODE,
-                   message + " [Line: " + std::to_string(line) + " Position: " + std::to_string(column) + "]"};
+    return Failure{XAML_PARSE_CODE, message + " [Line: " + std::to_string(line) +
+                                        " Position: " + std::to_string(column) + "]"};
 }
 
 // Finds a keyed resource through the enclosing Resources, innermost first, then the built-ins.
@@ -592,11 +752,13 @@ std::variant<Value, std::string> resolve_value(const Reader& r, std::string_view
         v.text = std::string(raw);
         return v;
     }
-    if (raw.back() != '}') return std::string("The markup extension '") + std::string(raw) + "' is not closed.";
+    if (raw.back() != '}')
+        return std::string("The markup extension '") + std::string(raw) + "' is not closed.";
     std::string_view inner = trim(raw.substr(1, raw.size() - 2));
     const auto space = inner.find_first_of(" \t\r\n");
     const std::string_view extension = inner.substr(0, space);
-    const std::string_view argument = space == std::string_view::npos ? std::string_view() : trim(inner.substr(space));
+    const std::string_view argument =
+        space == std::string_view::npos ? std::string_view() : trim(inner.substr(space));
     if (argument.empty() || argument.find_first_of(" \t\r\n,={}") != std::string_view::npos)
         return "The markup extension '" + std::string(raw) + "' is not supported.";
     if (extension == "ThemeResource") {
@@ -620,8 +782,8 @@ Error apply_value(Node& node, std::string_view property, const Value& v);
 
 Error apply_style(Node& node, const NodePtr& style) {
     const detail::StyleData& data = *style->style;
-    const bool fits = data.target == node.kind ||
-                      (data.target == Kind::Button && node.kind == Kind::HyperlinkButton);
+    const bool fits =
+        data.target == node.kind || (data.target == Kind::Button && node.kind == Kind::HyperlinkButton);
     if (!fits)
         return std::string("The style's target type '") + detail::kind_name(data.target) +
                "' does not match the element '" + detail::kind_name(node.kind) + "'.";
@@ -649,17 +811,20 @@ Error apply_value(Node& node, std::string_view property, const Value& v) {
     }
     if (v.style) return "A style cannot be set as the property '" + std::string(property) + "'.";
     const bool attached = property.find('.') != std::string_view::npos;
-    for (const auto& entry : attached ? std::span<const PropertyEntry>(ATTACHED) : std::span<const PropertyEntry>(PROPERTIES)) {
+    for (const auto& entry :
+         attached ? std::span<const PropertyEntry>(ATTACHED) : std::span<const PropertyEntry>(PROPERTIES)) {
         if (entry.name == property && entry.applies(node.kind) && entry.set) return entry.set(node, v);
     }
-    return "The property '" + std::string(property) + "' was not found in type '" + detail::kind_name(node.kind) + "'.";
+    return "The property '" + std::string(property) + "' was not found in type '" +
+           detail::kind_name(node.kind) + "'.";
 }
 
 Error register_name(Reader& r, Node& node, std::string_view name) {
     if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
         return "The name '" + std::string(name) + "' is not a valid name.";
     if (!node.name.empty()) return std::string("The element already has a name.");
-    if (r.scope->names.count(name)) return "The name '" + std::string(name) + "' already exists in this scope.";
+    if (r.scope->names.count(name))
+        return "The name '" + std::string(name) + "' already exists in this scope.";
     node.name = std::string(name);
     r.scope->names.emplace(std::string(name), node.weak_from_this());
     return std::nullopt;
@@ -689,9 +854,12 @@ Error read_attribute(Reader& r, Node& node, const detail::XmlAttribute& attribut
         return std::nullopt;
     }
     if (node.kind == Kind::Setter) {
-        if (name == "Property") node.title = value;
-        else if (name == "Value") node.text = value;
-        else return "The property '" + name + "' was not found in type 'Setter'.";
+        if (name == "Property")
+            node.title = value;
+        else if (name == "Value")
+            node.text = value;
+        else
+            return "The property '" + name + "' was not found in type 'Setter'.";
         return std::nullopt;
     }
     if (name == "Name" && detail::is_framework_element(node.kind)) return register_name(r, node, value);
@@ -772,12 +940,14 @@ Error attach(Reader& r, Frame& holder, const NodePtr& child) {
         if (!child->key.empty()) return std::string("x:Key is only allowed on resources.");
         if (property == "RowDefinitions" || property == "ColumnDefinitions") {
             const Kind wanted = property == "RowDefinitions" ? Kind::RowDefinition : Kind::ColumnDefinition;
-            if (child->kind != wanted) return "The property '" + property + "' takes " + detail::kind_name(wanted) + " elements.";
+            if (child->kind != wanted)
+                return "The property '" + property + "' takes " + detail::kind_name(wanted) + " elements.";
             (property == "RowDefinitions" ? owner.row_defs : owner.col_defs).push_back(child);
             return std::nullopt;
         }
         if (property == "KeyboardAccelerators") {
-            if (child->kind != Kind::KeyboardAccelerator) return std::string("KeyboardAccelerators takes KeyboardAccelerator elements.");
+            if (child->kind != Kind::KeyboardAccelerator)
+                return std::string("KeyboardAccelerators takes KeyboardAccelerator elements.");
             owner.accelerators.push_back(child);
             detail::set_parent(*child, &owner);
             return std::nullopt;
@@ -789,8 +959,8 @@ Error attach(Reader& r, Frame& holder, const NodePtr& child) {
         if (property == "Content" || property == "Child") slot = &owner.content;
         if (property == "Items" || property == "TabItems" || property == "Children") {
             if (!accepts_child(owner.kind, child->kind))
-                return std::string("The element '") + detail::kind_name(child->kind) + "' cannot be an item of '" +
-                       detail::kind_name(owner.kind) + "'.";
+                return std::string("The element '") + detail::kind_name(child->kind) +
+                       "' cannot be an item of '" + detail::kind_name(owner.kind) + "'.";
             owner.children.push_back(child);
             detail::set_parent(*child, &owner);
             return std::nullopt;
@@ -798,8 +968,10 @@ Error attach(Reader& r, Frame& holder, const NodePtr& child) {
         if (!slot) return "The property '" + property + "' cannot hold elements.";
         if (*slot) return "The property '" + property + "' is set more than once.";
         if (property == "Icon" && child->kind != Kind::FontIcon) return std::string("Icon takes a FontIcon.");
-        if (property == "ContextFlyout" && child->kind != Kind::MenuFlyout) return std::string("ContextFlyout takes a MenuFlyout.");
-        if (property != "ContextFlyout" && !detail::is_framework_element(child->kind) && child->kind != Kind::PropertyValue)
+        if (property == "ContextFlyout" && child->kind != Kind::MenuFlyout)
+            return std::string("ContextFlyout takes a MenuFlyout.");
+        if (property != "ContextFlyout" && !detail::is_framework_element(child->kind) &&
+            child->kind != Kind::PropertyValue)
             return "The property '" + property + "' cannot hold this element.";
         *slot = child;
         detail::set_parent(*child, &owner);
@@ -810,17 +982,19 @@ Error attach(Reader& r, Frame& holder, const NodePtr& child) {
     const ContentSlot content = entry ? entry->content : ContentSlot::None;
     if (content == ContentSlot::Children || content == ContentSlot::Setters) {
         if (!accepts_child(owner.kind, child->kind))
-            return std::string("The element '") + detail::kind_name(child->kind) + "' cannot be a child of '" +
-                   detail::kind_name(owner.kind) + "'.";
+            return std::string("The element '") + detail::kind_name(child->kind) +
+                   "' cannot be a child of '" + detail::kind_name(owner.kind) + "'.";
         owner.children.push_back(child);
         detail::set_parent(*child, &owner);
         return std::nullopt;
     }
     if (content == ContentSlot::Single) {
-        if (owner.content) return std::string("The element '") + detail::kind_name(owner.kind) + "' takes one content element.";
+        if (owner.content)
+            return std::string("The element '") + detail::kind_name(owner.kind) +
+                   "' takes one content element.";
         if (!detail::is_framework_element(child->kind))
-            return std::string("The element '") + detail::kind_name(child->kind) + "' cannot be the content of '" +
-                   detail::kind_name(owner.kind) + "'.";
+            return std::string("The element '") + detail::kind_name(child->kind) +
+                   "' cannot be the content of '" + detail::kind_name(owner.kind) + "'.";
         owner.content = child;
         detail::set_parent(*child, &owner);
         return std::nullopt;
@@ -874,8 +1048,9 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
         r.token = &token;
         r.at = static_cast<std::int64_t>(token.offset);
         if (token.type == detail::XmlToken::Type::Error) {
-            const std::string message = token.text == "The markup is empty." ? token.text
-                                                                               : "The markup is not well-formed: " + token.text;
+            const std::string message = token.text == "The markup is empty."
+                                            ? token.text
+                                            : "The markup is not well-formed: " + token.text;
             return fail(message);
         }
         if (token.type == detail::XmlToken::Type::Done) break;
@@ -886,9 +1061,11 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
                 r.frames.back().text += token.text;
             break;
         case detail::XmlToken::Type::Start: {
-            if (static_cast<int>(r.frames.size()) >= MAX_DEPTH) return fail("The markup is nested too deeply.");
-            if (!r.frames.empty() && !trim(r.frames.back().text).empty() && r.frames.back().node->kind != Kind::PropertyValue &&
-                entry_of(r.frames.back().node->kind) && entry_of(r.frames.back().node->kind)->content != ContentSlot::Text &&
+            if (static_cast<int>(r.frames.size()) >= MAX_DEPTH)
+                return fail("The markup is nested too deeply.");
+            if (!r.frames.empty() && !trim(r.frames.back().text).empty() &&
+                r.frames.back().node->kind != Kind::PropertyValue && entry_of(r.frames.back().node->kind) &&
+                entry_of(r.frames.back().node->kind)->content != ContentSlot::Text &&
                 !k_content(r.frames.back().node->kind))
                 return fail(std::string("The element '") + detail::kind_name(r.frames.back().node->kind) +
                             "' does not take text content.");
@@ -904,10 +1081,12 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
                     if (attribute.ns == LANGUAGE_NS && attribute.name == "Key")
                         frame.node->key = attribute.value;
                     else
-                        return fail("The attribute '" + std::string(attribute.name) + "' is not supported on x:String.");
+                        return fail("The attribute '" + std::string(attribute.name) +
+                                    "' is not supported on x:String.");
                 }
             } else if (ns != PRESENTATION_NS) {
-                return fail(ns.empty() ? "The element '" + name + "' has no namespace: declare the presentation namespace."
+                return fail(ns.empty() ? "The element '" + name +
+                                             "' has no namespace: declare the presentation namespace."
                                        : "The element '" + name + "' is in an unknown namespace.");
             } else if (const auto dot = name.find('.'); dot != std::string::npos) {
                 if (r.frames.empty() || !r.frames.back().property.empty())
@@ -918,11 +1097,20 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
                 if (owner != detail::kind_name(owner_node.kind))
                     return fail("The property element '" + name + "' does not belong to '" +
                                 detail::kind_name(owner_node.kind) + "'.");
-                static constexpr std::string_view ELEMENT_PROPERTIES[] = {
-                    "RowDefinitions", "ColumnDefinitions", "Resources", "Icon", "KeyboardAccelerators", "Content",
-                    "Header", "Items", "TabItems", "ContextFlyout", "Child", "Children"};
-                bool known = std::find(std::begin(ELEMENT_PROPERTIES), std::end(ELEMENT_PROPERTIES), property) !=
-                             std::end(ELEMENT_PROPERTIES);
+                static constexpr std::string_view ELEMENT_PROPERTIES[] = {"RowDefinitions",
+                                                                          "ColumnDefinitions",
+                                                                          "Resources",
+                                                                          "Icon",
+                                                                          "KeyboardAccelerators",
+                                                                          "Content",
+                                                                          "Header",
+                                                                          "Items",
+                                                                          "TabItems",
+                                                                          "ContextFlyout",
+                                                                          "Child",
+                                                                          "Children"};
+                bool known = std::find(std::begin(ELEMENT_PROPERTIES), std::end(ELEMENT_PROPERTIES),
+                                       property) != std::end(ELEMENT_PROPERTIES);
                 if (!known) {
                     // A plain property written as an element: its text is the value.
                     Node probe(owner_node.kind);
@@ -930,20 +1118,24 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
                     v.text = "";
                     bool exists = false;
                     for (const auto& entry : PROPERTIES)
-                        if (entry.name == property && entry.applies(owner_node.kind) && entry.set) exists = true;
+                        if (entry.name == property && entry.applies(owner_node.kind) && entry.set)
+                            exists = true;
                     if (!exists)
                         return fail("The property '" + property + "' was not found in type '" +
                                     detail::kind_name(owner_node.kind) + "'.");
                 }
                 const bool fits =
-                    ((property == "RowDefinitions" || property == "ColumnDefinitions") && owner_node.kind == Kind::Grid) ||
+                    ((property == "RowDefinitions" || property == "ColumnDefinitions") &&
+                     owner_node.kind == Kind::Grid) ||
                     (property == "Resources" && detail::is_framework_element(owner_node.kind)) ||
-                    ((property == "Icon" || property == "KeyboardAccelerators") && owner_node.kind == Kind::MenuFlyoutItem) ||
+                    ((property == "Icon" || property == "KeyboardAccelerators") &&
+                     owner_node.kind == Kind::MenuFlyoutItem) ||
                     (property == "Content" && k_content(owner_node.kind)) ||
                     (property == "Header" && owner_node.kind == Kind::TabViewItem) ||
                     (property == "Items" && accepts_child(owner_node.kind, Kind::MenuFlyoutItem)) ||
-                    (property == "Items" && (owner_node.kind == Kind::ComboBox || owner_node.kind == Kind::SelectorBar ||
-                                             owner_node.kind == Kind::ListView || owner_node.kind == Kind::MenuBar)) ||
+                    (property == "Items" &&
+                     (owner_node.kind == Kind::ComboBox || owner_node.kind == Kind::SelectorBar ||
+                      owner_node.kind == Kind::ListView || owner_node.kind == Kind::MenuBar)) ||
                     (property == "TabItems" && owner_node.kind == Kind::TabView) ||
                     (property == "ContextFlyout" && detail::is_framework_element(owner_node.kind)) ||
                     (property == "Child" && owner_node.kind == Kind::Border) ||
@@ -966,7 +1158,8 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
                 }
                 r.frames.push_back(std::move(frame));
                 if (auto e = read_attributes(r, *r.frames.back().node)) return fail(*e);
-                if (entry->kind == Kind::Style && std::none_of(token.attributes.begin(), token.attributes.end(), [](const auto& a) {
+                if (entry->kind == Kind::Style &&
+                    std::none_of(token.attributes.begin(), token.attributes.end(), [](const auto& a) {
                         return a.ns.empty() && a.name == "TargetType" && !a.value.empty();
                     }))
                     return fail("A style needs a TargetType.");
@@ -979,16 +1172,20 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
             Frame frame = std::move(r.frames.back());
             r.at = frame.offset;
             if (auto e = take_text(frame)) return fail(*e);
-            if (frame.property.empty() && (frame.node->kind == Kind::ComboBox || frame.node->kind == Kind::ListView ||
-                                           frame.node->kind == Kind::TabView)) {
+            if (frame.property.empty() &&
+                (frame.node->kind == Kind::ComboBox || frame.node->kind == Kind::ListView ||
+                 frame.node->kind == Kind::TabView)) {
                 Node& list = *frame.node;
                 if (list.selected_index >= static_cast<std::int32_t>(list.children.size()))
-                    return fail("The SelectedIndex " + std::to_string(list.selected_index) + " is out of range.");
+                    return fail("The SelectedIndex " + std::to_string(list.selected_index) +
+                                " is out of range.");
                 if (list.kind == Kind::ComboBox && list.selected_index >= 0) {
-                    list.text = detail::item_text(*list.children[static_cast<std::size_t>(list.selected_index)]);
+                    list.text =
+                        detail::item_text(*list.children[static_cast<std::size_t>(list.selected_index)]);
                     list.committed_text = list.text;
                 }
-                if (list.kind == Kind::TabView && list.selected_index < 0 && !list.children.empty()) list.selected_index = 0;
+                if (list.kind == Kind::TabView && list.selected_index < 0 && !list.children.empty())
+                    list.selected_index = 0;
             }
             if (frame.node->kind == Kind::Style && frame.property.empty()) {
                 std::int64_t offset = frame.offset;
@@ -1010,7 +1207,8 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
             if (auto e = attach(r, r.frames.back(), frame.node)) return fail(*e);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     if (!root) return fail("The markup is empty.");

@@ -32,8 +32,8 @@ namespace larkspan::platform::detail {
 
 namespace {
 
-std::vector<std::pair<QWidget*, std::weak_ptr<Node>>> realized_list(Node& owner, const std::vector<NodePtr>& nodes,
-                                                                      QWidget* host) {
+std::vector<std::pair<QWidget*, std::weak_ptr<Node>>>
+realized_list(Node& owner, const std::vector<NodePtr>& nodes, QWidget* host) {
     std::vector<std::pair<QWidget*, std::weak_ptr<Node>>> list;
     for (const auto& child : nodes) {
         QWidget* w = child->layout_widget();
@@ -44,7 +44,9 @@ std::vector<std::pair<QWidget*, std::weak_ptr<Node>>> realized_list(Node& owner,
     return list;
 }
 
-QRectF inset(const QRectF& r, double d) { return r.adjusted(d, d, -d, -d); }
+QRectF inset(const QRectF& r, double d) {
+    return r.adjusted(d, d, -d, -d);
+}
 
 void paint_box(QPainter& p, const QRectF& rect, const Node& n, const QWidget* w) {
     const bool has_bg = n.background.is_set();
@@ -67,7 +69,7 @@ void paint_box(QPainter& p, const QRectF& rect, const Node& n, const QWidget* w)
 }
 
 class KeyFilter : public QObject {
-public:
+  public:
     KeyFilter(QObject* parent, std::weak_ptr<Node> node) : QObject(parent), node_(std::move(node)) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
@@ -79,7 +81,7 @@ public:
         return args.Handled();
     }
 
-private:
+  private:
     std::weak_ptr<Node> node_;
 };
 
@@ -94,9 +96,12 @@ QMargins button_padding(const Node& n) {
 Qt::ScrollBarPolicy policy(ScrollBar s) {
     switch (s) {
     case ScrollBar::Disabled:
-    case ScrollBar::Hidden: return Qt::ScrollBarAlwaysOff;
-    case ScrollBar::Visible: return Qt::ScrollBarAlwaysOn;
-    case ScrollBar::Auto: break;
+    case ScrollBar::Hidden:
+        return Qt::ScrollBarAlwaysOff;
+    case ScrollBar::Visible:
+        return Qt::ScrollBarAlwaysOn;
+    case ScrollBar::Auto:
+        break;
     }
     return Qt::ScrollBarAsNeeded;
 }
@@ -111,26 +116,45 @@ VirtualKey virtual_key_of(int k) {
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<VirtualKey>(112 + (k - Qt::Key_F1));
     switch (k) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VirtualKey::Enter;
-    case Qt::Key_Escape: return VirtualKey::Escape;
-    case Qt::Key_Delete: return VirtualKey::Delete;
-    case Qt::Key_Backspace: return VirtualKey::Back;
+    case Qt::Key_Enter:
+        return VirtualKey::Enter;
+    case Qt::Key_Escape:
+        return VirtualKey::Escape;
+    case Qt::Key_Delete:
+        return VirtualKey::Delete;
+    case Qt::Key_Backspace:
+        return VirtualKey::Back;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VirtualKey::Tab;
-    case Qt::Key_Space: return VirtualKey::Space;
-    case Qt::Key_PageUp: return VirtualKey::PageUp;
-    case Qt::Key_PageDown: return VirtualKey::PageDown;
-    case Qt::Key_Home: return VirtualKey::Home;
-    case Qt::Key_End: return VirtualKey::End;
-    case Qt::Key_Left: return VirtualKey::Left;
-    case Qt::Key_Up: return VirtualKey::Up;
-    case Qt::Key_Right: return VirtualKey::Right;
-    case Qt::Key_Down: return VirtualKey::Down;
-    case Qt::Key_Insert: return VirtualKey::Insert;
-    case Qt::Key_Shift: return VirtualKey::Shift;
-    case Qt::Key_Control: return VirtualKey::Control;
-    case Qt::Key_Alt: return VirtualKey::Menu;
-    default: return VirtualKey::None;
+    case Qt::Key_Backtab:
+        return VirtualKey::Tab;
+    case Qt::Key_Space:
+        return VirtualKey::Space;
+    case Qt::Key_PageUp:
+        return VirtualKey::PageUp;
+    case Qt::Key_PageDown:
+        return VirtualKey::PageDown;
+    case Qt::Key_Home:
+        return VirtualKey::Home;
+    case Qt::Key_End:
+        return VirtualKey::End;
+    case Qt::Key_Left:
+        return VirtualKey::Left;
+    case Qt::Key_Up:
+        return VirtualKey::Up;
+    case Qt::Key_Right:
+        return VirtualKey::Right;
+    case Qt::Key_Down:
+        return VirtualKey::Down;
+    case Qt::Key_Insert:
+        return VirtualKey::Insert;
+    case Qt::Key_Shift:
+        return VirtualKey::Shift;
+    case Qt::Key_Control:
+        return VirtualKey::Control;
+    case Qt::Key_Alt:
+        return VirtualKey::Menu;
+    default:
+        return VirtualKey::None;
     }
 }
 
@@ -140,22 +164,38 @@ int qt_key_of(VirtualKey key) {
     if (v >= '0' && v <= '9') return Qt::Key_0 + (v - '0');
     if (v >= 112 && v <= 135) return Qt::Key_F1 + (v - 112);
     switch (key) {
-    case VirtualKey::Enter: return Qt::Key_Return;
-    case VirtualKey::Escape: return Qt::Key_Escape;
-    case VirtualKey::Delete: return Qt::Key_Delete;
-    case VirtualKey::Back: return Qt::Key_Backspace;
-    case VirtualKey::Tab: return Qt::Key_Tab;
-    case VirtualKey::Space: return Qt::Key_Space;
-    case VirtualKey::PageUp: return Qt::Key_PageUp;
-    case VirtualKey::PageDown: return Qt::Key_PageDown;
-    case VirtualKey::Home: return Qt::Key_Home;
-    case VirtualKey::End: return Qt::Key_End;
-    case VirtualKey::Left: return Qt::Key_Left;
-    case VirtualKey::Up: return Qt::Key_Up;
-    case VirtualKey::Right: return Qt::Key_Right;
-    case VirtualKey::Down: return Qt::Key_Down;
-    case VirtualKey::Insert: return Qt::Key_Insert;
-    default: return 0;
+    case VirtualKey::Enter:
+        return Qt::Key_Return;
+    case VirtualKey::Escape:
+        return Qt::Key_Escape;
+    case VirtualKey::Delete:
+        return Qt::Key_Delete;
+    case VirtualKey::Back:
+        return Qt::Key_Backspace;
+    case VirtualKey::Tab:
+        return Qt::Key_Tab;
+    case VirtualKey::Space:
+        return Qt::Key_Space;
+    case VirtualKey::PageUp:
+        return Qt::Key_PageUp;
+    case VirtualKey::PageDown:
+        return Qt::Key_PageDown;
+    case VirtualKey::Home:
+        return Qt::Key_Home;
+    case VirtualKey::End:
+        return Qt::Key_End;
+    case VirtualKey::Left:
+        return Qt::Key_Left;
+    case VirtualKey::Up:
+        return Qt::Key_Up;
+    case VirtualKey::Right:
+        return Qt::Key_Right;
+    case VirtualKey::Down:
+        return Qt::Key_Down;
+    case VirtualKey::Insert:
+        return Qt::Key_Insert;
+    default:
+        return 0;
     }
 }
 
@@ -172,7 +212,9 @@ void apply_font(QWidget* widget, const Node& n) {
     widget->setFont(f);
 }
 
-QIcon glyph_icon_for(std::string_view glyph) { return glyph_icon(glyph); }
+QIcon glyph_icon_for(std::string_view glyph) {
+    return glyph_icon(glyph);
+}
 
 // ----- PanelWidget -------------------------------------------------------------------------------
 
@@ -210,7 +252,8 @@ QSize TextBlockWidget::sizeHint() const {
     if (!hint_.isValid()) {
         const QFontMetrics fm(font());
         int w = 0;
-        for (const QString& line : text_.split(QLatin1Char('\n'))) w = std::max(w, fm.horizontalAdvance(line));
+        for (const QString& line : text_.split(QLatin1Char('\n')))
+            w = std::max(w, fm.horizontalAdvance(line));
         const int lines = static_cast<int>(text_.count(QLatin1Char('\n'))) + 1;
         NodePtr n = node_.lock();
         const int pad = n ? static_cast<int>(n->padding.left + n->padding.right) : 0;
@@ -233,7 +276,8 @@ bool TextBlockWidget::hasHeightForWidth() const {
 
 int TextBlockWidget::heightForWidth(int width) const {
     const QFontMetrics fm(font());
-    const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap | Qt::AlignLeft, text_);
+    const QRect r =
+        fm.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap | Qt::AlignLeft, text_);
     return std::max(fm.height(), r.height());
 }
 
@@ -241,17 +285,27 @@ void TextBlockWidget::paintEvent(QPaintEvent*) {
     NodePtr n = node_.lock();
     if (!n || text_.isEmpty()) return;
     QPainter p(this);
-    QColor color = n->foreground.is_set() ? brush_color(n->foreground, this) : palette().color(QPalette::WindowText);
+    QColor color =
+        n->foreground.is_set() ? brush_color(n->foreground, this) : palette().color(QPalette::WindowText);
     if (!isEnabled()) color = palette().color(QPalette::Disabled, QPalette::WindowText);
     p.setPen(color);
-    const QRect r = rect().adjusted(static_cast<int>(n->padding.left), static_cast<int>(n->padding.top),
-                                    -static_cast<int>(n->padding.right), -static_cast<int>(n->padding.bottom));
+    const QRect r =
+        rect().adjusted(static_cast<int>(n->padding.left), static_cast<int>(n->padding.top),
+                        -static_cast<int>(n->padding.right), -static_cast<int>(n->padding.bottom));
     int align = Qt::AlignTop;
     switch (n->text_align) {
-    case TextAlign::Center: align |= Qt::AlignHCenter; break;
-    case TextAlign::Right: align |= Qt::AlignRight; break;
-    case TextAlign::Justify: align |= Qt::AlignJustify; break;
-    case TextAlign::Left: align |= Qt::AlignLeft; break;
+    case TextAlign::Center:
+        align |= Qt::AlignHCenter;
+        break;
+    case TextAlign::Right:
+        align |= Qt::AlignRight;
+        break;
+    case TextAlign::Justify:
+        align |= Qt::AlignJustify;
+        break;
+    case TextAlign::Left:
+        align |= Qt::AlignLeft;
+        break;
     }
     if (n->wrap) {
         p.drawText(r, align | Qt::TextWordWrap, text_);
@@ -261,7 +315,8 @@ void TextBlockWidget::paintEvent(QPaintEvent*) {
     QString shown = text_;
     if (n->trim) {
         QStringList lines = text_.split(QLatin1Char('\n'));
-        for (QString& line : lines) line = fm.elidedText(line, Qt::ElideRight, r.width());
+        for (QString& line : lines)
+            line = fm.elidedText(line, Qt::ElideRight, r.width());
         shown = lines.join(QLatin1Char('\n'));
     }
     p.drawText(r, align, shown);
@@ -286,7 +341,8 @@ void IconWidget::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QSize s = sizeHint();
     const QRectF r((width() - s.width()) / 2.0, (height() - s.height()) / 2.0, s.width(), s.height());
-    QColor color = n->foreground.is_set() ? brush_color(n->foreground, this) : palette().color(QPalette::ButtonText);
+    QColor color =
+        n->foreground.is_set() ? brush_color(n->foreground, this) : palette().color(QPalette::ButtonText);
     if (!isEnabled()) color = palette().color(QPalette::Disabled, QPalette::ButtonText);
     paint_glyph(p, r, n->glyph, color);
 }
@@ -310,7 +366,8 @@ QSize ButtonWidget::sizeHint() const {
     }
     const QFontMetrics fm(font());
     inner = QSize(fm.horizontalAdvance(text()), fm.height());
-    return QSize(inner.width() + pad.left() + pad.right(), std::max(32, inner.height() + pad.top() + pad.bottom()));
+    return QSize(inner.width() + pad.left() + pad.right(),
+                 std::max(32, inner.height() + pad.top() + pad.bottom()));
 }
 
 void ButtonWidget::paintEvent(QPaintEvent*) {
@@ -320,24 +377,31 @@ void ButtonWidget::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool hyperlink = n->kind == Kind::HyperlinkButton;
-    const bool transparent = hyperlink || (n->background.is_set() && n->background.type == Brush::Type::Color &&
-                                           n->background.color.alpha() == 0);
+    const bool transparent =
+        hyperlink || (n->background.is_set() && n->background.type == Brush::Type::Color &&
+                      n->background.color.alpha() == 0);
     const bool hover = underMouse() && isEnabled();
     QColor fill, text = palette().color(QPalette::ButtonText);
     if (n->accent) {
         fill = accent_color();
         text = on_accent_color();
-        if (isDown()) fill = fill.lighter(115);
-        else if (hover) fill = fill.lighter(108);
+        if (isDown())
+            fill = fill.lighter(115);
+        else if (hover)
+            fill = fill.lighter(108);
         if (!isEnabled()) fill.setAlpha(90);
     } else if (transparent) {
         fill = QColor(0, 0, 0, 0);
-        if (isDown()) fill = dark_theme() ? QColor(255, 255, 255, 12) : QColor(0, 0, 0, 10);
-        else if (hover) fill = dark_theme() ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 14);
+        if (isDown())
+            fill = dark_theme() ? QColor(255, 255, 255, 12) : QColor(0, 0, 0, 10);
+        else if (hover)
+            fill = dark_theme() ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 14);
     } else {
         fill = n->background.is_set() ? brush_color(n->background, this) : palette().color(QPalette::Button);
-        if (isDown()) fill = fill.darker(104);
-        else if (hover) fill = fill.darker(102);
+        if (isDown())
+            fill = fill.darker(104);
+        else if (hover)
+            fill = fill.darker(102);
     }
     if (hyperlink) text = palette().color(QPalette::Link);
     if (!isEnabled()) text = palette().color(QPalette::Disabled, QPalette::ButtonText);
@@ -365,7 +429,8 @@ void ButtonWidget::paintEvent(QPaintEvent*) {
 
 // ----- SelectorItemWidget ------------------------------------------------------------------------
 
-SelectorItemWidget::SelectorItemWidget(QWidget* parent, const NodePtr& node) : QAbstractButton(parent), node_(node) {
+SelectorItemWidget::SelectorItemWidget(QWidget* parent, const NodePtr& node)
+    : QAbstractButton(parent), node_(node) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
 }
@@ -431,14 +496,16 @@ void RingWidget::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const double side = std::min(width(), height());
     const double stroke = std::max(2.0, side / 10);
-    const QRectF r((width() - side) / 2 + stroke, (height() - side) / 2 + stroke, side - 2 * stroke, side - 2 * stroke);
+    const QRectF r((width() - side) / 2 + stroke, (height() - side) / 2 + stroke, side - 2 * stroke,
+                   side - 2 * stroke);
     p.setPen(QPen(accent_color(), stroke, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(r, -angle_ * 16, 100 * 16);
 }
 
 // ----- ListViewWidget ----------------------------------------------------------------------------
 
-ListViewWidget::ListViewWidget(QWidget* parent, const NodePtr& node) : QAbstractScrollArea(parent), node_(node) {
+ListViewWidget::ListViewWidget(QWidget* parent, const NodePtr& node)
+    : QAbstractScrollArea(parent), node_(node) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
@@ -470,10 +537,13 @@ int ListViewWidget::row_height() {
 void ListViewWidget::rows_changed() {
     if (pending_) return;
     pending_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        pending_ = false;
-        update_rows();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            pending_ = false;
+            update_rows();
+        },
+        Qt::QueuedConnection);
 }
 
 void ListViewWidget::update_rows() {
@@ -519,8 +589,10 @@ void ListViewWidget::scroll_to(int index) {
     const int rh = row_height();
     const int top = static_cast<int>(n->padding.top) + index * rh;
     auto* bar = verticalScrollBar();
-    if (top < bar->value()) bar->setValue(top);
-    else if (top + rh > bar->value() + viewport()->height()) bar->setValue(top + rh - viewport()->height());
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + rh > bar->value() + viewport()->height())
+        bar->setValue(top + rh - viewport()->height());
 }
 
 void ListViewWidget::resizeEvent(QResizeEvent* event) {
@@ -528,7 +600,9 @@ void ListViewWidget::resizeEvent(QResizeEvent* event) {
     update_rows();
 }
 
-void ListViewWidget::scrollContentsBy(int, int) { update_rows(); }
+void ListViewWidget::scrollContentsBy(int, int) {
+    update_rows();
+}
 
 bool ListViewWidget::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) {
@@ -593,11 +667,21 @@ void ListViewWidget::keyPressEvent(QKeyEvent* event) {
     const int count = static_cast<int>(n->children.size());
     int index = n->selected_index;
     switch (event->key()) {
-    case Qt::Key_Down: index = std::min(count - 1, index + 1); break;
-    case Qt::Key_Up: index = std::max(0, index - 1); break;
-    case Qt::Key_Home: index = count > 0 ? 0 : -1; break;
-    case Qt::Key_End: index = count - 1; break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
+    case Qt::Key_Down:
+        index = std::min(count - 1, index + 1);
+        break;
+    case Qt::Key_Up:
+        index = std::max(0, index - 1);
+        break;
+    case Qt::Key_Home:
+        index = count > 0 ? 0 : -1;
+        break;
+    case Qt::Key_End:
+        index = count - 1;
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
     }
     select(index);
     scroll_to(index);
@@ -711,9 +795,11 @@ QWidget* create_text_box(Node& n, QWidget* parent) {
         if (n.kind == Kind::PasswordBox) {
             line->setEchoMode(QLineEdit::Password);
             if (n.peek) {
-                QAction* reveal = line->addAction(glyph_icon(std::string("\xee\x9e\xb3")), QLineEdit::TrailingPosition);
+                QAction* reveal =
+                    line->addAction(glyph_icon(std::string("\xee\x9e\xb3")), QLineEdit::TrailingPosition);
                 QObject::connect(reveal, &QAction::triggered, line, [line] {
-                    line->setEchoMode(line->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+                    line->setEchoMode(line->echoMode() == QLineEdit::Password ? QLineEdit::Normal
+                                                                              : QLineEdit::Password);
                 });
             }
         }
@@ -748,7 +834,8 @@ QWidget* create_text_box(Node& n, QWidget* parent) {
                                      line->setText(qs(node->text));
                                  }
                                  node->suggestion_open = false;
-                                 AutoSuggestBoxTextChangedEventArgs args(AutoSuggestionBoxTextChangeReason::SuggestionChosen);
+                                 AutoSuggestBoxTextChangedEventArgs args(
+                                     AutoSuggestionBoxTextChangeReason::SuggestionChosen);
                                  raise(*node, Event::TextChanged, &args);
                              });
             // Keeps the node's text when the highlighted suggestion fills the box.
@@ -779,7 +866,8 @@ QWidget* create_combo_box(Node& n, QWidget* parent) {
             node->text = us(value);
             node->selected_index = -1;
             for (std::size_t i = 0; i < node->children.size(); ++i)
-                if (item_text(*node->children[i]) == node->text) node->selected_index = static_cast<std::int32_t>(i);
+                if (item_text(*node->children[i]) == node->text)
+                    node->selected_index = static_cast<std::int32_t>(i);
         });
         QObject::connect(line, &QLineEdit::editingFinished, combo, [weak] {
             NodePtr node = weak.lock();
@@ -800,7 +888,8 @@ QWidget* create_combo_box(Node& n, QWidget* parent) {
         node->selected_index = index;
         node->text = text;
         node->committed_text = text;
-        if (combo->isEditable() && combo->lineEdit()->text() != qs(text)) combo->lineEdit()->setText(qs(text));
+        if (combo->isEditable() && combo->lineEdit()->text() != qs(text))
+            combo->lineEdit()->setText(qs(text));
         if (changed) {
             SelectionChangedEventArgs args;
             raise(*node, Event::SelectionChanged, &args);
@@ -813,8 +902,9 @@ QWidget* create_combo_box(Node& n, QWidget* parent) {
 
 QWidget* create_toggle(Node& n, QWidget* parent) {
     std::weak_ptr<Node> weak = n.shared_from_this();
-    QAbstractButton* button = n.kind == Kind::CheckBox ? static_cast<QAbstractButton*>(new QCheckBox(parent))
-                                                        : static_cast<QAbstractButton*>(new QRadioButton(parent));
+    QAbstractButton* button = n.kind == Kind::CheckBox
+                                  ? static_cast<QAbstractButton*>(new QCheckBox(parent))
+                                  : static_cast<QAbstractButton*>(new QRadioButton(parent));
     // Our nodes keep the radio group; Qt's own exclusivity would fight programmatic changes.
     button->setAutoExclusive(false);
     QObject::connect(button, &QAbstractButton::clicked, button, [weak, button](bool checked) {
@@ -847,7 +937,8 @@ QWidget* create_selector_bar(Node& n, QWidget* parent) {
 
 void rebuild_selector_bar(Node& n) {
     auto* row = static_cast<QHBoxLayout*>(n.widget->layout());
-    while (row->count() > 0) delete row->takeAt(0);
+    while (row->count() > 0)
+        delete row->takeAt(0);
     for (auto& item : n.children) {
         if (!item->widget) {
             auto* w = new SelectorItemWidget(n.widget, item);
@@ -869,9 +960,15 @@ QWidget* realize(Node& n, QWidget* parent) {
     if (QWidget* existing = n.layout_widget()) return existing;
     NodePtr self = n.shared_from_this();
     switch (n.kind) {
-    case Kind::Grid: n.widget = new PanelWidget(parent, self, XamlLayout::Mode::Grid); break;
-    case Kind::StackPanel: n.widget = new PanelWidget(parent, self, XamlLayout::Mode::Stack); break;
-    case Kind::Border: n.widget = new PanelWidget(parent, self, XamlLayout::Mode::Single); break;
+    case Kind::Grid:
+        n.widget = new PanelWidget(parent, self, XamlLayout::Mode::Grid);
+        break;
+    case Kind::StackPanel:
+        n.widget = new PanelWidget(parent, self, XamlLayout::Mode::Stack);
+        break;
+    case Kind::Border:
+        n.widget = new PanelWidget(parent, self, XamlLayout::Mode::Single);
+        break;
     case Kind::ScrollViewer: {
         auto* area = new QScrollArea(parent);
         area->setFrameShape(QFrame::NoFrame);
@@ -880,12 +977,20 @@ QWidget* realize(Node& n, QWidget* parent) {
         n.widget = area;
         break;
     }
-    case Kind::TextBlock: n.widget = new TextBlockWidget(parent, self); break;
-    case Kind::FontIcon: n.widget = new IconWidget(parent, self); break;
+    case Kind::TextBlock:
+        n.widget = new TextBlockWidget(parent, self);
+        break;
+    case Kind::FontIcon:
+        n.widget = new IconWidget(parent, self);
+        break;
     case Kind::TextBox:
     case Kind::PasswordBox:
-    case Kind::AutoSuggestBox: create_text_box(n, parent); break;
-    case Kind::ComboBox: create_combo_box(n, parent); break;
+    case Kind::AutoSuggestBox:
+        create_text_box(n, parent);
+        break;
+    case Kind::ComboBox:
+        create_combo_box(n, parent);
+        break;
     case Kind::Button:
     case Kind::HyperlinkButton: {
         auto* button = new ButtonWidget(parent, self);
@@ -902,18 +1007,29 @@ QWidget* realize(Node& n, QWidget* parent) {
         break;
     }
     case Kind::CheckBox:
-    case Kind::RadioButton: create_toggle(n, parent); break;
-    case Kind::SelectorBar: create_selector_bar(n, parent); break;
-    case Kind::ListView: n.widget = new ListViewWidget(parent, self); break;
-    case Kind::ProgressRing: n.widget = new RingWidget(parent, self); break;
+    case Kind::RadioButton:
+        create_toggle(n, parent);
+        break;
+    case Kind::SelectorBar:
+        create_selector_bar(n, parent);
+        break;
+    case Kind::ListView:
+        n.widget = new ListViewWidget(parent, self);
+        break;
+    case Kind::ProgressRing:
+        n.widget = new RingWidget(parent, self);
+        break;
     case Kind::MenuBar: {
         auto* bar = new QMenuBar(parent);
         bar->setNativeMenuBar(false);
         n.widget = bar;
         break;
     }
-    case Kind::TabView: n.widget = new TabViewWidget(parent, self); break;
-    default: return nullptr; // not a widget of its own: items, menus, dialogs, windows
+    case Kind::TabView:
+        n.widget = new TabViewWidget(parent, self);
+        break;
+    default:
+        return nullptr; // not a widget of its own: items, menus, dialogs, windows
     }
     if (!n.widget) return nullptr;
     sync(n);
@@ -942,7 +1058,8 @@ void realize_children(Node& n) {
         }
         if (content)
             if (auto* panel = dynamic_cast<PanelWidget*>(content))
-                panel->xaml_layout()->set_minimum_axes(n.hscroll != ScrollBar::Disabled, n.vscroll != ScrollBar::Disabled);
+                panel->xaml_layout()->set_minimum_axes(n.hscroll != ScrollBar::Disabled,
+                                                       n.vscroll != ScrollBar::Disabled);
         break;
     }
     case Kind::Button:
@@ -950,7 +1067,8 @@ void realize_children(Node& n) {
         auto* button = static_cast<ButtonWidget*>(w);
         if (n.content && n.content->kind != Kind::PropertyValue) {
             auto list = realized_list(n, {n.content}, button);
-            for (auto& [child, node] : list) make_transparent(child);
+            for (auto& [child, node] : list)
+                make_transparent(child);
             button->xaml_layout()->set_children(list);
         } else {
             button->xaml_layout()->set_children({});
@@ -958,12 +1076,23 @@ void realize_children(Node& n) {
         button->updateGeometry();
         break;
     }
-    case Kind::ComboBox: sync(n); break;
-    case Kind::SelectorBar: rebuild_selector_bar(n); break;
-    case Kind::ListView: static_cast<ListViewWidget*>(w)->rows_changed(); break;
-    case Kind::MenuBar: build_menu_bar(static_cast<QMenuBar*>(w), n); break;
-    case Kind::TabView: static_cast<TabViewWidget*>(w)->rebuild(); break;
-    default: break;
+    case Kind::ComboBox:
+        sync(n);
+        break;
+    case Kind::SelectorBar:
+        rebuild_selector_bar(n);
+        break;
+    case Kind::ListView:
+        static_cast<ListViewWidget*>(w)->rows_changed();
+        break;
+    case Kind::MenuBar:
+        build_menu_bar(static_cast<QMenuBar*>(w), n);
+        break;
+    case Kind::TabView:
+        static_cast<TabViewWidget*>(w)->rebuild();
+        break;
+    default:
+        break;
     }
 }
 
@@ -995,7 +1124,9 @@ void sync(Node& n) {
         area->setVerticalScrollBarPolicy(policy(n.vscroll));
         break;
     }
-    case Kind::TextBlock: static_cast<TextBlockWidget*>(w)->refresh(); break;
+    case Kind::TextBlock:
+        static_cast<TextBlockWidget*>(w)->refresh();
+        break;
     case Kind::FontIcon:
         w->updateGeometry();
         w->update();
@@ -1010,11 +1141,13 @@ void sync(Node& n) {
             line->setPlaceholderText(qs(n.placeholder));
             line->setReadOnly(n.read_only);
             if (n.padding_set)
-                line->setTextMargins(static_cast<int>(n.padding.left), 0, static_cast<int>(n.padding.right), 0);
+                line->setTextMargins(static_cast<int>(n.padding.left), 0, static_cast<int>(n.padding.right),
+                                     0);
             if (n.kind == Kind::AutoSuggestBox && line->completer()) {
                 auto* model = static_cast<QStringListModel*>(line->completer()->model());
                 QStringList items;
-                for (const auto& item : n.items_source) items << qs(item);
+                for (const auto& item : n.items_source)
+                    items << qs(item);
                 if (model->stringList() != items) model->setStringList(items);
                 if (items.isEmpty() || !n.suggestion_open) {
                     if (line->completer()->popup()->isVisible()) line->completer()->popup()->hide();
@@ -1038,9 +1171,11 @@ void sync(Node& n) {
         apply_font(combo, n);
         const QSignalBlocker block(combo);
         QStringList items;
-        for (const auto& item : n.children) items << qs(item_text(*item));
+        for (const auto& item : n.children)
+            items << qs(item_text(*item));
         QStringList current;
-        for (int i = 0; i < combo->count(); ++i) current << combo->itemText(i);
+        for (int i = 0; i < combo->count(); ++i)
+            current << combo->itemText(i);
         if (current != items) {
             combo->clear();
             combo->addItems(items);
@@ -1056,7 +1191,8 @@ void sync(Node& n) {
     case Kind::HyperlinkButton: {
         auto* button = static_cast<ButtonWidget*>(w);
         apply_font(button, n);
-        const QString text = n.content && n.content->kind == Kind::PropertyValue ? qs(n.content->text) : QString();
+        const QString text =
+            n.content && n.content->kind == Kind::PropertyValue ? qs(n.content->text) : QString();
         if (button->text() != text) button->setText(text);
         button->updateGeometry();
         button->update();
@@ -1071,11 +1207,20 @@ void sync(Node& n) {
         button->setChecked(n.checked);
         break;
     }
-    case Kind::SelectorBarItem: w->update(); break;
-    case Kind::ListView: static_cast<ListViewWidget*>(w)->viewport()->update(); break;
-    case Kind::ProgressRing: static_cast<RingWidget*>(w)->refresh(); break;
-    case Kind::TabView: static_cast<TabViewWidget*>(w)->relayout_strip(); break;
-    default: break;
+    case Kind::SelectorBarItem:
+        w->update();
+        break;
+    case Kind::ListView:
+        static_cast<ListViewWidget*>(w)->viewport()->update();
+        break;
+    case Kind::ProgressRing:
+        static_cast<RingWidget*>(w)->refresh();
+        break;
+    case Kind::TabView:
+        static_cast<TabViewWidget*>(w)->relayout_strip();
+        break;
+    default:
+        break;
     }
 }
 
@@ -1084,7 +1229,8 @@ void forget_widgets(Node& n) {
     n.tab_button = nullptr;
     n.outer = nullptr;
     n.action = nullptr;
-    for (auto& child : n.children) forget_widgets(*child);
+    for (auto& child : n.children)
+        forget_widgets(*child);
     for (NodePtr* slot : {&n.content, &n.header, &n.icon})
         if (*slot) forget_widgets(**slot);
 }
@@ -1115,7 +1261,8 @@ void children_changed(Node& n) {
     }
     if (n.kind == Kind::TabViewItem) {
         if (NodePtr tabs = n.parent.lock())
-            if (tabs->kind == Kind::TabView && tabs->widget) static_cast<TabViewWidget*>(tabs->widget.data())->rebuild();
+            if (tabs->kind == Kind::TabView && tabs->widget)
+                static_cast<TabViewWidget*>(tabs->widget.data())->rebuild();
         return;
     }
     if (n.kind == Kind::Window || n.kind == Kind::ContentDialog) {

@@ -19,14 +19,15 @@ namespace {
 constexpr int STRIP_HEIGHT = 36;
 
 class IconButton : public QAbstractButton {
-public:
-    IconButton(QWidget* parent, std::string glyph, int icon_size) : QAbstractButton(parent), glyph_(std::move(glyph)), size_(icon_size) {
+  public:
+    IconButton(QWidget* parent, std::string glyph, int icon_size)
+        : QAbstractButton(parent), glyph_(std::move(glyph)), size_(icon_size) {
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::NoFocus);
     }
     QSize sizeHint() const override { return QSize(size_ + 16, size_ + 16); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -39,13 +40,13 @@ protected:
         paint_glyph(p, r, glyph_, palette().color(QPalette::ButtonText));
     }
 
-private:
+  private:
     std::string glyph_;
     int size_;
 };
 
 class TabWidget : public QWidget {
-public:
+  public:
     TabWidget(QWidget* parent, const NodePtr& item, const NodePtr& tabs)
         : QWidget(parent), item_(item), tabs_(tabs), header_(new QWidget(this)),
           close_(new IconButton(this, "\xee\x9c\x91", 10)) {
@@ -80,7 +81,7 @@ public:
         header_->setGeometry(10, 0, std::max(0, width() - close - 18), height());
     }
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override {
         NodePtr tabs = tabs_.lock();
         NodePtr item = item_.lock();
@@ -88,7 +89,8 @@ protected:
         if (event->button() == Qt::LeftButton) {
             TabView(tabs).SetSelectedItem(TabViewItem(item));
         } else if (event->button() == Qt::RightButton) {
-            if (item->context_flyout) show_flyout(*item->context_flyout, this, event->globalPosition().toPoint());
+            if (item->context_flyout)
+                show_flyout(*item->context_flyout, this, event->globalPosition().toPoint());
         }
     }
     void enterEvent(QEnterEvent*) override { update(); }
@@ -117,7 +119,7 @@ protected:
         }
     }
 
-private:
+  private:
     std::weak_ptr<Node> item_, tabs_;
     QWidget* header_;
     IconButton* close_;
@@ -139,7 +141,8 @@ TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
 }
 
 QWidget* TabViewWidget::tab_widget(int index) const {
-    return index >= 0 && index < static_cast<int>(tabs_.size()) ? tabs_[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(tabs_.size()) ? tabs_[static_cast<std::size_t>(index)]
+                                                                : nullptr;
 }
 
 void TabViewWidget::rebuild() {
@@ -187,7 +190,8 @@ void TabViewWidget::relayout_strip() {
     const QMargins pad(static_cast<int>(n->padding.left), static_cast<int>(n->padding.top),
                        static_cast<int>(n->padding.right), static_cast<int>(n->padding.bottom));
     strip_->setGeometry(pad.left(), pad.top(), std::max(0, width() - pad.left() - pad.right()), STRIP_HEIGHT);
-    pages_->setGeometry(0, pad.top() + STRIP_HEIGHT, width(), std::max(0, height() - pad.top() - STRIP_HEIGHT));
+    pages_->setGeometry(0, pad.top() + STRIP_HEIGHT, width(),
+                        std::max(0, height() - pad.top() - STRIP_HEIGHT));
     const int add_width = n->add_tab_visible ? 40 : 0;
     add_->setVisible(n->add_tab_visible);
     const int count = static_cast<int>(tabs_.size());
@@ -230,7 +234,9 @@ void TabViewWidget::paintEvent(QPaintEvent*) {
     p.fillRect(pages_->geometry(), dark_theme() ? QColor(0x28, 0x28, 0x28) : QColor(0xFB, 0xFB, 0xFB));
 }
 
-QWidget* tab_button_of(const Node& item) { return item.tab_button; }
+QWidget* tab_button_of(const Node& item) {
+    return item.tab_button;
+}
 
 void tab_selection_changed(Node& tabs) {
     if (auto* w = dynamic_cast<TabViewWidget*>(tabs.widget.data())) w->show_selected();

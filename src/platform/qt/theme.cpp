@@ -57,16 +57,22 @@ struct Glyph {
 };
 
 constexpr Glyph GLYPHS[] = {
-    {0xE710, R"svg(<path d="M8 2.5v11M2.5 8h11"/>)svg"},                                                   // add
-    {0xE8C8, R"svg(<rect x="5.5" y="5.5" width="8" height="8" rx="1.5"/><path d="M3.5 10.5h-0.5a1 1 0 0 1-1-1v-6.5a1 1 0 0 1 1-1h6.5a1 1 0 0 1 1 1v0.5"/>)svg"}, // copy
-    {0xE711, R"svg(<path d="M3.5 3.5l9 9M12.5 3.5l-9 9"/>)svg"},                                            // cancel
-    {0xE897, R"svg(<circle cx="8" cy="8" r="6"/><path d="M6.2 6.4a1.9 1.9 0 1 1 2.6 1.7c-0.5 0.2-0.8 0.6-0.8 1.1v0.5"/><circle cx="8" cy="11.6" r="0.4" fill="currentColor"/>)svg"}, // help
-    {0xE946, R"svg(<circle cx="8" cy="8" r="6"/><path d="M8 7.2v4"/><circle cx="8" cy="5" r="0.4" fill="currentColor"/>)svg"}, // info
-    {0xE724, R"svg(<path d="M2.5 8l11-5.5-3.5 11-2.5-4.5z M8 9l5.5-6.5"/>)svg"},                             // send
-    {0xE734, R"svg(<path d="M8 2l1.8 3.9 4.2 0.5-3.1 2.9 0.8 4.2-3.7-2.1-3.7 2.1 0.8-4.2-3.1-2.9 4.2-0.5z"/>)svg"}, // star
-    {0xE81C, R"svg(<path d="M2.8 8a5.2 5.2 0 1 0 1.5-3.7M2.5 2.5v2.3h2.3M8 5v3.2l2.2 1.4"/>)svg"},           // history
-    {0xE7B3, R"svg(<path d="M1.5 8s2.4-4.5 6.5-4.5 6.5 4.5 6.5 4.5-2.4 4.5-6.5 4.5-6.5-4.5-6.5-4.5z"/><circle cx="8" cy="8" r="2"/>)svg"}, // reveal
-    {0xE74D, R"svg(<path d="M3 4.5h10M6.5 4.5v-1.5h3v1.5M4.5 4.5l0.6 8.5a1 1 0 0 0 1 0.9h3.8a1 1 0 0 0 1-0.9l0.6-8.5M7 7v4.5M9 7v4.5"/>)svg"}, // delete
+    {0xE710, R"svg(<path d="M8 2.5v11M2.5 8h11"/>)svg"}, // add
+    {0xE8C8,
+     R"svg(<rect x="5.5" y="5.5" width="8" height="8" rx="1.5"/><path d="M3.5 10.5h-0.5a1 1 0 0 1-1-1v-6.5a1 1 0 0 1 1-1h6.5a1 1 0 0 1 1 1v0.5"/>)svg"}, // copy
+    {0xE711, R"svg(<path d="M3.5 3.5l9 9M12.5 3.5l-9 9"/>)svg"}, // cancel
+    {0xE897,
+     R"svg(<circle cx="8" cy="8" r="6"/><path d="M6.2 6.4a1.9 1.9 0 1 1 2.6 1.7c-0.5 0.2-0.8 0.6-0.8 1.1v0.5"/><circle cx="8" cy="11.6" r="0.4" fill="currentColor"/>)svg"}, // help
+    {0xE946,
+     R"svg(<circle cx="8" cy="8" r="6"/><path d="M8 7.2v4"/><circle cx="8" cy="5" r="0.4" fill="currentColor"/>)svg"}, // info
+    {0xE724, R"svg(<path d="M2.5 8l11-5.5-3.5 11-2.5-4.5z M8 9l5.5-6.5"/>)svg"}, // send
+    {0xE734,
+     R"svg(<path d="M8 2l1.8 3.9 4.2 0.5-3.1 2.9 0.8 4.2-3.7-2.1-3.7 2.1 0.8-4.2-3.1-2.9 4.2-0.5z"/>)svg"}, // star
+    {0xE81C, R"svg(<path d="M2.8 8a5.2 5.2 0 1 0 1.5-3.7M2.5 2.5v2.3h2.3M8 5v3.2l2.2 1.4"/>)svg"}, // history
+    {0xE7B3,
+     R"svg(<path d="M1.5 8s2.4-4.5 6.5-4.5 6.5 4.5 6.5 4.5-2.4 4.5-6.5 4.5-6.5-4.5-6.5-4.5z"/><circle cx="8" cy="8" r="2"/>)svg"}, // reveal
+    {0xE74D,
+     R"svg(<path d="M3 4.5h10M6.5 4.5v-1.5h3v1.5M4.5 4.5l0.6 8.5a1 1 0 0 0 1 0.9h3.8a1 1 0 0 0 1-0.9l0.6-8.5M7 7v4.5M9 7v4.5"/>)svg"}, // delete
 };
 
 std::optional<char16_t> glyph_code(std::string_view glyph) {
@@ -84,7 +90,8 @@ const Glyph* find_glyph(std::string_view glyph) {
 }
 
 QByteArray glyph_svg(const Glyph& glyph, const QColor& color) {
-    QByteArray svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none" stroke="currentColor" stroke-width="1.25" stroke-linecap="round" stroke-linejoin="round">)svg";
+    QByteArray svg =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none" stroke="currentColor" stroke-width="1.25" stroke-linecap="round" stroke-linejoin="round">)svg";
     svg += glyph.body;
     svg += "</svg>";
     svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
@@ -93,9 +100,7 @@ QByteArray glyph_svg(const Glyph& glyph, const QColor& color) {
 
 QPalette make_palette(bool dark) {
     QPalette p;
-    auto set = [&p](QPalette::ColorRole role, QColor color) {
-        p.setColor(QPalette::All, role, color);
-    };
+    auto set = [&p](QPalette::ColorRole role, QColor color) { p.setColor(QPalette::All, role, color); };
     if (!dark) {
         set(QPalette::Window, QColor(0xF3, 0xF3, 0xF3));
         set(QPalette::WindowText, QColor(0x1B, 0x1B, 0x1B));
@@ -170,19 +175,24 @@ QColor brush_color(const Brush& brush, const QWidget* widget) {
         const auto& b = BRUSHES[static_cast<std::size_t>(brush.theme)];
         return QColor::fromRgba(g_dark ? b.dark : b.light);
     }
-    case Brush::Type::Color: return brush.color;
-    case Brush::Type::None: break;
+    case Brush::Type::Color:
+        return brush.color;
+    case Brush::Type::None:
+        break;
     }
     return widget ? widget->palette().color(QPalette::WindowText) : QColor(Qt::black);
 }
 
-bool dark_theme() { return g_dark; }
+bool dark_theme() {
+    return g_dark;
+}
 
 void apply_theme(bool dark) {
     g_dark = dark;
     if (!qApp) return;
     QApplication::setPalette(make_palette(dark));
-    for (QWidget* w : QApplication::allWidgets()) w->update();
+    for (QWidget* w : QApplication::allWidgets())
+        w->update();
 }
 
 void choose_theme_from_desktop() {
@@ -190,10 +200,16 @@ void choose_theme_from_desktop() {
     apply_theme(window.lightness() < 128);
 }
 
-QColor accent_color() { return g_dark ? QColor(0x60, 0xCD, 0xFF) : QColor(0x00, 0x5F, 0xB8); }
-QColor on_accent_color() { return g_dark ? QColor(0, 0, 0) : QColor(255, 255, 255); }
+QColor accent_color() {
+    return g_dark ? QColor(0x60, 0xCD, 0xFF) : QColor(0x00, 0x5F, 0xB8);
+}
+QColor on_accent_color() {
+    return g_dark ? QColor(0, 0, 0) : QColor(255, 255, 255);
+}
 
-bool known_glyph(std::string_view glyph) { return find_glyph(glyph) != nullptr; }
+bool known_glyph(std::string_view glyph) {
+    return find_glyph(glyph) != nullptr;
+}
 
 void paint_glyph(QPainter& painter, const QRectF& rect, std::string_view glyph, const QColor& color) {
     const Glyph* g = find_glyph(glyph);
@@ -236,7 +252,9 @@ QIcon app_icon() {
     return icon;
 }
 
-const char* app_icon_svg() { return APP_ICON_SVG; }
+const char* app_icon_svg() {
+    return APP_ICON_SVG;
+}
 
 QString resolve_font_family(const std::string& family_list) {
     static QHash<QString, QString> cache;

@@ -13,21 +13,21 @@ namespace larkspan::platform::detail {
 
 // Grid, StackPanel and Border: paints its background and border, lays out its children.
 class PanelWidget : public QWidget {
-public:
+  public:
     PanelWidget(QWidget* parent, const NodePtr& node, XamlLayout::Mode mode);
     XamlLayout* xaml_layout() const { return layout_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::weak_ptr<Node> node_;
     XamlLayout* layout_;
 };
 
 // TextBlock: elides or wraps at paint time, so it can shrink below its text.
 class TextBlockWidget : public QWidget {
-public:
+  public:
     TextBlockWidget(QWidget* parent, const NodePtr& node);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,66 +35,66 @@ public:
     int heightForWidth(int width) const override;
     void refresh();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::weak_ptr<Node> node_;
     QString text_;
     mutable QSize hint_;
 };
 
 class IconWidget : public QWidget {
-public:
+  public:
     IconWidget(QWidget* parent, const NodePtr& node);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::weak_ptr<Node> node_;
 };
 
 // Button and HyperlinkButton: Fluent-like painting, text or element content.
 class ButtonWidget : public QPushButton {
-public:
+  public:
     ButtonWidget(QWidget* parent, const NodePtr& node);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return QSize(0, 0); }
     XamlLayout* xaml_layout() const { return layout_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::weak_ptr<Node> node_;
     XamlLayout* layout_;
 };
 
 class SelectorItemWidget : public QAbstractButton {
-public:
+  public:
     SelectorItemWidget(QWidget* parent, const NodePtr& node);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::weak_ptr<Node> node_;
 };
 
 class RingWidget : public QWidget {
-public:
+  public:
     RingWidget(QWidget* parent, const NodePtr& node);
     QSize sizeHint() const override { return QSize(32, 32); }
     void refresh();
     bool spinning() const { return timer_.isActive(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::weak_ptr<Node> node_;
     QTimer timer_;
     int angle_ = 0;
@@ -102,7 +102,7 @@ private:
 
 // ListView: realizes only the rows in view, all of one height.
 class ListViewWidget : public QAbstractScrollArea {
-public:
+  public:
     ListViewWidget(QWidget* parent, const NodePtr& node);
     QSize sizeHint() const override { return QSize(320, 200); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
@@ -111,7 +111,7 @@ public:
     int realized_rows() const;
     void scroll_to(int index);
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
@@ -120,7 +120,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
-private:
+  private:
     int row_at(int y) const;
     void select(int index);
     int row_height();
@@ -132,18 +132,18 @@ private:
 
 // TabView: a strip of equal tabs with close buttons and an add button over the selected page.
 class TabViewWidget : public QWidget {
-public:
+  public:
     TabViewWidget(QWidget* parent, const NodePtr& node);
     void rebuild();
     void show_selected();
     void relayout_strip();
     QWidget* tab_widget(int index) const;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::weak_ptr<Node> node_;
     QWidget* strip_;
     QWidget* pages_;

@@ -1,7 +1,7 @@
 // Windows, their content root, content dialogs shown over a window's content, and menu flyouts.
+#include "platform/qt/windows.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/widgets.hpp"
-#include "platform/qt/windows.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -37,14 +37,14 @@ void close_dialog(Node& dialog, ContentDialogResult result);
 namespace {
 
 class WindowWidget : public QWidget {
-public:
+  public:
     explicit WindowWidget(const NodePtr& node) : QWidget(nullptr), node_(node) {
         layout_ = new XamlLayout(this, node, XamlLayout::Mode::Single);
         setAttribute(Qt::WA_DeleteOnClose, false);
     }
     XamlLayout* xaml_layout() const { return layout_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         event->accept();
         NodePtr n = node_.lock();
@@ -63,13 +63,13 @@ protected:
             n->window->open_dialog->dialog->overlay->setGeometry(rect());
     }
 
-private:
+  private:
     std::weak_ptr<Node> node_;
     XamlLayout* layout_;
 };
 
 class DialogOverlay : public QWidget {
-public:
+  public:
     DialogOverlay(QWidget* parent, const NodePtr& dialog) : QWidget(parent), dialog_(dialog) {
         setFocusPolicy(Qt::StrongFocus);
         card_ = new QWidget(this);
@@ -86,7 +86,7 @@ public:
         card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent*) override { place_card(); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -116,7 +116,7 @@ protected:
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             NodePtr button = d->default_button == DefaultButton::Primary ? d->dialog->primary
                              : d->default_button == DefaultButton::Close ? d->dialog->close
-                                                                          : nullptr;
+                                                                         : nullptr;
             if (button && button->widget && button->widget->isVisible() && button->enabled) {
                 static_cast<QAbstractButton*>(button->widget.data())->click();
             }
@@ -126,7 +126,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent*) override {} // the content behind takes no clicks
 
-private:
+  private:
     std::weak_ptr<Node> dialog_;
     QWidget* card_;
 };
@@ -134,7 +134,7 @@ private:
 // While a dialog is open over a window, that window's keyboard accelerators stay quiet, as the
 // content behind a dialog takes no input.
 class ShortcutBlocker : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* target, QEvent* event) override {
         if (event->type() != QEvent::Shortcut) return false;
@@ -212,11 +212,15 @@ void content_changed(Node& n) {
     }
     if (n.kind == Kind::ContentDialog && n.dialog && n.dialog->open) {
         // Content replaced while open: rebuild the card's content.
-        if (auto* host = n.dialog->overlay ? n.dialog->overlay->findChild<QWidget*>(QStringLiteral("DialogContent")) : nullptr) {
+        if (auto* host = n.dialog->overlay
+                             ? n.dialog->overlay->findChild<QWidget*>(QStringLiteral("DialogContent"))
+                             : nullptr) {
             auto* layout = static_cast<XamlLayout*>(host->layout());
             QWidget* content = n.content ? realize(*n.content, host) : nullptr;
-            if (content) layout->set_children({{content, n.content}});
-            else layout->set_children({});
+            if (content)
+                layout->set_children({{content, n.content}});
+            else
+                layout->set_children({});
         }
     }
 }
@@ -253,13 +257,17 @@ Window Window::create() {
     return Window(node);
 }
 
-std::string Window::Title() const { return node_ ? node_->title : std::string(); }
+std::string Window::Title() const {
+    return node_ ? node_->title : std::string();
+}
 void Window::SetTitle(std::string_view title) const {
     if (!node_) return;
     node_->title = std::string(title);
     if (node_->widget) node_->widget->setWindowTitle(detail::qs(title));
 }
-UIElement Window::Content() const { return node_ ? UIElement(node_->content) : UIElement(); }
+UIElement Window::Content() const {
+    return node_ ? UIElement(node_->content) : UIElement();
+}
 void Window::SetContent(const UIElement& content) const {
     if (!node_) return;
     if (node_->content) {
@@ -277,7 +285,8 @@ void Window::SetContent(const UIElement& content) const {
     detail::content_changed(*node_);
 }
 XamlRoot Window::XamlRoot() const {
-    return node_ && node_->window ? larkspan::platform::XamlRoot(node_->window->root) : larkspan::platform::XamlRoot();
+    return node_ && node_->window ? larkspan::platform::XamlRoot(node_->window->root)
+                                  : larkspan::platform::XamlRoot();
 }
 void Window::SetAppIcon() const {
     if (node_ && node_->widget) node_->widget->setWindowIcon(detail::app_icon());
@@ -303,7 +312,9 @@ void Window::Activate() const {
 void Window::Close() const {
     if (node_ && node_->widget && !node_->window->closed) node_->widget->close();
 }
-bool Window::IsVisible() const { return node_ && node_->widget && node_->widget->isVisible(); }
+bool Window::IsVisible() const {
+    return node_ && node_->widget && node_->widget->isVisible();
+}
 EventToken Window::Closed(std::function<void(const Object&, WindowEventArgs&)> handler) const {
     return detail::add_typed_handler<Object, WindowEventArgs>(node_, Event::Closed, std::move(handler));
 }
@@ -316,19 +327,27 @@ SizeInt32 XamlRoot::Size() const {
 
 // ----- ContentDialog -----------------------------------------------------------------------------
 
-std::string ContentDialog::Title() const { return node_ ? node_->title : std::string(); }
+std::string ContentDialog::Title() const {
+    return node_ ? node_->title : std::string();
+}
 void ContentDialog::SetTitle(std::string_view title) const {
     if (node_) node_->title = std::string(title);
 }
-std::string ContentDialog::PrimaryButtonText() const { return node_ ? node_->primary_text : std::string(); }
+std::string ContentDialog::PrimaryButtonText() const {
+    return node_ ? node_->primary_text : std::string();
+}
 void ContentDialog::SetPrimaryButtonText(std::string_view text) const {
     if (node_) node_->primary_text = std::string(text);
 }
-std::string ContentDialog::CloseButtonText() const { return node_ ? node_->close_text : std::string(); }
+std::string ContentDialog::CloseButtonText() const {
+    return node_ ? node_->close_text : std::string();
+}
 void ContentDialog::SetCloseButtonText(std::string_view text) const {
     if (node_) node_->close_text = std::string(text);
 }
-Object ContentDialog::Content() const { return node_ ? Object(node_->content) : Object(); }
+Object ContentDialog::Content() const {
+    return node_ ? Object(node_->content) : Object();
+}
 void ContentDialog::SetContent(const Object& content) const {
     if (!node_) return;
     if (node_->content) {
@@ -345,7 +364,9 @@ void ContentDialog::SetXamlRoot(const larkspan::platform::XamlRoot& root) const 
 XamlRoot ContentDialog::XamlRoot() const {
     return node_ ? larkspan::platform::XamlRoot(node_->xaml_root.lock()) : larkspan::platform::XamlRoot();
 }
-bool ContentDialog::IsOpen() const { return node_ && node_->dialog && node_->dialog->open; }
+bool ContentDialog::IsOpen() const {
+    return node_ && node_->dialog && node_->dialog->open;
+}
 
 Result<void> ContentDialog::ShowAsync() const {
     if (!node_) return std::unexpected(Failure{E_INVALIDARG_CODE, "The dialog is null."});
@@ -355,7 +376,8 @@ Result<void> ContentDialog::ShowAsync() const {
     if (!window || !window->window || window->window->closed || !window->window->widget)
         return std::unexpected(Failure{E_FAIL_CODE, "The dialog's window is closed."});
     if (window->window->open_dialog)
-        return std::unexpected(Failure{static_cast<std::int32_t>(0x80000019), "Only a single ContentDialog can be open at any time."});
+        return std::unexpected(Failure{static_cast<std::int32_t>(0x80000019),
+                                       "Only a single ContentDialog can be open at any time."});
     if (!node_->dialog) node_->dialog = std::make_shared<detail::DialogState>();
     detail::block_shortcuts_under_dialogs();
     auto& state = *node_->dialog;
@@ -395,9 +417,8 @@ Result<void> ContentDialog::ShowAsync() const {
     std::weak_ptr<Node> weak = node_;
     state.primary = state.close = nullptr;
     if (!node_->primary_text.empty()) {
-        state.primary = detail::make_dialog_button(node_->primary_text,
-                                                   node_->default_button == detail::DefaultButton::Primary,
-                                                   "PrimaryButton");
+        state.primary = detail::make_dialog_button(
+            node_->primary_text, node_->default_button == detail::DefaultButton::Primary, "PrimaryButton");
         detail::add_handler(*state.primary, Event::Click, [weak](const Object&, void*) {
             NodePtr d = weak.lock();
             if (!d || !d->dialog || !d->dialog->open) return;
@@ -410,8 +431,8 @@ Result<void> ContentDialog::ShowAsync() const {
         buttons->addWidget(primary);
     }
     if (!node_->close_text.empty()) {
-        state.close = detail::make_dialog_button(node_->close_text,
-                                                 node_->default_button == detail::DefaultButton::Close, "CloseButton");
+        state.close = detail::make_dialog_button(
+            node_->close_text, node_->default_button == detail::DefaultButton::Close, "CloseButton");
         detail::add_handler(*state.close, Event::Click, [weak](const Object&, void*) {
             NodePtr d = weak.lock();
             if (!d || !d->dialog || !d->dialog->open) return;
@@ -449,34 +470,41 @@ Result<void> ContentDialog::ShowAsync() const {
 void ContentDialog::Hide() const {
     if (node_) detail::close_dialog(*node_, ContentDialogResult::None);
 }
-EventToken ContentDialog::Opened(std::function<void(const ContentDialog&, ContentDialogOpenedEventArgs&)> handler) const {
-    return detail::add_typed_handler<ContentDialog, ContentDialogOpenedEventArgs>(node_, Event::Opened, std::move(handler));
+EventToken ContentDialog::Opened(
+    std::function<void(const ContentDialog&, ContentDialogOpenedEventArgs&)> handler) const {
+    return detail::add_typed_handler<ContentDialog, ContentDialogOpenedEventArgs>(node_, Event::Opened,
+                                                                                  std::move(handler));
 }
 EventToken ContentDialog::PrimaryButtonClick(
     std::function<void(const ContentDialog&, ContentDialogButtonClickEventArgs&)> handler) const {
-    return detail::add_typed_handler<ContentDialog, ContentDialogButtonClickEventArgs>(node_, Event::PrimaryButtonClick,
-                                                                                      std::move(handler));
+    return detail::add_typed_handler<ContentDialog, ContentDialogButtonClickEventArgs>(
+        node_, Event::PrimaryButtonClick, std::move(handler));
 }
 EventToken ContentDialog::CloseButtonClick(
     std::function<void(const ContentDialog&, ContentDialogButtonClickEventArgs&)> handler) const {
-    return detail::add_typed_handler<ContentDialog, ContentDialogButtonClickEventArgs>(node_, Event::CloseButtonClick,
-                                                                                      std::move(handler));
+    return detail::add_typed_handler<ContentDialog, ContentDialogButtonClickEventArgs>(
+        node_, Event::CloseButtonClick, std::move(handler));
 }
-EventToken ContentDialog::Closed(std::function<void(const ContentDialog&, ContentDialogClosedEventArgs&)> handler) const {
-    return detail::add_typed_handler<ContentDialog, ContentDialogClosedEventArgs>(node_, Event::Closed, std::move(handler));
+EventToken ContentDialog::Closed(
+    std::function<void(const ContentDialog&, ContentDialogClosedEventArgs&)> handler) const {
+    return detail::add_typed_handler<ContentDialog, ContentDialogClosedEventArgs>(node_, Event::Closed,
+                                                                                  std::move(handler));
 }
 
 // ----- MenuFlyout --------------------------------------------------------------------------------
 
 void MenuFlyout::ShowAt(const FrameworkElement& placement) const {
     if (!node_ || !placement.node()) return;
-    QWidget* anchor = placement.node()->tab_button ? placement.node()->tab_button.data() : placement.node()->layout_widget();
+    QWidget* anchor = placement.node()->tab_button ? placement.node()->tab_button.data()
+                                                   : placement.node()->layout_widget();
     if (!anchor) return;
     detail::show_flyout(*node_, anchor, anchor->mapToGlobal(anchor->rect().center()));
 }
 void MenuFlyout::Hide() const {
     if (node_ && node_->menu) node_->menu->hide();
 }
-bool MenuFlyout::IsOpen() const { return node_ && node_->menu && node_->menu->isVisible(); }
+bool MenuFlyout::IsOpen() const {
+    return node_ && node_->menu && node_->menu->isVisible();
+}
 
 } // namespace larkspan::platform

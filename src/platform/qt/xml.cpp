@@ -7,7 +7,9 @@ namespace larkspan::platform::detail {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 bool is_name_start(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
 }
@@ -49,10 +51,14 @@ std::size_t first_invalid(std::string_view s) {
         }
         std::uint32_t cp = 0;
         std::size_t n = 0;
-        if (c >= 0xC2 && c <= 0xDF) cp = c & 0x1F, n = 1;
-        else if (c >= 0xE0 && c <= 0xEF) cp = c & 0x0F, n = 2;
-        else if (c >= 0xF0 && c <= 0xF4) cp = c & 0x07, n = 3;
-        else return i;
+        if (c >= 0xC2 && c <= 0xDF)
+            cp = c & 0x1F, n = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            cp = c & 0x0F, n = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            cp = c & 0x07, n = 3;
+        else
+            return i;
         if (i + n >= s.size()) return i;
         for (std::size_t k = 1; k <= n; ++k) {
             if (i + k >= s.size()) return i;
@@ -60,7 +66,8 @@ std::size_t first_invalid(std::string_view s) {
             if ((cc & 0xC0) != 0x80) return i;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || !is_xml_char(cp)) return i;
+        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || !is_xml_char(cp))
+            return i;
         i += n + 1;
     }
     return std::string_view::npos;
@@ -105,7 +112,8 @@ bool XmlTokenizer::read_name(std::string_view& name) {
     const std::size_t start = pos_;
     if (pos_ >= in_.size() || !is_name_start(static_cast<unsigned char>(in_[pos_])))
         return fail(pos_, "A name was expected.");
-    while (pos_ < in_.size() && is_name_char(static_cast<unsigned char>(in_[pos_]))) ++pos_;
+    while (pos_ < in_.size() && is_name_char(static_cast<unsigned char>(in_[pos_])))
+        ++pos_;
     name = in_.substr(start, pos_ - start);
     return true;
 }
@@ -113,7 +121,8 @@ bool XmlTokenizer::read_name(std::string_view& name) {
 bool XmlTokenizer::read_reference(std::string& out) {
     const std::size_t start = pos_; // at '&'
     const std::size_t end = in_.find(';', pos_);
-    if (end == std::string_view::npos || end - pos_ > 40) return fail(start, "An entity reference is not terminated.");
+    if (end == std::string_view::npos || end - pos_ > 40)
+        return fail(start, "An entity reference is not terminated.");
     const std::string_view body = in_.substr(pos_ + 1, end - pos_ - 1);
     pos_ = end + 1;
     if (!body.empty() && body[0] == '#') {
@@ -126,17 +135,23 @@ bool XmlTokenizer::read_reference(std::string& out) {
         append_utf8(out, value);
         return true;
     }
-    if (body == "lt") out += '<';
-    else if (body == "gt") out += '>';
-    else if (body == "amp") out += '&';
-    else if (body == "quot") out += '"';
-    else if (body == "apos") out += '\'';
-    else return fail(start, "The entity '" + std::string(body) + "' is not declared.");
+    if (body == "lt")
+        out += '<';
+    else if (body == "gt")
+        out += '>';
+    else if (body == "amp")
+        out += '&';
+    else if (body == "quot")
+        out += '"';
+    else if (body == "apos")
+        out += '\'';
+    else
+        return fail(start, "The entity '" + std::string(body) + "' is not declared.");
     return true;
 }
 
-bool XmlTokenizer::resolve(std::string_view qname, bool element, std::string_view& ns, std::string_view& local,
-                           std::size_t at) {
+bool XmlTokenizer::resolve(std::string_view qname, bool element, std::string_view& ns,
+                           std::string_view& local, std::size_t at) {
     const auto colon = qname.find(':');
     std::string_view prefix;
     local = qname;
@@ -181,14 +196,16 @@ bool XmlTokenizer::read_start_tag() {
     bool self_closing = false;
     while (true) {
         const std::size_t before_space = pos_;
-        while (pos_ < in_.size() && is_space(in_[pos_])) ++pos_;
+        while (pos_ < in_.size() && is_space(in_[pos_]))
+            ++pos_;
         if (pos_ >= in_.size()) return fail(start, "The start tag is not closed.");
         if (in_[pos_] == '>') {
             ++pos_;
             break;
         }
         if (in_[pos_] == '/') {
-            if (pos_ + 1 >= in_.size() || in_[pos_ + 1] != '>') return fail(pos_, "'>' was expected after '/'.");
+            if (pos_ + 1 >= in_.size() || in_[pos_ + 1] != '>')
+                return fail(pos_, "'>' was expected after '/'.");
             pos_ += 2;
             self_closing = true;
             break;
@@ -197,10 +214,13 @@ bool XmlTokenizer::read_start_tag() {
         const std::size_t attribute_at = pos_;
         std::string_view name;
         if (!read_name(name)) return false;
-        while (pos_ < in_.size() && is_space(in_[pos_])) ++pos_;
-        if (pos_ >= in_.size() || in_[pos_] != '=') return fail(pos_, "'=' was expected after the attribute name.");
+        while (pos_ < in_.size() && is_space(in_[pos_]))
+            ++pos_;
+        if (pos_ >= in_.size() || in_[pos_] != '=')
+            return fail(pos_, "'=' was expected after the attribute name.");
         ++pos_;
-        while (pos_ < in_.size() && is_space(in_[pos_])) ++pos_;
+        while (pos_ < in_.size() && is_space(in_[pos_]))
+            ++pos_;
         if (pos_ >= in_.size() || (in_[pos_] != '"' && in_[pos_] != '\''))
             return fail(pos_, "A quoted attribute value was expected.");
         const char quote = in_[pos_++];
@@ -227,13 +247,16 @@ bool XmlTokenizer::read_start_tag() {
             ++pos_;
         }
         for (const auto& other : raw)
-            if (other.qname == name) return fail(attribute_at, "The attribute '" + std::string(name) + "' is repeated.");
+            if (other.qname == name)
+                return fail(attribute_at, "The attribute '" + std::string(name) + "' is repeated.");
         raw.push_back(Raw{name, std::move(value), attribute_at});
     }
     // Namespace declarations first, so they apply to this element and its own attributes.
     for (auto& r : raw) {
-        if (r.qname == "xmlns") bindings_.push_back(Binding{{}, r.value, depth});
-        else if (r.qname.substr(0, 6) == "xmlns:") bindings_.push_back(Binding{r.qname.substr(6), r.value, depth});
+        if (r.qname == "xmlns")
+            bindings_.push_back(Binding{{}, r.value, depth});
+        else if (r.qname.substr(0, 6) == "xmlns:")
+            bindings_.push_back(Binding{r.qname.substr(6), r.value, depth});
     }
     token_ = XmlToken{};
     token_.type = XmlToken::Type::Start;
@@ -267,7 +290,8 @@ bool XmlTokenizer::read_end_tag() {
     pos_ += 2; // "</"
     std::string_view qname;
     if (!read_name(qname)) return false;
-    while (pos_ < in_.size() && is_space(in_[pos_])) ++pos_;
+    while (pos_ < in_.size() && is_space(in_[pos_]))
+        ++pos_;
     if (pos_ >= in_.size() || in_[pos_] != '>') return fail(pos_, "The end tag is not closed.");
     ++pos_;
     if (open_.empty() || open_.back() != qname)
@@ -278,7 +302,8 @@ bool XmlTokenizer::read_end_tag() {
     if (!resolve(qname, true, token_.ns, token_.name, start)) return false;
     const std::size_t depth = open_.size();
     open_.pop_back();
-    while (!bindings_.empty() && bindings_.back().depth >= depth) bindings_.pop_back();
+    while (!bindings_.empty() && bindings_.back().depth >= depth)
+        bindings_.pop_back();
     return true;
 }
 
@@ -341,7 +366,8 @@ const XmlToken& XmlTokenizer::next() {
         pending_end_ = false;
         const std::size_t depth = open_.size();
         open_.pop_back();
-        while (!bindings_.empty() && bindings_.back().depth >= depth) bindings_.pop_back();
+        while (!bindings_.empty() && bindings_.back().depth >= depth)
+            bindings_.pop_back();
         const std::size_t at = token_.offset;
         token_ = XmlToken{};
         token_.type = XmlToken::Type::End;
@@ -353,7 +379,8 @@ const XmlToken& XmlTokenizer::next() {
     while (true) {
         if (pos_ >= in_.size()) {
             if (!open_.empty()) {
-                fail(in_.size(), "The markup ends before element '" + std::string(open_.back()) + "' is closed.");
+                fail(in_.size(),
+                     "The markup ends before element '" + std::string(open_.back()) + "' is closed.");
                 return token_;
             }
             if (!root_seen_) {
@@ -382,7 +409,8 @@ const XmlToken& XmlTokenizer::next() {
                 return token_;
             }
             if (c != '<' || root_seen_) {
-                fail(pos_, root_seen_ ? "Content follows the root element." : "The markup must begin with an element.");
+                fail(pos_, root_seen_ ? "Content follows the root element."
+                                      : "The markup must begin with an element.");
                 return token_;
             }
             read_start_tag();

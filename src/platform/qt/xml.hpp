@@ -27,14 +27,14 @@ struct XmlToken {
 };
 
 class XmlTokenizer {
-public:
+  public:
     explicit XmlTokenizer(std::string_view input);
     // The next token; after Done or Error it keeps returning that.
     const XmlToken& next();
     // Line and column (from 1, in characters) of a byte offset.
     std::pair<int, int> position(std::size_t offset) const;
 
-private:
+  private:
     bool fail(std::size_t at, std::string message);
     bool read_name(std::string_view& name);
     bool read_reference(std::string& out);
@@ -42,7 +42,8 @@ private:
     bool read_end_tag();
     bool read_text();
     bool skip_misc(); // comments, processing instructions; false on error
-    bool resolve(std::string_view qname, bool element, std::string_view& ns, std::string_view& local, std::size_t at);
+    bool resolve(std::string_view qname, bool element, std::string_view& ns, std::string_view& local,
+                 std::size_t at);
 
     std::string_view in_;
     std::size_t pos_ = 0;
