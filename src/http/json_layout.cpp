@@ -137,8 +137,9 @@ Tape allocate_tape(std::size_t count) {
 
 class Parser {
   public:
-    Parser(std::string_view text, Node* nodes)
-        : base_(text.data()), p_(text.data()), end_(text.data() + text.size()), nodes_(nodes), next_(nodes) {}
+    Parser(std::string_view text, Node* nodes, std::size_t node_count)
+        : base_(text.data()), p_(text.data()), end_(text.data() + text.size()), nodes_(nodes), next_(nodes),
+          nodes_end_(nodes + node_count) {}
 
     bool parse_document() {
         skip_white_space();
@@ -157,7 +158,11 @@ class Parser {
     const char* end_;
     Node* nodes_;
     Node* next_; // a pointer rather than an index: node stores cannot alias it
+    Node* nodes_end_;
     std::size_t extra_ = 0;
+
+    // A valid text never fills the tape; an invalid one (unclosed brackets) may try to.
+    bool tape_full() const { return next_ == nodes_end_; }
 
     std::uint32_t count() const { return static_cast<std::uint32_t>(next_ - nodes_); }
 
@@ -173,7 +178,7 @@ class Parser {
     }
 
     bool parse_value(int depth) {
-        if (p_ == end_) return false;
+        if (p_ == end_ || tape_full()) return false;
         switch (*p_) {
         case '{':
             return parse_object(depth + 1);
@@ -283,6 +288,7 @@ class Parser {
     }
 
     bool parse_string() {
+        if (tape_full()) return false;
         ++p_;
         const char* start = p_;
         bool escaped = false;
@@ -815,9 +821,10 @@ std::optional<std::string> layout_json_limited(std::string_view text, std::size_
     if (text.size() > MAX_TEXT) return std::nullopt;
     // Every value takes at least one byte and all but the first follow a separator, so this
     // bounds the node count.
-    const Tape nodes = allocate_tape(text.size() / 2 + 2);
+    const std::size_t node_count = text.size() / 2 + 2;
+    const Tape nodes = allocate_tape(node_count);
     if (!nodes) return std::nullopt; // no memory for the layout: the body is shown as received
-    Parser parser(text, nodes.get());
+    Parser parser(text, nodes.get(), node_count);
     if (!parser.parse_document()) return std::nullopt;
     // Written in place: the bound is never exceeded, and room beyond the layout is never touched.
     // A capped layout needs only a little more than its limit to show that it goes past it.
