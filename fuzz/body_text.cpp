@@ -18,7 +18,8 @@ namespace {
 
 const std::vector<NameValue> JSON_HEADERS = {{"date", "Sun, 20 Dec 2026 23:00:00 GMT"},
                                              {"content-type", "application/problem+json; charset=utf-8"}};
-const std::vector<NameValue> PLAIN_HEADERS = {{"content-type", "text/plain; charset=utf-8"}, {"x-note", "json"}};
+const std::vector<NameValue> PLAIN_HEADERS = {{"content-type", "text/plain; charset=utf-8"},
+                                              {"x-note", "json"}};
 
 #if LARKSPAN_FUZZ_JSON_TYPE
 const std::vector<NameValue>& HEADERS = JSON_HEADERS;
@@ -56,9 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The records' reader and the body layout read the same JSON: one grammar, one depth limit.
     // Only the layout refuses numbers beyond the range of a double (it has to write them).
     const auto valid = validate_json_text(received);
-    if (laid) FUZZ_CHECK(valid.has_value(), "the layout takes what the records' reader refuses: " + valid.error());
-    if (valid && !may_overflow_double(received)) FUZZ_CHECK(laid.has_value(), "the layout refuses valid JSON");
-    if (laid && LARKSPAN_FUZZ_JSON_TYPE) FUZZ_CHECK(shown == *laid, "shown: " + shown + "\nlaid out: " + *laid);
+    if (laid)
+        FUZZ_CHECK(valid.has_value(), "the layout takes what the records' reader refuses: " + valid.error());
+    if (valid && !may_overflow_double(received))
+        FUZZ_CHECK(laid.has_value(), "the layout refuses valid JSON");
+    if (laid && LARKSPAN_FUZZ_JSON_TYPE)
+        FUZZ_CHECK(shown == *laid, "shown: " + shown + "\nlaid out: " + *laid);
     if (shown != received) FUZZ_CHECK(laid && shown == *laid, "shown: " + shown);
     if (!laid) return 0;
 

@@ -32,11 +32,16 @@ bool unescape(std::string_view escaped, std::string& out) {
             continue;
         }
         const auto rest = escaped.substr(i);
-        if (rest.starts_with("&quot;")) out += '"', i += 6;
-        else if (rest.starts_with("&amp;")) out += '&', i += 5;
-        else if (rest.starts_with("&lt;")) out += '<', i += 4;
-        else if (rest.starts_with("&gt;")) out += '>', i += 4;
-        else return false;
+        if (rest.starts_with("&quot;"))
+            out += '"', i += 6;
+        else if (rest.starts_with("&amp;"))
+            out += '&', i += 5;
+        else if (rest.starts_with("&lt;"))
+            out += '<', i += 4;
+        else if (rest.starts_with("&gt;"))
+            out += '>', i += 4;
+        else
+            return false;
     }
     return true;
 }
@@ -47,10 +52,14 @@ bool xml_can_carry(std::string_view text) {
         const auto lead = static_cast<unsigned char>(text[i]);
         char32_t scalar = lead;
         int length = 1;
-        if (lead >= 0xF0) scalar = lead & 0x07, length = 4;
-        else if (lead >= 0xE0) scalar = lead & 0x0F, length = 3;
-        else if (lead >= 0xC0) scalar = lead & 0x1F, length = 2;
-        for (int k = 1; k < length; ++k) scalar = (scalar << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        if (lead >= 0xF0)
+            scalar = lead & 0x07, length = 4;
+        else if (lead >= 0xE0)
+            scalar = lead & 0x0F, length = 3;
+        else if (lead >= 0xC0)
+            scalar = lead & 0x1F, length = 2;
+        for (int k = 1; k < length; ++k)
+            scalar = (scalar << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         i += length;
         if (scalar < 0x20 && scalar != 0x09 && scalar != 0x0A && scalar != 0x0D) return false;
         if (scalar == 0xFFFE || scalar == 0xFFFF) return false;
@@ -80,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string xaml = "<StackPanel ";
     xaml += ui::XMLNS;
     xaml += " Spacing=\"4\">\n  <TextBlock x:Name=\"Shown\" Text=\"" + escaped +
-            "\" TextTrimming=\"CharacterEllipsis\"/>\n  <TextBox x:Name=\"Edited\" PlaceholderText=\"" + escaped +
-            "\"/>\n</StackPanel>";
+            "\" TextTrimming=\"CharacterEllipsis\"/>\n  <TextBox x:Name=\"Edited\" PlaceholderText=\"" +
+            escaped + "\"/>\n</StackPanel>";
     auto root = ui::load_xaml<platform::StackPanel>(xaml);
     const bool plain = xml_can_carry(value) && !value.starts_with('{');
     if (!plain) return 0; // loads or fails, never crashes
@@ -92,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(shown.has_value() && edited.has_value(), "named elements missing");
     const std::string expected = normalized_attribute(value);
     FUZZ_CHECK(shown->Text() == expected, "value: " + value + "\nloaded: " + shown->Text());
-    FUZZ_CHECK(edited->PlaceholderText() == expected, "value: " + value + "\nloaded: " + edited->PlaceholderText());
+    FUZZ_CHECK(edited->PlaceholderText() == expected,
+               "value: " + value + "\nloaded: " + edited->PlaceholderText());
     return 0;
 }

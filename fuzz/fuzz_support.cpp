@@ -48,9 +48,9 @@ void use_private_folders() {
 }
 
 void fail(std::string_view file, int line, std::string_view check, std::string_view detail) {
-    std::fprintf(stderr, "\n==larkspan fuzz== property failed at %.*s:%d: %.*s\n%.*s\n", static_cast<int>(file.size()),
-                 file.data(), line, static_cast<int>(check.size()), check.data(), static_cast<int>(detail.size()),
-                 detail.data());
+    std::fprintf(stderr, "\n==larkspan fuzz== property failed at %.*s:%d: %.*s\n%.*s\n",
+                 static_cast<int>(file.size()), file.data(), line, static_cast<int>(check.size()),
+                 check.data(), static_cast<int>(detail.size()), detail.data());
     std::abort();
 }
 

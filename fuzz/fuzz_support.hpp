@@ -20,7 +20,7 @@ void start_offscreen_platform(int* argc, char*** argv);
 
 } // namespace larkspan::fuzz
 
-#define FUZZ_CHECK(condition, detail)                                                               \
-    do {                                                                                            \
-        if (!(condition)) ::larkspan::fuzz::fail(__FILE__, __LINE__, #condition, (detail));         \
+#define FUZZ_CHECK(condition, detail)                                                                        \
+    do {                                                                                                     \
+        if (!(condition)) ::larkspan::fuzz::fail(__FILE__, __LINE__, #condition, (detail));                  \
     } while (false)

@@ -21,9 +21,10 @@ using namespace larkspan;
 namespace {
 
 constexpr std::string_view REQUEST_MODEL_MESSAGES[] = {
-    "invalid uri character", "invalid scheme", "invalid authority", "invalid port", "invalid format",
-    "scheme missing", "authority missing", "path missing", "path does not start with slash", "uri too long",
-    "empty string", "scheme too long"};
+    "invalid uri character", "invalid scheme", "invalid authority",
+    "invalid port",          "invalid format", "scheme missing",
+    "authority missing",     "path missing",   "path does not start with slash",
+    "uri too long",          "empty string",   "scheme too long"};
 
 bool is_request_model_message(std::string_view message) {
     for (const auto known : REQUEST_MODEL_MESSAGES)
@@ -42,10 +43,12 @@ std::string_view host_of(std::string_view url) {
 
 // Host names that libcurl hands on as they stand (it rewrites numeric and international ones).
 bool is_plain_name(std::string_view host) {
-    if (host.empty() || !((host.front() >= 'a' && host.front() <= 'z') || (host.front() >= 'A' && host.front() <= 'Z')))
+    if (host.empty() ||
+        !((host.front() >= 'a' && host.front() <= 'z') || (host.front() >= 'A' && host.front() <= 'Z')))
         return false;
     for (const char c : host) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '.';
         if (!ok) return false;
     }
     return true;
@@ -106,13 +109,15 @@ void check_url(std::string_view typed, const std::vector<NameValue>& pairs) {
 void check_header_row(std::string_view name, std::string_view value) {
     auto checked = check_header(name, value);
     if (!checked) {
-        FUZZ_CHECK(checked.error() == "invalid HTTP header name" || checked.error() == "failed to parse header value",
+        FUZZ_CHECK(checked.error() == "invalid HTTP header name" ||
+                       checked.error() == "failed to parse header value",
                    checked.error());
         return;
     }
     FUZZ_CHECK(!name.empty(), "empty header name passed");
     for (const char c : name)
-        FUZZ_CHECK(c > 0x20 && c < 0x7F && c != ':', "header name passed with a separator: " + std::string(name));
+        FUZZ_CHECK(c > 0x20 && c < 0x7F && c != ':',
+                   "header name passed with a separator: " + std::string(name));
     for (const char c : value)
         FUZZ_CHECK(c != '\r' && c != '\n' && c != '\0', "header value passed with a line break or NUL");
 }

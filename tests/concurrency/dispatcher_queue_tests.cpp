@@ -17,7 +17,7 @@ constexpr int WORKERS = 8;
 constexpr int PER_WORKER = 400;
 
 class DispatcherConcurrency : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "concurrency_dispatcher_tests";
@@ -49,7 +49,8 @@ TEST_F(DispatcherConcurrency, HandlersFromManyWorkersRunOnTheUiThreadEachInItsWo
                 const DispatcherQueue copy = queue; // handles are copied across threads freely
                 const bool queued = copy.TryEnqueue([&, w, i, payload = std::move(payload)] {
                     if (std::this_thread::get_id() != ui_thread) ++off_thread;
-                    if (payload != "worker " + std::to_string(w) + " item " + std::to_string(i)) ++wrong_payload;
+                    if (payload != "worker " + std::to_string(w) + " item " + std::to_string(i))
+                        ++wrong_payload;
                     seen[static_cast<std::size_t>(w)].push_back(i);
                     ++ran;
                 });

@@ -34,7 +34,8 @@ TEST(FuzzReplay, SeedsAndRegressionInputsKeepTheirProperties) {
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         // A broken property aborts with the input's name on the line before.
         std::fprintf(stderr, "replaying %s\n", path.filename().c_str());
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
+        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                  0);
     }
 }
 

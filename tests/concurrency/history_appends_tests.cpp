@@ -40,8 +40,12 @@ HistoryEntry sent(int writer, int index) {
     return e;
 }
 
-int writer_of(const HistoryEntry& e) { return static_cast<int>(e.timestamp / 100000); }
-int index_of(const HistoryEntry& e) { return static_cast<int>(e.timestamp % 100000); }
+int writer_of(const HistoryEntry& e) {
+    return static_cast<int>(e.timestamp / 100000);
+}
+int index_of(const HistoryEntry& e) {
+    return static_cast<int>(e.timestamp % 100000);
+}
 
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -26,7 +26,7 @@ constexpr int SENDS = 8;
 constexpr std::uint64_t TAB_ID = 3;
 
 class TogetherServer {
-public:
+  public:
     TogetherServer() {
         server_.Get("/together", [this](const httplib::Request& request, httplib::Response& response) {
             std::unique_lock lock(mutex_);
@@ -49,13 +49,15 @@ public:
         thread_.join();
     }
 
-    std::string url(int n) const { return "http://127.0.0.1:" + std::to_string(port_) + "/together?n=" + std::to_string(n); }
+    std::string url(int n) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/together?n=" + std::to_string(n);
+    }
     int most_at_once() {
         std::lock_guard lock(mutex_);
         return most_at_once_;
     }
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -72,10 +74,11 @@ struct Delivered {
 };
 
 class SendConcurrency : public test::TempFolders {
-protected:
+  protected:
     void SetUp() override {
         TempFolders::SetUp();
-        for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy"})
+        for (const char* name :
+             {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy"})
             ::unsetenv(name);
     }
 };

@@ -10,9 +10,10 @@
 namespace larkspan::test {
 
 class TempFolders : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "larkspan-concurrency-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "larkspan-concurrency-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root = pattern;
         std::filesystem::create_directories(root / "home");
