@@ -1,4 +1,5 @@
-// Loading and showing markup: a request-page-sized template, and 500 history-row fragments in a list.
+// Loading and showing markup: a request-page-sized template, and 500 history-row fragments in a list;
+// assigning large texts to a shown read-only box.
 #include "platform/application.hpp"
 #include "platform/testing.hpp"
 #include "platform/xaml.hpp"
@@ -215,6 +216,44 @@ void BM_Load500RowsIntoAListAndShow(benchmark::State& state) {
     testing::process_events();
 }
 BENCHMARK(BM_Load500RowsIntoAListAndShow)->Unit(benchmark::kMillisecond);
+
+// About two megabytes into a shown read-only multi-line box, assigned and painted: one line
+// (range 0) or 40-character lines (range 1). Two texts alternate so that each assignment is new.
+void BM_SetLargeTextIntoShownReadOnlyBox(benchmark::State& state) {
+    const bool lines = state.range(0) == 1;
+    std::string texts[2];
+    for (int i = 0; i < 2; ++i) {
+        if (!lines) {
+            texts[i] = std::string(2'000'000, i == 0 ? 'x' : 'y');
+            continue;
+        }
+        const std::string line = std::string(39, i == 0 ? 'a' : 'b') + "\n";
+        while (texts[i].size() + line.size() <= 2'000'000)
+            texts[i] += line;
+    }
+    Window window = shown_window();
+    auto root = larkspan::ui::load_xaml<Grid>(
+        "<Grid " + std::string(XMLNS) +
+        R"x(><TextBox x:Name="Body" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily=")x" +
+        code() + R"x(" IsSpellCheckEnabled="False"/></Grid>)x");
+    if (!root) {
+        state.SkipWithError(to_text(root.error()).c_str());
+        return;
+    }
+    window.SetContent(*root);
+    testing::process_events();
+    TextBox box = *larkspan::ui::find_named<TextBox>(*root, "Body");
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        box.SetText(texts[turn++ % 2]);
+        testing::process_events(); // lays out and paints
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(texts[0].size()));
+    window.Close();
+    testing::process_events();
+}
+BENCHMARK(BM_SetLargeTextIntoShownReadOnlyBox)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadRequestPageOnly(benchmark::State& state) {
     const std::string markup = request_page();

@@ -1,5 +1,6 @@
 // The handles: every getter reads the node, every setter writes the node and then its widget.
 #include "platform/qt/node.hpp"
+#include "platform/qt/text_view.hpp"
 
 #include <QAction>
 #include <QLineEdit>
@@ -526,6 +527,7 @@ std::string TextBox::Text() const {
 void TextBox::SetText(std::string_view text) const {
     if (!node_ || node_->text == text) return;
     node_->text = std::string(text);
+    ++node_->text_revision;
     sync(*node_);
     TextChangedEventArgs args;
     raise(*node_, Event::TextChanged, &args);
@@ -550,12 +552,15 @@ void TextBox::SelectAll() const {
     if (!node_ || !node_->widget) return;
     if (auto* line = dynamic_cast<QLineEdit*>(node_->widget.data())) line->selectAll();
     if (auto* plain = dynamic_cast<QPlainTextEdit*>(node_->widget.data())) plain->selectAll();
+    if (auto* view = dynamic_cast<detail::TextViewWidget*>(node_->widget.data())) view->select_all();
 }
 std::string TextBox::SelectedText() const {
     if (!node_ || !node_->widget) return {};
     if (auto* line = dynamic_cast<QLineEdit*>(node_->widget.data())) return detail::us(line->selectedText());
     if (auto* plain = dynamic_cast<QPlainTextEdit*>(node_->widget.data()))
         return detail::us(plain->textCursor().selectedText().replace(QChar(0x2029), QChar('\n')));
+    if (auto* view = dynamic_cast<detail::TextViewWidget*>(node_->widget.data()))
+        return detail::us(view->selected_text());
     return {};
 }
 EventToken TextBox::TextChanged(std::function<void(const Object&, TextChangedEventArgs&)> handler) const {
@@ -568,6 +573,7 @@ std::string PasswordBox::Password() const {
 void PasswordBox::SetPassword(std::string_view password) const {
     if (!node_ || node_->text == password) return;
     node_->text = std::string(password);
+    ++node_->text_revision;
     sync(*node_);
     RoutedEventArgs args;
     raise(*node_, Event::PasswordChanged, &args);
@@ -582,6 +588,7 @@ std::string AutoSuggestBox::Text() const {
 void AutoSuggestBox::SetText(std::string_view text) const {
     if (!node_ || node_->text == text) return;
     node_->text = std::string(text);
+    ++node_->text_revision;
     sync(*node_);
     AutoSuggestBoxTextChangedEventArgs args(AutoSuggestionBoxTextChangeReason::ProgrammaticChange);
     raise(*node_, Event::TextChanged, &args);

@@ -207,6 +207,9 @@ struct Node : std::enable_shared_from_this<Node> {
     VirtualKey vkey = VirtualKey::None;
     std::uint32_t modifiers = 0;
     std::string committed_text; // editable combo box: the text at the last commit
+    // Text boxes: `text` changes bump its revision; the widget holds the text of `shown_revision`,
+    // so that a sync need not read a large text back from the widget to compare it.
+    std::uint64_t text_revision = 1, shown_revision = 0;
 
     // Handlers.
     std::vector<Handler> handlers;

@@ -1,5 +1,6 @@
 // Realization: the widgets of each element, kept in step with the node, and user input written
 // back into the node before the element's events are raised.
+#include "platform/qt/text_view.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/widgets.hpp"
 
@@ -776,15 +777,18 @@ QWidget* create_text_box(Node& n, QWidget* parent) {
         host = outer;
     }
     QWidget* editor = nullptr;
-    if (n.kind == Kind::TextBox && n.accepts_return) {
+    if (n.kind == Kind::TextBox && n.accepts_return && n.read_only) {
+        editor = new TextViewWidget(host);
+    } else if (n.kind == Kind::TextBox && n.accepts_return) {
         auto* plain = new QPlainTextEdit(host);
         plain->setTabChangesFocus(false);
         QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [weak, plain] {
             NodePtr node = weak.lock();
             if (!node) return;
-            const std::string text = us(plain->toPlainText());
+            std::string text = us(plain->toPlainText());
             if (text == node->text) return;
-            node->text = text;
+            node->text = std::move(text);
+            node->shown_revision = ++node->text_revision;
             TextChangedEventArgs args;
             raise(*node, Event::TextChanged, &args);
         });
@@ -807,6 +811,7 @@ QWidget* create_text_box(Node& n, QWidget* parent) {
             NodePtr node = weak.lock();
             if (!node) return;
             node->text = us(value);
+            node->shown_revision = ++node->text_revision;
             if (node->kind == Kind::PasswordBox) {
                 RoutedEventArgs args;
                 raise(*node, Event::PasswordChanged, &args);
@@ -830,6 +835,7 @@ QWidget* create_text_box(Node& n, QWidget* parent) {
                                  if (node->update_text_on_select) {
                                      if (line->text() != chosen) line->setText(chosen);
                                      node->text = us(chosen);
+                                     node->shown_revision = ++node->text_revision;
                                  } else {
                                      line->setText(qs(node->text));
                                  }
@@ -840,7 +846,10 @@ QWidget* create_text_box(Node& n, QWidget* parent) {
                              });
             // Keeps the node's text when the highlighted suggestion fills the box.
             QObject::connect(line, &QLineEdit::textChanged, line, [weak](const QString& value) {
-                if (NodePtr node = weak.lock()) node->text = us(value);
+                if (NodePtr node = weak.lock()) {
+                    node->text = us(value);
+                    node->shown_revision = ++node->text_revision;
+                }
             });
         }
         editor = line;
@@ -1134,10 +1143,25 @@ void sync(Node& n) {
     case Kind::TextBox:
     case Kind::PasswordBox:
     case Kind::AutoSuggestBox: {
+        const bool viewer = dynamic_cast<TextViewWidget*>(w) != nullptr;
+        if (n.kind == Kind::TextBox && n.accepts_return && viewer != n.read_only) {
+            // Read-only and editable multi-line boxes are different widgets: build the other one.
+            NodePtr parent = n.parent.lock();
+            unrealize(n);
+            if (parent) children_changed(*parent);
+            break;
+        }
         apply_font(w, n);
-        if (auto* line = dynamic_cast<QLineEdit*>(w)) {
+        const bool text_stale = n.shown_revision != n.text_revision;
+        n.shown_revision = n.text_revision;
+        if (auto* view = dynamic_cast<TextViewWidget*>(w)) {
+            if (text_stale) view->set_text(n.text);
+            view->set_placeholder(qs(n.placeholder));
+            view->setHorizontalScrollBarPolicy(policy(n.hscroll));
+            view->setVerticalScrollBarPolicy(policy(n.vscroll));
+        } else if (auto* line = dynamic_cast<QLineEdit*>(w)) {
             const QSignalBlocker block(line);
-            if (line->text() != qs(n.text)) line->setText(qs(n.text));
+            if (text_stale && line->text() != qs(n.text)) line->setText(qs(n.text));
             line->setPlaceholderText(qs(n.placeholder));
             line->setReadOnly(n.read_only);
             if (n.padding_set)
@@ -1157,7 +1181,7 @@ void sync(Node& n) {
             }
         } else if (auto* plain = dynamic_cast<QPlainTextEdit*>(w)) {
             const QSignalBlocker block(plain);
-            if (plain->toPlainText() != qs(n.text)) plain->setPlainText(qs(n.text));
+            if (text_stale && plain->toPlainText() != qs(n.text)) plain->setPlainText(qs(n.text));
             plain->setPlaceholderText(qs(n.placeholder));
             plain->setReadOnly(n.read_only);
             plain->setLineWrapMode(n.wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
@@ -1226,6 +1250,7 @@ void sync(Node& n) {
 
 void forget_widgets(Node& n) {
     n.widget = nullptr;
+    n.shown_revision = 0;
     n.tab_button = nullptr;
     n.outer = nullptr;
     n.action = nullptr;

@@ -6,6 +6,7 @@ target_sources(larkspan_platform PRIVATE
   qt/reader.cpp
   qt/realize.cpp
   qt/tabview.cpp
+  qt/text_view.cpp
   qt/theme.cpp
   qt/windows.cpp
   qt/xml.cpp

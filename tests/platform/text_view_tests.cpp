@@ -1,0 +1,133 @@
+// The read-only multi-line text box: placeholder, selection by keys and mouse, copying, scrolling
+// over a long line, and turning editable.
+#include "gallery.hpp"
+
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace larkspan::platform_test {
+namespace {
+
+std::string viewer_markup() {
+    return "<Grid " + std::string(ui::XMLNS) + R"x( Padding="12">
+  <TextBox x:Name="Body" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily=")x" +
+           std::string(ui::CODE_FONT) +
+           R"x(" PlaceholderText="(empty response body)" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
+</Grid>)x";
+}
+
+class TextViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = Window::create();
+        root = must(ui::load_xaml<Grid>(viewer_markup()));
+        box = must(ui::find_named<TextBox>(root, "Body"));
+        window.SetContent(root);
+        window.Resize(600, 400);
+        window.Activate();
+        ASSERT_TRUE(testing::wait_until([&] { return view() && view()->isVisible(); }, 5000));
+        QApplication::setActiveWindow(view()->window());
+        view()->setFocus();
+        testing::process_events();
+    }
+    void TearDown() override {
+        window.Close();
+        testing::process_events();
+    }
+    QAbstractScrollArea* view() const {
+        return static_cast<QAbstractScrollArea*>(static_cast<QWidget*>(testing::widget_of(box)));
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(view(), k, mods); }
+
+    Window window;
+    Grid root;
+    TextBox box;
+};
+
+TEST_F(TextViewTest, SelectsByKeysAndMouseAndCopies) {
+    EXPECT_EQ(view()->objectName(), "Body");
+    EXPECT_EQ(box.PlaceholderText(), "(empty response body)");
+    box.SetText("alpha beta\r\ngamma \xC3\xA9\nlast");
+    // Keys: the selection grows from its moving end; a carriage return belongs to the line end.
+    key(Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(box.SelectedText(), "alpha beta");
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(box.SelectedText(), "alpha beta\r\ngamma \xC3\xA9");
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(box.SelectedText(), "alpha beta\r\ngamma ");
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box.SelectedText(), "alpha beta\r\ngamma \xC3\xA9\nlast");
+    QApplication::clipboard()->clear();
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("alpha beta\r\ngamma \xC3\xA9\nlast"));
+
+    // Mouse: a drag past the end of the first line selects up to its end; a double click a word.
+    QWidget* port = view()->viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(5, 8));
+    QMouseEvent move(QEvent::MouseMove, QPointF(port->width() - 4, 8),
+                     port->mapToGlobal(QPointF(port->width() - 4, 8)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(port->width() - 4, 8));
+    EXPECT_EQ(box.SelectedText(), "alpha beta");
+    QTest::mouseDClick(port, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(box.SelectedText(), "alpha");
+
+    // A new text starts with nothing selected; an empty one shows the placeholder again.
+    box.SetText("other");
+    EXPECT_EQ(box.SelectedText(), "");
+    box.SelectAll();
+    EXPECT_EQ(box.SelectedText(), "other");
+    box.SetText("");
+    EXPECT_EQ(box.SelectedText(), "");
+}
+
+TEST_F(TextViewTest, LongLinesAndManyLinesScroll) {
+    // Two million characters on one line: the width comes from the columns, the end is reachable.
+    box.SetText(std::string(2'000'000, 'x') + "END");
+    QScrollBar* h = view()->horizontalScrollBar();
+    EXPECT_GT(h->maximum(), 2'000'000 * 4);
+    key(Qt::Key_End);
+    EXPECT_EQ(h->value(), h->maximum());
+    key(Qt::Key_Home);
+    EXPECT_EQ(h->value(), 0);
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box.SelectedText().size(), 2'000'003u);
+
+    std::string lines;
+    for (int i = 0; i < 100'000; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    box.SetText(lines);
+    QScrollBar* v = view()->verticalScrollBar();
+    EXPECT_EQ(v->value(), 0);
+    EXPECT_GT(v->maximum(), 99'000);
+    key(Qt::Key_PageDown);
+    EXPECT_GT(v->value(), 0);
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(v->value(), v->maximum());
+    key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(v->value(), 0);
+    EXPECT_EQ(box.SelectedText(), "");
+    testing::process_events(); // paints the top and the bottom without laying out the rest
+}
+
+TEST_F(TextViewTest, BecomesAnEditorWhenNoLongerReadOnly) {
+    box.SetText("first");
+    box.SetIsReadOnly(false);
+    ASSERT_TRUE(testing::wait_until([&] { return qobject_cast<QPlainTextEdit*>(view()) != nullptr; }, 2000));
+    auto* editor = qobject_cast<QPlainTextEdit*>(view());
+    EXPECT_EQ(editor->objectName(), "Body");
+    EXPECT_EQ(editor->toPlainText(), "first");
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "!");
+    EXPECT_EQ(box.Text(), "first!");
+    box.SetIsReadOnly(true);
+    ASSERT_TRUE(testing::wait_until([&] { return view() && !qobject_cast<QPlainTextEdit*>(view()); }, 2000));
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box.SelectedText(), "first!");
+}
+
+} // namespace
+} // namespace larkspan::platform_test
