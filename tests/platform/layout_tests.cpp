@@ -1,5 +1,8 @@
-// Grid and stack geometry with the markup's rules, and text that trims instead of pushing.
+// Grid and stack geometry with the markup's rules, text that trims instead of pushing, and collapsed
+// parts that get their widgets when first shown.
 #include "gallery.hpp"
+
+#include <QLineEdit>
 
 namespace larkspan::platform_test {
 namespace {
@@ -79,6 +82,43 @@ TEST_F(LayoutTest, StackSpacingCollapsedChildrenAndAlignment) {
     must(ui::find_named<UIElement>(grid, "Gone")).SetVisibility(Visibility::Visible);
     testing::process_events();
     EXPECT_EQ(geometry(grid, "B").y(), 52);
+}
+
+TEST_F(LayoutTest, CollapsedPartsGetWidgetsWhenFirstShownWithWhatWasSetMeanwhile) {
+    auto grid = show(R"(
+  <Grid x:Name="Page" Visibility="Collapsed" Padding="8">
+    <StackPanel>
+      <TextBox x:Name="Field" Text="first"/>
+      <ScrollViewer x:Name="Scroller"><TextBlock x:Name="Note" Text="a note" Visibility="Collapsed"/></ScrollViewer>
+    </StackPanel>
+  </Grid>
+)",
+                     "", 400, 300);
+    auto page = must(ui::find_named<UIElement>(grid, "Page"));
+    auto field = must(ui::find_named<TextBox>(grid, "Field"));
+    auto note = must(ui::find_named<UIElement>(grid, "Note"));
+    EXPECT_EQ(testing::widget_of(page), nullptr);
+    EXPECT_EQ(testing::widget_of(field), nullptr);
+    field.SetText("changed while hidden");
+    field.SetIsEnabled(false);
+    page.SetVisibility(Visibility::Visible);
+    testing::process_events();
+    auto* top = static_cast<QWidget*>(testing::window_widget(window));
+    auto* line = top->findChild<QLineEdit*>("Field");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), "changed while hidden");
+    EXPECT_FALSE(line->isEnabled());
+    EXPECT_EQ(testing::widget_of(note), nullptr); // still collapsed inside the scroll viewer
+    note.SetVisibility(Visibility::Visible);
+    testing::process_events();
+    ASSERT_NE(top->findChild<QWidget*>("Note"), nullptr);
+    EXPECT_TRUE(top->findChild<QWidget*>("Note")->isVisible());
+    // Collapsing again keeps the widgets, hidden.
+    page.SetVisibility(Visibility::Collapsed);
+    testing::process_events();
+    EXPECT_EQ(top->findChild<QLineEdit*>("Field"), line);
+    EXPECT_FALSE(line->isVisible());
 }
 
 TEST_F(LayoutTest, TrimmedTextShrinksAndElides) {

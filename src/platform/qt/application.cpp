@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QMenu>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QThread>
 
@@ -81,6 +82,26 @@ Result<void> check_display() {
         Failure{E_FAIL_CODE, "No display is available: neither WAYLAND_DISPLAY nor DISPLAY is set."});
 }
 
+// Fusion, with the standard icons that every window meets drawn by us: the toolkit's come from
+// image files, and reading the first one loads every image-format plugin.
+class Style : public QProxyStyle {
+  public:
+    Style() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) {
+            const bool horizontal = icon == SP_ToolBarHorizontalExtensionButton;
+            QIcon& made = horizontal ? horizontal_ : vertical_;
+            if (made.isNull()) made = extension_icon(horizontal);
+            return made;
+        }
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+
+  private:
+    mutable QIcon horizontal_, vertical_;
+};
+
 } // namespace
 
 bool platform_alive() {
@@ -106,7 +127,7 @@ Result<void> initialize_platform(int& argc, char** argv) {
     g_starting = false;
     qInstallMessageHandler(g_previous_handler);
 
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new Style);
     QFont font = QApplication::font();
     font.setPixelSize(14);
     QApplication::setFont(font);

@@ -5,11 +5,13 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -220,36 +222,101 @@ void paint_glyph(QPainter& painter, const QRectF& rect, std::string_view glyph, 
     renderer->render(&painter, rect);
 }
 
-QIcon glyph_icon(std::string_view glyph) {
-    QIcon icon;
-    if (!find_glyph(glyph)) return icon;
-    for (int size : {16, 20, 32}) {
-        QPixmap pixmap(size, size);
+namespace {
+
+// An icon drawn at the size it is asked for, the first time it is asked: start-up need not
+// render every size of every icon, most of which are never shown.
+class DrawnIconEngine : public QIconEngine {
+  public:
+    using Draw = std::function<void(QPainter&, const QRectF&)>;
+    DrawnIconEngine(Draw draw, QList<QSize> sizes) : draw_(std::move(draw)), sizes_(std::move(sizes)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        const QSize device = (QSizeF(size) * scale).toSize();
+        if (device.isEmpty()) return {};
+        const quint64 key = (static_cast<quint64>(device.width()) << 32) |
+                            static_cast<quint64>(device.height()) |
+                            (mode == QIcon::Disabled ? (1ULL << 31) : 0);
+        auto found = cache_.find(key);
+        if (found != cache_.end()) return *found;
+        QPixmap pixmap(device);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        paint_glyph(painter, QRectF(0, 0, size, size), glyph,
-                    QApplication::palette().color(QPalette::WindowText));
+        if (mode == QIcon::Disabled) painter.setOpacity(0.4);
+        draw_(painter, QRectF(QPointF(0, 0), QSizeF(device)));
         painter.end();
-        icon.addPixmap(pixmap);
+        pixmap.setDevicePixelRatio(scale);
+        cache_.insert(key, pixmap);
+        return pixmap;
     }
-    return icon;
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, scale));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return sizes_; }
+    QIconEngine* clone() const override { return new DrawnIconEngine(draw_, sizes_); }
+    QString key() const override { return QStringLiteral("larkspan-drawn"); }
+
+  private:
+    Draw draw_;
+    QList<QSize> sizes_;
+    QHash<quint64, QPixmap> cache_;
+};
+
+QList<QSize> square_sizes(std::initializer_list<int> sides) {
+    QList<QSize> sizes;
+    for (int side : sides)
+        sizes.append(QSize(side, side));
+    return sizes;
+}
+
+} // namespace
+
+QIcon glyph_icon(std::string_view glyph) {
+    if (!find_glyph(glyph)) return QIcon();
+    const QColor color = QApplication::palette().color(QPalette::WindowText);
+    return QIcon(new DrawnIconEngine(
+        [glyph = std::string(glyph), color](QPainter& painter, const QRectF& rect) {
+            paint_glyph(painter, rect, glyph, color);
+        },
+        square_sizes({16, 20, 32})));
 }
 
 QIcon app_icon() {
     static QIcon icon;
     if (!icon.isNull()) return icon;
-    QSvgRenderer renderer{QByteArray(APP_ICON_SVG)};
-    for (int size : {16, 20, 24, 32, 40, 48, 64, 96, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, size, size));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    auto renderer = std::make_shared<QSvgRenderer>(QByteArray(APP_ICON_SVG));
+    icon = QIcon(new DrawnIconEngine(
+        [renderer](QPainter& painter, const QRectF& rect) { renderer->render(&painter, rect); },
+        square_sizes({16, 20, 24, 32, 40, 48, 64, 96, 128, 256})));
     return icon;
+}
+
+QIcon extension_icon(bool horizontal) {
+    const QColor color = QApplication::palette().color(QPalette::WindowText);
+    return QIcon(new DrawnIconEngine(
+        [horizontal, color](QPainter& painter, const QRectF& rect) {
+            // Two chevrons pointing where the hidden items are.
+            painter.setPen(
+                QPen(color, std::max(1.0, rect.width() / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const double s = rect.width();
+            for (double at : {0.3, 0.55}) {
+                QPolygonF chevron;
+                if (horizontal)
+                    chevron << QPointF(at * s, 0.3 * s) << QPointF((at + 0.18) * s, 0.5 * s)
+                            << QPointF(at * s, 0.7 * s);
+                else
+                    chevron << QPointF(0.3 * s, at * s) << QPointF(0.5 * s, (at + 0.18) * s)
+                            << QPointF(0.7 * s, at * s);
+                painter.drawPolyline(chevron.translated(rect.topLeft()));
+            }
+        },
+        square_sizes({16, 24, 32})));
 }
 
 const char* app_icon_svg() {

@@ -12,6 +12,8 @@ QColor accent_color();
 QColor on_accent_color();
 QIcon glyph_icon(std::string_view glyph);
 QIcon app_icon();
+// The style's own standard icons that start-up meets, drawn (the toolkit's would load image plugins).
+QIcon extension_icon(bool horizontal);
 const char* app_icon_svg();
 
 } // namespace larkspan::platform::detail
