@@ -20,6 +20,10 @@ void* window_widget(const Window& window);
 void* dialog_widget(const ContentDialog& dialog);
 // The popup widget of an open menu flyout; nullptr when not open.
 void* flyout_widget(const MenuFlyout& flyout);
+// The text an element shows: a TextBlock's, a text box's or combo box's text, a selector bar
+// item's, the text content of a button, check box or radio button; empty for anything else (and for
+// a PasswordBox). A realized TextBlock's widget also carries it as its "text" property.
+std::string text_of(const UIElement& element);
 // How many rows of a ListView have widgets.
 int realized_row_count(const ListView& list);
 

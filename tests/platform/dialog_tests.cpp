@@ -113,6 +113,10 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndCancelKeepsItOpen) {
     EXPECT_TRUE(dialog.IsOpen());
     auto* overlay = static_cast<QWidget*>(testing::dialog_widget(dialog));
     EXPECT_FALSE(overlay->findChild<QWidget*>("DialogError")->isHidden());
+    // What tests read of a text block: its widget's "text" property and the element's text.
+    EXPECT_EQ(overlay->findChild<QWidget*>("DialogError")->property("text").toString(), "Could not save");
+    EXPECT_EQ(testing::text_of(must(ui::find_named<TextBlock>(dialog, "DialogError"))), "Could not save");
+    EXPECT_EQ(testing::text_of(must(ui::find_named<TextBox>(dialog, "Input"))), "GET example.test");
     QTest::mouseClick(overlay->findChild<QWidget*>("PrimaryButton"), Qt::LeftButton);
     EXPECT_EQ(attempts, 2);
     EXPECT_FALSE(dialog.IsOpen());

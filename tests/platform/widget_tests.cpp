@@ -2,6 +2,7 @@
 #include "gallery.hpp"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -269,6 +270,16 @@ TEST_F(GalleryTest, ListViewRealizesOnlyTheRowsInView) {
     EXPECT_EQ(list.SelectedIndex(), 1);
     QTest::mouseDClick(row1, Qt::LeftButton, {}, QPoint(40, row1->height() / 2));
     EXPECT_EQ(opened, 1);
+    // On the row's content, and on the viewport, it is the same double click.
+    auto* content = row1->findChild<QWidget*>();
+    ASSERT_NE(content, nullptr);
+    QTest::mouseDClick(content, Qt::LeftButton, {}, QPoint(2, content->height() / 2));
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget("HistoryList"));
+    ASSERT_NE(area, nullptr);
+    QTest::mouseDClick(area->viewport(), Qt::LeftButton, {},
+                       row1->mapTo(area->viewport(), row1->rect().center()));
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(list.SelectedIndex(), 1);
     auto* view = widget("HistoryList");
     QTest::keyClick(view, Qt::Key_Delete);
     QTest::keyClick(view, Qt::Key_Down);

@@ -214,6 +214,25 @@ void* flyout_widget(const MenuFlyout& flyout) {
                ? static_cast<void*>(flyout.node()->menu.data())
                : nullptr;
 }
+std::string text_of(const UIElement& element) {
+    const detail::Node* n = element.node().get();
+    if (!n) return {};
+    switch (n->kind) {
+    case detail::Kind::TextBlock:
+    case detail::Kind::TextBox:
+    case detail::Kind::AutoSuggestBox:
+    case detail::Kind::ComboBox:
+    case detail::Kind::SelectorBarItem:
+        return n->text;
+    case detail::Kind::Button:
+    case detail::Kind::HyperlinkButton:
+    case detail::Kind::CheckBox:
+    case detail::Kind::RadioButton:
+        return detail::content_text(n->content.get());
+    default:
+        return {};
+    }
+}
 int realized_row_count(const ListView& list) {
     if (!list.node()) return 0;
     auto* w = dynamic_cast<detail::ListViewWidget*>(list.node()->widget.data());

@@ -317,6 +317,7 @@ void TextBlockWidget::refresh() {
     NodePtr n = node_.lock();
     if (!n) return;
     text_ = qs(n->text);
+    setProperty("text", text_); // for tests that find text blocks by name
     hint_ = QSize();
     apply_font(this, *n);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -657,6 +658,7 @@ void ListViewWidget::update_rows() {
         if (!w) continue;
         const QRectF slot(12, pad_top + i * rh - offset, viewport()->width() - 24, rh);
         w->setGeometry(place(row, w, slot));
+        w->installEventFilter(this); // once: installing again only moves it to the front
         w->show();
     }
     viewport()->update();
@@ -737,13 +739,29 @@ void ListViewWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void ListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    open_row_at(event->position().toPoint().y());
+}
+
+void ListViewWidget::open_row_at(int y) {
     NodePtr n = node_.lock();
     if (!n) return;
-    const int index = row_at(event->position().toPoint().y());
+    const int index = row_at(y);
     if (index < 0) return;
     select(index);
     DoubleTappedRoutedEventArgs args;
     detail::raise(*n, Event::DoubleTapped, &args);
+}
+
+// A double click given to a row's widget (or passed up to it by its content) opens the row as one on
+// the viewport does, whatever the row's widgets make of it.
+bool ListViewWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonDblClick || !watched->isWidgetType())
+        return QAbstractScrollArea::eventFilter(watched, event);
+    auto* row = static_cast<QWidget*>(watched);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton || row->parentWidget() != viewport()) return false;
+    open_row_at(row->mapTo(viewport(), mouse->position().toPoint()).y());
+    return true;
 }
 
 void ListViewWidget::keyPressEvent(QKeyEvent* event) {

@@ -119,9 +119,11 @@ class ListViewWidget : public QAbstractScrollArea {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     int row_at(int y) const;
+    void open_row_at(int y); // a double click at that height of the viewport
     void select(int index);
     int row_height();
     std::weak_ptr<Node> node_;
