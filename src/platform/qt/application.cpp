@@ -16,8 +16,10 @@
 #include <QThread>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 namespace larkspan::platform {
 
@@ -43,20 +45,40 @@ QtMessageHandler g_previous_handler = nullptr;
 
 std::string g_start_warning;
 
-// During start-up the toolkit's complaints become the failure's message: one line, no abort.
-void start_message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+// Standard error is the program's own, for its one-line failure reports: the toolkit's notes
+// (missing runtime folder, plugins it could not load, ...) are dropped unless
+// LARKSPAN_QT_MESSAGES=1 asks for them. During start-up the first complaint becomes the failure's
+// message; a fatal one there returns to start-up instead of aborting, and a fatal one later is
+// the program's last line.
+bool toolkit_messages_wanted() {
+    const char* value = std::getenv("LARKSPAN_QT_MESSAGES");
+    return value != nullptr && std::string_view(value) == "1";
+}
+
+void message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const bool wanted = toolkit_messages_wanted();
+    if (wanted) {
+        if (g_previous_handler)
+            g_previous_handler(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+    }
+    const std::string first_line = message.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString();
     if (g_starting) {
-        const std::string first_line = message.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString();
         if (type == QtFatalMsg) {
             g_fatal_message = g_start_warning.empty() ? first_line : g_start_warning;
             std::longjmp(g_start_jump, 1);
         }
-        if (type == QtWarningMsg || type == QtCriticalMsg) {
-            if (g_start_warning.empty()) g_start_warning = first_line;
-            return;
-        }
+        if ((type == QtWarningMsg || type == QtCriticalMsg) && g_start_warning.empty())
+            g_start_warning = first_line;
+        return;
     }
-    if (g_previous_handler) g_previous_handler(type, context, message);
+    if (type == QtFatalMsg && !wanted) {
+        // The toolkit aborts when this returns.
+        const std::string line = "Error: " + to_text(Failure{E_FAIL_CODE, first_line}) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
 }
 
 Result<void> check_display() {
@@ -116,16 +138,15 @@ Result<void> initialize_platform(int& argc, char** argv) {
     if (QCoreApplication::instance())
         return std::unexpected(Failure{E_FAIL_CODE, "Another toolkit application object already exists."});
     if (auto display = check_display(); !display) return display;
-    g_previous_handler = qInstallMessageHandler(start_message_handler);
+    QtMessageHandler previous = qInstallMessageHandler(message_handler);
+    if (previous != message_handler) g_previous_handler = previous;
     g_starting = true;
     if (setjmp(g_start_jump) != 0) {
         g_starting = false;
-        qInstallMessageHandler(g_previous_handler);
         return std::unexpected(Failure{E_FAIL_CODE, "The display could not be opened: " + g_fatal_message});
     }
     g_app = new QApplication(argc, argv);
     g_starting = false;
-    qInstallMessageHandler(g_previous_handler);
 
     QApplication::setStyle(new Style);
     QFont font = QApplication::font();
