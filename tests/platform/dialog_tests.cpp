@@ -1,7 +1,9 @@
-// Content dialogs over a window: at once, one at a time, Escape, Enter, Cancel.
+// Content dialogs over a window: at once, one at a time, Tab kept inside, Escape, Enter, Cancel.
 #include "gallery.hpp"
 
 #include <QLineEdit>
+
+#include <set>
 
 namespace larkspan::platform_test {
 namespace {
@@ -52,6 +54,26 @@ TEST_F(DialogTest, ShowsAtOnceThenOpensWithItsContentFocused) {
     EXPECT_TRUE(testing::wait_until([&] { return input->hasFocus(); }, 5000));
     EXPECT_EQ(input->selectedText(), "GET example.test");
     EXPECT_TRUE(must(ui::find_named<UIElement>(dialog, "Input")).XamlRoot());
+}
+
+TEST_F(DialogTest, TabGoesRoundTheDialogOnly) {
+    auto dialog = open();
+    ASSERT_TRUE(testing::wait_until([&] { return opened == 1; }, 5000));
+    auto* overlay = static_cast<QWidget*>(testing::dialog_widget(dialog));
+    ASSERT_TRUE(testing::wait_until([&] { return input_of(dialog)->hasFocus(); }, 5000));
+    std::set<QWidget*> visited;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), i < 4 ? Qt::Key_Tab : Qt::Key_Backtab,
+                        i < 4 ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(overlay->isAncestorOf(focused)) << focused->objectName().toStdString();
+        visited.insert(focused);
+    }
+    // The name box and both buttons take their turns.
+    EXPECT_TRUE(visited.count(input_of(dialog)));
+    EXPECT_TRUE(visited.count(overlay->findChild<QWidget*>("PrimaryButton")));
+    EXPECT_TRUE(visited.count(overlay->findChild<QWidget*>("CloseButton")));
 }
 
 TEST_F(DialogTest, OnlyOneOpenPerWindow) {

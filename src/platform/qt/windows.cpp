@@ -125,6 +125,19 @@ class DialogOverlay : public QWidget {
         QWidget::keyPressEvent(event);
     }
     void mousePressEvent(QMouseEvent*) override {} // the content behind takes no clicks
+    // Tab and Shift+Tab go round the dialog's own controls; the content behind it takes no focus.
+    bool focusNextPrevChild(bool next) override {
+        QWidget* start = QApplication::focusWidget();
+        if (!start || !isAncestorOf(start)) start = this;
+        for (QWidget* w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
+             w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (!isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+            if (!w->isEnabled() || !w->isVisibleTo(this)) continue;
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        return true; // nothing else to take it: focus stays where it is
+    }
 
   private:
     std::weak_ptr<Node> dialog_;
