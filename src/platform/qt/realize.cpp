@@ -867,6 +867,11 @@ void build_menu_bar(QMenuBar* bar, Node& n) {
     }
 }
 
+// Read-only multi-line boxes that do not wrap show large texts: they get the light viewer.
+bool uses_text_view(const Node& n) {
+    return n.kind == Kind::TextBox && n.accepts_return && n.read_only && !n.wrap;
+}
+
 QWidget* create_text_box(Node& n, QWidget* parent) {
     std::weak_ptr<Node> weak = n.shared_from_this();
     QWidget* host = parent;
@@ -882,7 +887,7 @@ QWidget* create_text_box(Node& n, QWidget* parent) {
         host = outer;
     }
     QWidget* editor = nullptr;
-    if (n.kind == Kind::TextBox && n.accepts_return && n.read_only) {
+    if (uses_text_view(n)) {
         editor = new TextViewWidget(host);
     } else if (n.kind == Kind::TextBox && n.accepts_return) {
         auto* plain = new QPlainTextEdit(host);
@@ -1251,7 +1256,7 @@ void sync(Node& n) {
     case Kind::PasswordBox:
     case Kind::AutoSuggestBox: {
         const bool viewer = dynamic_cast<TextViewWidget*>(w) != nullptr;
-        if (n.kind == Kind::TextBox && n.accepts_return && viewer != n.read_only) {
+        if (n.kind == Kind::TextBox && n.accepts_return && viewer != uses_text_view(n)) {
             // Read-only and editable multi-line boxes are different widgets: build the other one.
             NodePtr parent = n.parent.lock();
             unrealize(n);
