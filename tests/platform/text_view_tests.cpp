@@ -74,6 +74,14 @@ TEST_F(TextViewTest, SelectsByKeysAndMouseAndCopies) {
     EXPECT_EQ(box.SelectedText(), "alpha beta");
     QTest::mouseDClick(port, Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(box.SelectedText(), "alpha");
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    for (bool dark : {false, true}) {
+        testing::set_dark_theme(dark);
+        EXPECT_TRUE(testing::save_screenshot(window, std::string(LARKSPAN_BINARY_DIR) +
+                                                         "/platform-text-view-" + (dark ? "dark" : "light") +
+                                                         ".png"));
+    }
+    testing::set_dark_theme(false);
 
     // A new text starts with nothing selected; an empty one shows the placeholder again.
     box.SetText("other");
