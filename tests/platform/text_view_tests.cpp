@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -90,6 +91,22 @@ TEST_F(TextViewTest, SelectsByKeysAndMouseAndCopies) {
     EXPECT_EQ(box.SelectedText(), "other");
     box.SetText("");
     EXPECT_EQ(box.SelectedText(), "");
+}
+
+TEST_F(TextViewTest, WideCharactersAreMeasuredNotCounted) {
+    box.SetText("plain line\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E word");
+    const double before = QFontMetricsF(view()->font())
+                              .horizontalAdvance(QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E "));
+    const int line_height = QFontMetricsF(view()->font()).height();
+    const int y = 4 + line_height + line_height / 2;
+    QWidget* port = view()->viewport();
+    QTest::mousePress(port, Qt::LeftButton, {}, QPoint(static_cast<int>(4 + before + 1), y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(port->width() - 4, y),
+                     port->mapToGlobal(QPointF(port->width() - 4, y)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(port->width() - 4, y));
+    EXPECT_EQ(box.SelectedText(), "word");
 }
 
 TEST_F(TextViewTest, LongLinesAndManyLinesScroll) {

@@ -33,17 +33,28 @@ void TextViewWidget::set_text(const std::string& utf8) {
     text_ = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     starts_.clear();
     starts_.push_back(0);
+    mixed_.clear();
     longest_ = 0;
     const QChar* data = text_.constData();
     const qsizetype size = text_.size();
     qsizetype start = 0;
+    bool mixed = false;
+    // Combining marks, wide and astral characters start at U+0300; below it every character of a
+    // fixed-width font takes one column.
+    auto end_line = [&](qsizetype end) {
+        longest_ = std::max(longest_, (end - start) * (mixed ? 2 : 1));
+        mixed_.push_back(mixed);
+    };
     for (qsizetype i = 0; i < size; ++i) {
-        if (data[i] != QLatin1Char('\n')) continue;
-        longest_ = std::max(longest_, i - start);
+        const char16_t c = data[i].unicode();
+        if (c >= 0x0300) mixed = true;
+        if (c != u'\n') continue;
+        end_line(i);
         start = i + 1;
+        mixed = false;
         starts_.push_back(start);
     }
-    longest_ = std::max(longest_, size - start);
+    end_line(size);
     anchor_ = cursor_ = 0;
     dragging_ = false;
     update_scroll_ranges();
@@ -105,8 +116,13 @@ void TextViewWidget::update_scroll_ranges() {
     horizontalScrollBar()->setRange(0, std::max(0, limit - viewport()->width()));
 }
 
+bool TextViewWidget::by_columns(qsizetype line) const {
+    return fixed_pitch_ &&
+           (!mixed_[static_cast<std::size_t>(line)] || line_length(line) > PROPORTIONAL_LIMIT);
+}
+
 double TextViewWidget::x_of(qsizetype line, qsizetype column) const {
-    if (fixed_pitch_) return static_cast<double>(column) * advance_;
+    if (by_columns(line)) return static_cast<double>(column) * advance_;
     column = std::min(column, PROPORTIONAL_LIMIT);
     return QFontMetricsF(font()).horizontalAdvance(text_.mid(line_start(line), column));
 }
@@ -114,7 +130,7 @@ double TextViewWidget::x_of(qsizetype line, qsizetype column) const {
 qsizetype TextViewWidget::column_at(qsizetype line, double x) const {
     const qsizetype length = line_length(line);
     if (x <= 0) return 0;
-    if (fixed_pitch_) return std::min(length, static_cast<qsizetype>(std::lround(x / advance_)));
+    if (by_columns(line)) return std::min(length, static_cast<qsizetype>(std::lround(x / advance_)));
     qsizetype low = 0, high = std::min(length, PROPORTIONAL_LIMIT);
     while (low < high) {
         const qsizetype mid = (low + high + 1) / 2;
@@ -200,7 +216,7 @@ void TextViewWidget::paintEvent(QPaintEvent*) {
         const qsizetype start = line_start(line), length = line_length(line);
         // The columns in view, one more on each side for glyphs that overhang.
         qsizetype from = 0, to = std::min(length, PROPORTIONAL_LIMIT);
-        if (fixed_pitch_) {
+        if (by_columns(line)) {
             from = std::clamp<qsizetype>(static_cast<qsizetype>((scroll_x - PAD) / advance_) - 1, 0, length);
             to = std::clamp<qsizetype>(static_cast<qsizetype>(std::ceil(right / advance_)) + 1, from, length);
         }

@@ -56,8 +56,12 @@ class TextViewWidget : public QAbstractScrollArea {
 
     QString text_;
     QString placeholder_;
+    // Whether a line is measured by columns (a fixed-width font, nothing but characters that
+    // take one column, or too long to shape) rather than shaped.
+    bool by_columns(qsizetype line) const;
     std::vector<qsizetype> starts_{0}; // offset of each line's first character
-    qsizetype longest_ = 0;            // characters of the longest line
+    std::vector<bool> mixed_;          // lines with characters that may not take one column
+    qsizetype longest_ = 0;            // columns of the longest line (two for a mixed character)
     bool fixed_pitch_ = true;
     double advance_ = 8; // one column, in a fixed-width font
     int line_height_ = 16, ascent_ = 12;
