@@ -124,7 +124,9 @@ bool TextViewWidget::by_columns(qsizetype line) const {
 double TextViewWidget::x_of(qsizetype line, qsizetype column) const {
     if (by_columns(line)) return static_cast<double>(column) * advance_;
     column = std::min(column, PROPORTIONAL_LIMIT);
-    return QFontMetricsF(font()).horizontalAdvance(text_.mid(line_start(line), column));
+    // Measured as drawn: a tab shows as one space.
+    return QFontMetricsF(font()).horizontalAdvance(
+        text_.mid(line_start(line), column).replace(QLatin1Char('\t'), QLatin1Char(' ')));
 }
 
 qsizetype TextViewWidget::column_at(qsizetype line, double x) const {
