@@ -1,4 +1,5 @@
 #include "http/json_layout.hpp"
+#include "platform/text_basics.hpp"
 
 // Our own reader and writer rather than a library: the layout needs the exact integer tokens,
 // the shortest round-trip doubles, last-duplicate-wins sorted members and a writer that can
@@ -83,23 +84,6 @@ int hex4(const char* s) {
     return (a << 12) | (b << 8) | (c << 4) | d;
 }
 
-void append_utf8(std::uint32_t cp, char* out, int& n) {
-    if (cp < 0x80) {
-        out[n++] = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out[n++] = static_cast<char>(0xC0 | (cp >> 6));
-        out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out[n++] = static_cast<char>(0xE0 | (cp >> 12));
-        out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out[n++] = static_cast<char>(0xF0 | (cp >> 18));
-        out[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Decodes the \u escape at s ("\uXXXX", possibly a surrogate pair); the parser has validated it.
 std::uint32_t unicode_escape(const char*& s) {
@@ -600,10 +584,7 @@ class Writer {
             }
             const char c = s[1];
             if (c == 'u') {
-                char bytes[4];
-                int count = 0;
-                append_utf8(unicode_escape(s), bytes, count);
-                decoded.append(bytes, static_cast<std::size_t>(count));
+                platform::append_utf8(decoded, unicode_escape(s));
                 continue;
             }
             s += 2;
@@ -663,9 +644,7 @@ class Writer {
             return;
         }
         char bytes[4];
-        int count = 0;
-        append_utf8(cp, bytes, count);
-        put(bytes, static_cast<std::size_t>(count));
+        put(bytes, static_cast<std::size_t>(platform::encode_utf8(cp, bytes)));
     }
 
     void write_escaped_string(Node n) {

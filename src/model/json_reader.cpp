@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/try.hpp"
+#include "platform/text_basics.hpp"
 
 namespace larkspan {
 namespace {
@@ -78,23 +79,6 @@ std::size_t utf8_length(const unsigned char* p, std::size_t n) {
     return 0;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 } // namespace
 
@@ -182,7 +166,7 @@ template <bool Keep> JsonResult<std::size_t> JsonReader::scan_string(std::size_t
                 cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 i += 6;
             }
-            if constexpr (Keep) append_utf8(*out, cp);
+            if constexpr (Keep) platform::append_utf8(*out, cp);
             run = i;
             continue;
         }

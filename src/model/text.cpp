@@ -1,5 +1,7 @@
 #include "model/text.hpp"
 
+#include "platform/text_basics.hpp"
+
 #include <cstdint>
 
 namespace larkspan {
@@ -109,14 +111,7 @@ std::string ascii_lower(std::string_view text) {
 }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
+    return platform::equals_ignoring_ascii_case(a, b);
 }
 
 } // namespace larkspan

@@ -3,6 +3,7 @@
 #include "platform/qt/node.hpp"
 
 #include "platform/qt/xml.hpp"
+#include "platform/text_basics.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -68,16 +69,6 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::optional<double> parse_double(std::string_view s) {
     s = trim(s);
@@ -129,14 +120,14 @@ std::optional<detail::Thickness> parse_thickness(std::string_view s) {
 
 std::optional<bool> parse_bool(std::string_view s) {
     s = trim(s);
-    if (iequals(s, "True")) return true;
-    if (iequals(s, "False")) return false;
+    if (equals_ignoring_ascii_case(s, "True")) return true;
+    if (equals_ignoring_ascii_case(s, "False")) return false;
     return std::nullopt;
 }
 
 std::optional<detail::GridLength> parse_grid_length(std::string_view s) {
     s = trim(s);
-    if (iequals(s, "Auto")) return detail::GridLength{detail::GridLength::Unit::Auto, 0};
+    if (equals_ignoring_ascii_case(s, "Auto")) return detail::GridLength{detail::GridLength::Unit::Auto, 0};
     if (!s.empty() && s.back() == '*') {
         if (s.size() == 1) return detail::GridLength{detail::GridLength::Unit::Star, 1};
         auto d = parse_double(s.substr(0, s.size() - 1));
@@ -157,7 +148,7 @@ template <class E, std::size_t N>
 std::optional<E> parse_enum(std::string_view s, const EnumName<E> (&names)[N]) {
     s = trim(s);
     for (const auto& entry : names)
-        if (iequals(entry.name, s)) return entry.value;
+        if (equals_ignoring_ascii_case(entry.name, s)) return entry.value;
     return std::nullopt;
 }
 
@@ -279,7 +270,7 @@ template <class T, class P> Error number_into(T& field, const Value& v, P parse,
 
 Error size_into(double& field, const Value& v, bool allow_auto) {
     NO_THEME
-    if (allow_auto && iequals(trim(v.text), "Auto")) {
+    if (allow_auto && equals_ignoring_ascii_case(trim(v.text), "Auto")) {
         field = std::numeric_limits<double>::quiet_NaN();
         return std::nullopt;
     }
