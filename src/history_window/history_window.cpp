@@ -195,7 +195,7 @@ void reload_favorites() {
     report(refresh_view());
 }
 
-Result<void> clear_history_confirmed() {
+[[nodiscard]] Result<void> clear_history_confirmed() {
     auto cleared = clear_history();
     if (!cleared)
         return std::unexpected(Failure{platform::E_FAIL_CODE, "Could not clear history: " + cleared.error()});
@@ -208,7 +208,7 @@ Result<void> clear_history_confirmed() {
     return refresh_view();
 }
 
-Result<void> ask_clear_history() {
+[[nodiscard]] Result<void> ask_clear_history() {
     std::size_t count = 0;
     platform::ListView anchor;
     {
@@ -221,7 +221,7 @@ Result<void> ask_clear_history() {
                                     clear_history_confirmed);
 }
 
-Result<void> delete_favorite_confirmed(const Favorite& favorite) {
+[[nodiscard]] Result<void> delete_favorite_confirmed(const Favorite& favorite) {
     auto deleted = delete_favorite(favorite);
     if (!deleted)
         return std::unexpected(
@@ -230,7 +230,7 @@ Result<void> delete_favorite_confirmed(const Favorite& favorite) {
     return {};
 }
 
-Result<void> ask_delete_favorite() {
+[[nodiscard]] Result<void> ask_delete_favorite() {
     Favorite favorite;
     platform::ListView anchor;
     {
@@ -289,7 +289,7 @@ void on_window_closed(const platform::Object& sender) {
     // The objects are released here, with the guard free again.
 }
 
-Result<HistoryWindowState> build_window(platform::Window window) {
+[[nodiscard]] Result<HistoryWindowState> build_window(platform::Window window) {
     window.SetTitle("History and favorites");
     window.SetAppIcon();
     window.SetMicaBackdrop();

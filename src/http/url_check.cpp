@@ -29,7 +29,7 @@ bool needs_encoding(char c) {
     return b >= 0x80 || std::string_view(" \"<>\\^`{|}").find(c) != std::string_view::npos;
 }
 
-std::expected<void, std::string> check_authority(std::string_view authority) {
+[[nodiscard]] std::expected<void, std::string> check_authority(std::string_view authority) {
     if (authority.empty()) return std::unexpected(std::string("authority missing"));
     for (const char c : authority)
         if (!authority_char(c)) return std::unexpected(std::string("invalid authority"));

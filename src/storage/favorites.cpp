@@ -19,7 +19,7 @@ namespace {
 // Guards each read-modify-write of the favorites file within the process.
 std::mutex favorites_lock;
 
-std::expected<std::string, std::string> read_whole(int fd) {
+[[nodiscard]] std::expected<std::string, std::string> read_whole(int fd) {
     std::string text;
     struct stat status {};
     if (::fstat(fd, &status) == 0 && status.st_size > 0)

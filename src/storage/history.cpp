@@ -22,7 +22,8 @@ std::mutex history_lock;
 
 // Opens the log for appending; a log made here is the owner's alone (0600 whatever the umask).
 // Read access is for looking at the last byte.
-std::expected<storage::UniqueFd, std::string> open_for_append(const std::filesystem::path& path) {
+[[nodiscard]] std::expected<storage::UniqueFd, std::string>
+open_for_append(const std::filesystem::path& path) {
     for (int attempt = 0;; ++attempt) {
         auto existing = storage::open_fd(path, O_RDWR | O_APPEND);
         if (existing) return std::move(*existing);

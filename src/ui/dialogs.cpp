@@ -174,8 +174,8 @@ std::string default_favorite_name(std::string_view method_text, std::string_view
 namespace {
 
 // The save prompt's primary action; it remembers the tab id and the default name.
-platform::Result<void> save_favorite(const platform::ContentDialog& dialog, std::uint64_t tab_id,
-                                     const std::string& default_name) {
+[[nodiscard]] platform::Result<void> save_favorite(const platform::ContentDialog& dialog,
+                                                   std::uint64_t tab_id, const std::string& default_name) {
     auto input = TRY(find_named<platform::TextBox>(dialog, "Input"));
     std::string name(trim_white_space(input.Text()));
     if (name.empty()) name = default_name;

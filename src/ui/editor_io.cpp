@@ -38,8 +38,8 @@ template <class Table, class Key> std::int32_t position_in(const Table& table, c
     return -1;
 }
 
-Result<void> fill_list(RequestTab& tab, const StackPanel& list, ListKind kind,
-                       const std::vector<KeyValue>& rows) {
+[[nodiscard]] Result<void> fill_list(RequestTab& tab, const StackPanel& list, ListKind kind,
+                                     const std::vector<KeyValue>& rows) {
     list.Children().Clear();
     if (rows.empty()) return add_row(tab.tab_id, list, kind);
     for (const KeyValue& row : rows)

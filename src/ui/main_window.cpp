@@ -36,8 +36,8 @@ std::string table_markup(std::span<const MenuEntry> table) {
     return markup;
 }
 
-Result<void> wire_table(const MenuBar& menu_bar, std::uint32_t index, std::span<const MenuEntry> table,
-                        MenuItems& wired) {
+[[nodiscard]] Result<void> wire_table(const MenuBar& menu_bar, std::uint32_t index,
+                                      std::span<const MenuEntry> table, MenuItems& wired) {
     auto bar_item = menu_bar.Items().GetAt(index);
     if (!bar_item) return std::unexpected(Failure{});
     auto items = bar_item.Items();
@@ -54,7 +54,7 @@ Result<void> wire_table(const MenuBar& menu_bar, std::uint32_t index, std::span<
     return {};
 }
 
-Result<void> build_main_window() {
+[[nodiscard]] Result<void> build_main_window() {
     // The platform has no resource dictionaries to merge: its controls carry their own styles.
     auto window = Window::create();
     window.SetTitle("Larkspan");

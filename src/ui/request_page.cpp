@@ -219,7 +219,7 @@ template <class Action> void with_tab(std::uint64_t tab_id, Action&& action) {
 }
 
 // Shows the request page whose name the selected item of the bar carries.
-Result<void> show_request_page(const RequestTab& tab, const SelectorBar& bar) {
+[[nodiscard]] Result<void> show_request_page(const RequestTab& tab, const SelectorBar& bar) {
     auto item = bar.SelectedItem();
     if (!item) return {};
     const std::string text = item.Text();
@@ -237,7 +237,7 @@ template <class T> Result<void> look_up(const Object& root, std::string_view nam
     return {};
 }
 
-Result<void> look_up_page_elements(const Grid& root, RequestTab& tab) {
+[[nodiscard]] Result<void> look_up_page_elements(const Grid& root, RequestTab& tab) {
     TRY(look_up(root, "MethodBox", tab.MethodBox));
     TRY(look_up(root, "UrlBox", tab.UrlBox));
     TRY(look_up(root, "SendButton", tab.SendButton));
@@ -271,7 +271,8 @@ Result<void> look_up_page_elements(const Grid& root, RequestTab& tab) {
     return {};
 }
 
-Result<void> attach_add_button(const Grid& root, std::string_view name, std::uint64_t tab_id, ListKind kind) {
+[[nodiscard]] Result<void> attach_add_button(const Grid& root, std::string_view name, std::uint64_t tab_id,
+                                             ListKind kind) {
     auto button = TRY(find_named<Button>(root, name));
     button.Click([tab_id, kind](const Object&, RoutedEventArgs&) {
         with_tab(tab_id, [kind](RequestTab& tab) {
@@ -284,7 +285,7 @@ Result<void> attach_add_button(const Grid& root, std::string_view name, std::uin
     return {};
 }
 
-Result<void> attach_handlers(const Grid& root, RequestTab& tab) {
+[[nodiscard]] Result<void> attach_handlers(const Grid& root, RequestTab& tab) {
     const std::uint64_t id = tab.tab_id;
     auto request_tabs = TRY(find_named<SelectorBar>(root, "RequestTabs"));
     request_tabs.SelectionChanged([id](const SelectorBar& bar, SelectorBarSelectionChangedEventArgs&) {

@@ -70,7 +70,7 @@ OutcomeTexts outcome_texts(const SendOutcome& outcome) {
 
 namespace {
 
-platform::Result<void> append_badge(const RequestTab& tab, const std::string& xaml) {
+[[nodiscard]] platform::Result<void> append_badge(const RequestTab& tab, const std::string& xaml) {
     auto badge = TRY(load_xaml<platform::UIElement>(xaml));
     auto badges = tab.StatusHost.Children();
     badges.Append(badge);
@@ -113,7 +113,8 @@ platform::Result<void> update_response_panes(const RequestTab& tab) {
 
 namespace {
 
-platform::Result<void> switch_response_pane(std::uint64_t tab_id, const platform::SelectorBar* sender) {
+[[nodiscard]] platform::Result<void> switch_response_pane(std::uint64_t tab_id,
+                                                          const platform::SelectorBar* sender) {
     auto tab = find_tab(tab_id);
     if (!tab) return {};
     platform::SelectorBar bar;

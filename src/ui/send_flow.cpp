@@ -28,7 +28,7 @@ void write_tab_line(std::uint64_t tab_id, const std::string& text) {
 
 // Reading the editor fails either with a method message (plain text) or a UI call's failure;
 // both are shown in the card as the failure's message.
-platform::Result<OutgoingRequest> read_outgoing_request(const RequestTab& tab) {
+[[nodiscard]] platform::Result<OutgoingRequest> read_outgoing_request(const RequestTab& tab) {
     const std::string method_text = tab.MethodBox.Text();
     if (auto method = validate_method(method_text); !method) {
         return std::unexpected(platform::Failure{platform::E_INVALIDARG_CODE, method.error()});
@@ -78,7 +78,7 @@ PostOutcome post_through(platform::DispatcherQueue queue) {
 }
 
 // Steps after the editor was read: capture, header, busy state, queue, worker.
-platform::Result<void> launch(RequestTab& tab, OutgoingRequest request) {
+[[nodiscard]] platform::Result<void> launch(RequestTab& tab, OutgoingRequest request) {
     HistoryEntry entry = TRY(capture_request(tab));
     TRY(refresh_tab_header(tab));
     tab.SendButton.SetIsEnabled(false);

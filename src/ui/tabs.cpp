@@ -64,8 +64,8 @@ void on_context_menu_opening(std::uint64_t tab_id) {
     }
 }
 
-Result<void> on_click(const Collection<MenuFlyoutItemBase>& items, std::uint32_t index,
-                      std::function<void()> action) {
+[[nodiscard]] Result<void> on_click(const Collection<MenuFlyoutItemBase>& items, std::uint32_t index,
+                                    std::function<void()> action) {
     auto item = TRY(items.GetAt(index).as<MenuFlyoutItem>());
     item.Click([action = std::move(action)](const Object&, RoutedEventArgs&) { action(); });
     return {};

@@ -81,7 +81,7 @@ void message_handler(QtMsgType type, const QMessageLogContext& context, const QS
     }
 }
 
-Result<void> check_display() {
+[[nodiscard]] Result<void> check_display() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const std::string name = platform ? platform : "";
     auto set = [](const char* variable) {
