@@ -2,6 +2,7 @@
 
 #include "http/token.hpp"
 #include "model/text.hpp"
+#include "platform/try.hpp"
 
 namespace larkspan {
 namespace {
@@ -98,7 +99,7 @@ std::expected<std::string, std::string> check_request_url(std::string_view url) 
     const std::string_view rest = url.substr(separator + 3);
     const std::size_t authority_end = rest.find_first_of("/?#");
     const std::string_view authority = rest.substr(0, authority_end);
-    if (auto checked = check_authority(authority); !checked) return std::unexpected(checked.error());
+    TRY(check_authority(authority));
 
     std::string_view target =
         authority_end == std::string_view::npos ? std::string_view() : rest.substr(authority_end);

@@ -33,9 +33,7 @@ Result<platform::Object> load_xaml_object(std::string_view xaml) {
 }
 
 Result<platform::Object> find_named_object(const platform::Object& root, std::string_view name) {
-    auto element = root.as<platform::FrameworkElement>();
-    if (!element) return std::unexpected(std::move(element).error());
-    platform::Object found = element->FindName(name);
+    platform::Object found = TRY(root.as<platform::FrameworkElement>()).FindName(name);
     if (!found) return std::unexpected(Failure{}); // the empty failure: nothing carries that name
     return found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Composing markup, loading it and finding its named elements.
 #include "platform/failure.hpp"
+#include "platform/try.hpp"
 #include "platform/xaml.hpp"
 
 #include <string>
@@ -28,18 +29,14 @@ inline constexpr std::string_view CODE_FONT = "Cascadia Mono, Consolas, Courier 
 
 // Loads markup and casts its root to T (E_NOINTERFACE when it is of another type).
 template <class T> [[nodiscard]] Result<T> load_xaml(std::string_view xaml) {
-    auto root = load_xaml_object(xaml);
-    if (!root) return std::unexpected(std::move(root).error());
-    return root->template as<T>();
+    return TRY(load_xaml_object(xaml)).template as<T>();
 }
 
 // Looks a name up in the fragment of root; a missing name is the empty failure.
 [[nodiscard]] Result<platform::Object> find_named_object(const platform::Object& root, std::string_view name);
 
 template <class T> [[nodiscard]] Result<T> find_named(const platform::Object& root, std::string_view name) {
-    auto found = find_named_object(root, name);
-    if (!found) return std::unexpected(std::move(found).error());
-    return found->template as<T>();
+    return TRY(find_named_object(root, name)).template as<T>();
 }
 
 } // namespace larkspan::ui
