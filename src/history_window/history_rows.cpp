@@ -121,7 +121,8 @@ std::string format_local_time(std::int64_t timestamp) {
     if (localtime_r(&seconds, &local) == nullptr) return {};
     // The form has room for four digits of year only.
     if (local.tm_year < -1900 || local.tm_year > 9999 - 1900) return {};
-    char text[32];
+    // Sized for any int fields, so the compiler can see that nothing is cut.
+    char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return text;
