@@ -58,7 +58,7 @@ Result<HistoryEntry> capture_request(const RequestTab& tab) {
     entry.params = TRY(read_rows(tab.ParamsList));
     entry.headers = TRY(read_rows(tab.HeadersList));
     entry.cookies = TRY(read_rows(tab.CookiesList));
-    entry.auth = TRY(read_auth(tab));
+    entry.auth = read_auth(tab);
     entry.body_type = std::string(body_type_label_at(body_index));
     entry.body = tab.BodyBox.Text();
     return entry;
@@ -84,7 +84,7 @@ Result<std::vector<KeyValue>> read_rows(const StackPanel& list) {
     return rows;
 }
 
-Result<Auth> read_auth(const RequestTab& tab) {
+Auth read_auth(const RequestTab& tab) {
     Auth auth;
     auth.kind = auth_kind_at(tab.AuthTypeBox.SelectedIndex());
     auth.username = tab.BasicUsernameBox.Text();

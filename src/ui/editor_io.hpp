@@ -11,7 +11,8 @@ namespace larkspan::ui {
 
 [[nodiscard]] platform::Result<HistoryEntry> capture_request(const RequestTab& tab);
 [[nodiscard]] platform::Result<std::vector<KeyValue>> read_rows(const platform::StackPanel& list);
-[[nodiscard]] platform::Result<Auth> read_auth(const RequestTab& tab);
+// Reads element properties only, so it cannot fail.
+[[nodiscard]] Auth read_auth(const RequestTab& tab);
 [[nodiscard]] platform::Result<void> load_request(RequestTab& tab, const HistoryEntry& entry);
 // Loads the entry into the selected tab (or a new one) and brings the main window to the front.
 [[nodiscard]] platform::Result<void> open_in_editor(const HistoryEntry& entry);

@@ -36,7 +36,7 @@ void write_tab_line(std::uint64_t tab_id, const std::string& text) {
     const auto params = TRY(read_rows(tab.ParamsList));
     const auto headers = TRY(read_rows(tab.HeadersList));
     const auto cookies = TRY(read_rows(tab.CookiesList));
-    const auto auth = TRY(read_auth(tab));
+    const auto auth = read_auth(tab);
     const int body_type = std::max(0, static_cast<int>(tab.BodyTypeBox.SelectedIndex()));
     const std::string body = tab.BodyBox.Text();
     const std::string url = tab.UrlBox.Text();
