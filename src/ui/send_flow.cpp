@@ -10,7 +10,6 @@
 #include <thread>
 #include <utility>
 
-#include "http/method_url.hpp"
 #include "http/request.hpp"
 #include "platform/dispatcher_queue.hpp"
 #include "platform/try.hpp"
@@ -26,13 +25,10 @@ void write_tab_line(std::uint64_t tab_id, const std::string& text) {
     std::fprintf(stderr, "tab %llu: %s\n", static_cast<unsigned long long>(tab_id), text.c_str());
 }
 
-// Reading the editor fails either with a method message (plain text) or a UI call's failure;
+// Reading the editor fails either with a request message (plain text) or a UI call's failure;
 // both are shown in the card as the failure's message.
 [[nodiscard]] platform::Result<OutgoingRequest> read_outgoing_request(const RequestTab& tab) {
     const std::string method_text = tab.MethodBox.Text();
-    if (auto method = validate_method(method_text); !method) {
-        return std::unexpected(platform::Failure{platform::E_INVALIDARG_CODE, method.error()});
-    }
     const auto params = TRY(read_rows(tab.ParamsList));
     const auto headers = TRY(read_rows(tab.HeadersList));
     const auto cookies = TRY(read_rows(tab.CookiesList));
