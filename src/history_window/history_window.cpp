@@ -18,6 +18,7 @@
 #include "ui/dialogs.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/markup.hpp"
+#include "ui/report.hpp"
 
 namespace larkspan::ui {
 namespace {
@@ -148,7 +149,7 @@ std::string nouns(std::size_t count, std::string_view noun) {
 }
 
 void report(const Result<void>& result) {
-    if (!result) std::fprintf(stderr, "history window: %s\n", platform::to_text(result.error()).c_str());
+    if (!result) report_failure("history window: ", result.error());
 }
 
 SearchIndex favorites_search_index(const std::expected<std::vector<Favorite>, std::string>& favorites) {
@@ -176,7 +177,7 @@ void open_selected_row() {
     if (!entry) return;
     auto opened = open_in_editor(*entry);
     if (!opened) {
-        std::fprintf(stderr, "failed to load request: %s\n", platform::to_text(opened.error()).c_str());
+        report_failure("failed to load request: ", opened.error());
         return;
     }
     close_history_window();

@@ -1,6 +1,5 @@
 #include "ui/dialogs.hpp"
 
-#include <cstdio>
 #include <initializer_list>
 
 #include "history_window/history_window.hpp"
@@ -10,6 +9,7 @@
 #include "storage/favorites.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/markup.hpp"
+#include "ui/report.hpp"
 #include "ui/tabs.hpp"
 
 #ifndef LARKSPAN_WEBSITE_ADDRESS
@@ -26,10 +26,6 @@ constexpr std::string_view MESSAGE_CONTENT =
     R"(<TextBlock x:Name="Message" TextWrapping="Wrap" MaxWidth="420"/>)";
 constexpr std::string_view INPUT_CONTENT =
     R"(<TextBox x:Name="Input" Header="Name" MinWidth="420" IsSpellCheckEnabled="False"/>)";
-
-void write_tab_line(std::uint64_t tab_id, const std::string& text) {
-    std::fprintf(stderr, "tab %llu: %s\n", static_cast<unsigned long long>(tab_id), text.c_str());
-}
 
 // Selects and focuses the name box of the save prompt; other dialogs have none.
 void on_dialog_opened(const platform::ContentDialog& dialog) {
@@ -203,8 +199,7 @@ platform::Result<platform::ContentDialog> open_save_prompt(std::uint64_t tab_id)
 }
 
 void save_to_favorites(std::uint64_t tab_id) {
-    if (auto shown = open_save_prompt(tab_id); !shown)
-        write_tab_line(tab_id, platform::to_text(shown.error()));
+    if (auto shown = open_save_prompt(tab_id); !shown) report_tab_failure(tab_id, shown.error());
 }
 
 platform::Result<platform::ContentDialog> open_about_dialog(const platform::UIElement& anchor) {
@@ -214,8 +209,7 @@ platform::Result<platform::ContentDialog> open_about_dialog(const platform::UIEl
     dialog.SetXamlRoot(root);
     auto website = TRY(find_named<platform::ButtonBase>(dialog, "Website"));
     website.Click([](const platform::Object&, platform::RoutedEventArgs&) {
-        if (auto opened = open_website(); !opened)
-            std::fprintf(stderr, "%s\n", platform::to_text(opened.error()).c_str());
+        if (auto opened = open_website(); !opened) report_failure("", opened.error());
     });
     TRY(dialog.ShowAsync());
     return dialog;

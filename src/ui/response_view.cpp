@@ -1,10 +1,9 @@
 #include "ui/response_view.hpp"
 
-#include <cstdio>
-
 #include "http/response_text.hpp"
 #include "platform/try.hpp"
 #include "ui/markup.hpp"
+#include "ui/report.hpp"
 #include "ui/tabs.hpp"
 
 namespace larkspan::ui {
@@ -129,9 +128,7 @@ namespace {
 }
 
 void report_pane_failure(std::uint64_t tab_id, const platform::Result<void>& done) {
-    if (!done)
-        std::fprintf(stderr, "tab %llu: %s\n", static_cast<unsigned long long>(tab_id),
-                     platform::to_text(done.error()).c_str());
+    if (!done) report_tab_failure(tab_id, done.error());
 }
 
 } // namespace

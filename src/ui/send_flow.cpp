@@ -1,7 +1,6 @@
 #include "ui/send_flow.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,16 +13,13 @@
 #include "platform/dispatcher_queue.hpp"
 #include "platform/try.hpp"
 #include "ui/editor_io.hpp"
+#include "ui/report.hpp"
 #include "ui/response_view.hpp"
 #include "ui/tabs.hpp"
 
 namespace larkspan::ui {
 
 namespace {
-
-void write_tab_line(std::uint64_t tab_id, const std::string& text) {
-    std::fprintf(stderr, "tab %llu: %s\n", static_cast<unsigned long long>(tab_id), text.c_str());
-}
 
 // Reading the editor fails either with a request message (plain text) or a UI call's failure;
 // both are shown in the card as the failure's message.
@@ -44,8 +40,7 @@ void write_tab_line(std::uint64_t tab_id, const std::string& text) {
 void deliver_texts(std::uint64_t tab_id, const OutcomeTexts& texts) {
     auto tab = find_tab(tab_id);
     if (!tab) return;
-    if (auto shown = show_outcome_texts(*tab, texts); !shown)
-        write_tab_line(tab_id, platform::to_text(shown.error()));
+    if (auto shown = show_outcome_texts(*tab, texts); !shown) report_tab_failure(tab_id, shown.error());
 }
 
 // The outcome travels inside the posted handler; whichever invocation comes first takes it.
@@ -104,12 +99,11 @@ void start_send(std::uint64_t tab_id) {
     auto request = read_outgoing_request(*tab);
     if (!request) {
         const SendOutcome failure = std::unexpected(request.error().message);
-        if (auto shown = show_outcome(*tab, failure); !shown)
-            write_tab_line(tab_id, platform::to_text(shown.error()));
+        if (auto shown = show_outcome(*tab, failure); !shown) report_tab_failure(tab_id, shown.error());
         return;
     }
     if (auto launched = launch(*tab, std::move(*request)); !launched)
-        write_tab_line(tab_id, platform::to_text(launched.error()));
+        report_tab_failure(tab_id, launched.error());
 }
 
 void on_url_key_down(std::uint64_t tab_id, platform::KeyRoutedEventArgs& args) {
