@@ -92,14 +92,15 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
     }
     tab.ResponseBody.SetText(texts.body);
     tab.ResponseHeaders.SetText(texts.headers);
-    return update_response_panes(tab);
+    update_response_panes(tab);
+    return {};
 }
 
 platform::Result<void> show_outcome(RequestTab& tab, const SendOutcome& outcome) {
     return show_outcome_texts(tab, outcome_texts(outcome));
 }
 
-platform::Result<void> update_response_panes(const RequestTab& tab) {
+void update_response_panes(const RequestTab& tab) {
     const bool placeholder_shown = tab.ResponsePlaceholder.Visibility() != Visibility::Collapsed;
     auto body = tab.ResponseBody;
     auto headers = tab.ResponseHeaders;
@@ -107,7 +108,6 @@ platform::Result<void> update_response_panes(const RequestTab& tab) {
                                                                      : Visibility::Collapsed);
     headers.SetVisibility(!placeholder_shown && !tab.response_shows_body ? Visibility::Visible
                                                                          : Visibility::Collapsed);
-    return {};
 }
 
 namespace {
@@ -124,7 +124,8 @@ namespace {
     const auto item = bar.SelectedItem();
     if (!item) return std::unexpected(platform::Failure{}); // no item yields no text to read
     tab->response_shows_body = item.Text() == "Body";
-    return update_response_panes(*tab);
+    update_response_panes(*tab);
+    return {};
 }
 
 void report_pane_failure(std::uint64_t tab_id, const platform::Result<void>& done) {

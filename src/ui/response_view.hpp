@@ -47,7 +47,7 @@ struct OutcomeTexts {
 [[nodiscard]] platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& texts);
 
 // Shows the body or the headers text by the selector, both hidden while the placeholder shows.
-[[nodiscard]] platform::Result<void> update_response_panes(const RequestTab& tab);
+void update_response_panes(const RequestTab& tab);
 
 // SelectionChanged of the card's ResponseTabs bar; the first form finds the bar in the tab's page.
 void on_response_tabs_selection_changed(std::uint64_t tab_id);

@@ -198,7 +198,7 @@ Result<void> open_new_tab() {
     return {};
 }
 
-Result<bool> close_tab(const TabViewItem& item) {
+bool close_tab(const TabViewItem& item) {
     MainWindowState& state = main_window_state();
     bool none_left = false;
     {
@@ -213,8 +213,7 @@ Result<bool> close_tab(const TabViewItem& item) {
 }
 
 Result<void> close_tab_and_refill(const TabViewItem& item) {
-    const bool none_left = TRY(close_tab(item));
-    if (none_left) TRY(open_new_tab());
+    if (close_tab(item)) TRY(open_new_tab());
     update_menu_state();
     return {};
 }

@@ -42,7 +42,7 @@ void insert_tab(std::shared_ptr<RequestTab> tab, const RequestTab* source);
 // Opens a new empty tab at the end and selects it.
 [[nodiscard]] platform::Result<void> open_new_tab();
 // Closes the tab with this item; returns whether no tab remains.
-[[nodiscard]] platform::Result<bool> close_tab(const platform::TabViewItem& item);
+[[nodiscard]] bool close_tab(const platform::TabViewItem& item);
 // Closes a tab, opens a new one when none remains, and updates the menus.
 [[nodiscard]] platform::Result<void> close_tab_and_refill(const platform::TabViewItem& item);
 void close_tab_by_id(std::uint64_t tab_id);
