@@ -72,7 +72,7 @@ bool markup_forbids(std::string_view text, std::size_t at, std::size_t& length) 
 } // namespace
 
 std::string markup_safe(std::string_view value) {
-    std::string valid = is_valid_utf8(value) ? std::string(value) : to_valid_utf8(value);
+    std::string valid = to_valid_utf8(value);
     std::size_t length = 0;
     std::size_t at = 0;
     while (at < valid.size() && !markup_forbids(valid, at, length))
