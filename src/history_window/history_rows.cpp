@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <ctime>
-#include <initializer_list>
 
 #include "model/text.hpp"
 #include "ui/markup.hpp"
+#include "ui/splice.hpp"
 
 namespace larkspan::ui {
 namespace {
@@ -36,24 +36,6 @@ std::string_view first_line(std::string_view text) {
 
 std::string url_text(const std::string& url) {
     return url.empty() ? std::string("(no URL)") : url;
-}
-
-// Replaces each '$' of the template by the next value, in order.
-std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    std::size_t size = pattern.size();
-    for (auto value : values)
-        size += value.size();
-    std::string out;
-    out.reserve(size);
-    for (auto value : values) {
-        auto mark = pattern.find('$');
-        if (mark == std::string_view::npos) break;
-        out += pattern.substr(0, mark);
-        out += value;
-        pattern.remove_prefix(mark + 1);
-    }
-    out += pattern;
-    return out;
 }
 
 bool markup_forbids(std::string_view text, std::size_t at, std::size_t& length) {
@@ -156,23 +138,23 @@ std::string attribute_text(std::string_view value) {
 std::string history_row_markup(const HistoryEntry& entry) {
     auto badge = history_badge(entry);
     const std::string& tooltip = entry.error ? *entry.error : entry.url;
-    return fill(
-        R"(<Grid $ ColumnSpacing="16" Padding="0,8" ToolTipService.ToolTip="$">
+    return splice(
+        R"(<Grid @@ ColumnSpacing="16" Padding="0,8" ToolTipService.ToolTip="@@">
   <Grid.ColumnDefinitions>
     <ColumnDefinition Width="96"/>
     <ColumnDefinition Width="*"/>
     <ColumnDefinition Width="64"/>
     <ColumnDefinition Width="Auto"/>
   </Grid.ColumnDefinitions>
-  <TextBlock Text="$" FontFamily="$" FontWeight="SemiBold" VerticalAlignment="Center" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
+  <TextBlock Text="@@" FontFamily="@@" FontWeight="SemiBold" VerticalAlignment="Center" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
   <StackPanel Grid.Column="1" VerticalAlignment="Center" Spacing="2">
-    <TextBlock Text="$" FontFamily="$" TextTrimming="CharacterEllipsis"/>
-    <TextBlock Text="$" FontSize="12" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+    <TextBlock Text="@@" FontFamily="@@" TextTrimming="CharacterEllipsis"/>
+    <TextBlock Text="@@" FontSize="12" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
   </StackPanel>
-  <Border Grid.Column="2" CornerRadius="4" Padding="8,2" HorizontalAlignment="Center" VerticalAlignment="Center" Background="{ThemeResource $}">
-    <TextBlock Text="$" FontWeight="SemiBold" Foreground="{ThemeResource $}"/>
+  <Border Grid.Column="2" CornerRadius="4" Padding="8,2" HorizontalAlignment="Center" VerticalAlignment="Center" Background="{ThemeResource @@}">
+    <TextBlock Text="@@" FontWeight="SemiBold" Foreground="{ThemeResource @@}"/>
   </Border>
-  <TextBlock Grid.Column="3" Text="$" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+  <TextBlock Grid.Column="3" Text="@@" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
 </Grid>)",
         {XMLNS, attribute_text(tooltip), attribute_text(entry.method), CODE_FONT,
          attribute_text(url_text(entry.url)), CODE_FONT, attribute_text(detail_line(entry)),
@@ -182,19 +164,19 @@ std::string history_row_markup(const HistoryEntry& entry) {
 
 std::string favorite_row_markup(const Favorite& favorite) {
     const auto& entry = favorite.entry;
-    return fill(
-        R"(<Grid $ ColumnSpacing="16" Padding="0,8" ToolTipService.ToolTip="$">
+    return splice(
+        R"(<Grid @@ ColumnSpacing="16" Padding="0,8" ToolTipService.ToolTip="@@">
   <Grid.ColumnDefinitions>
     <ColumnDefinition Width="96"/>
     <ColumnDefinition Width="*"/>
     <ColumnDefinition Width="Auto"/>
   </Grid.ColumnDefinitions>
-  <TextBlock Text="$" FontFamily="$" FontWeight="SemiBold" VerticalAlignment="Center" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
+  <TextBlock Text="@@" FontFamily="@@" FontWeight="SemiBold" VerticalAlignment="Center" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource AccentTextFillColorPrimaryBrush}"/>
   <StackPanel Grid.Column="1" VerticalAlignment="Center" Spacing="2">
-    <TextBlock Text="$" FontWeight="SemiBold" TextTrimming="CharacterEllipsis"/>
-    <TextBlock Text="$" FontSize="12" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+    <TextBlock Text="@@" FontWeight="SemiBold" TextTrimming="CharacterEllipsis"/>
+    <TextBlock Text="@@" FontSize="12" TextTrimming="CharacterEllipsis" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
   </StackPanel>
-  <TextBlock Grid.Column="2" Text="$" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+  <TextBlock Grid.Column="2" Text="@@" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
 </Grid>)",
         {XMLNS, attribute_text(entry.url), attribute_text(entry.method), CODE_FONT,
          attribute_text(favorite.name),

@@ -9,8 +9,11 @@ namespace larkspan::ui {
 
 [[nodiscard]] inline std::string splice(std::string_view text,
                                         std::initializer_list<std::string_view> values) {
+    std::size_t size = text.size();
+    for (auto value : values)
+        size += value.size();
     std::string result;
-    result.reserve(text.size() + 256);
+    result.reserve(size);
     auto value = values.begin();
     for (std::size_t at = 0;;) {
         std::size_t mark = text.find("@@", at);
