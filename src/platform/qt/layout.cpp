@@ -224,6 +224,27 @@ void distribute(std::vector<Track>& tracks, const std::vector<double>& star_desi
         }
     }
 }
+
+// Pixel tracks take their length and Auto tracks their content, both within their limits; star
+// tracks then share what is available, each wanting its own content. content_of(i) is the largest
+// desired size of the children that lie in track i alone.
+template <class ContentOf>
+void solve_tracks(std::vector<Track>& tracks, ContentOf content_of, double available,
+                  std::vector<double>& sizes) {
+    std::vector<double> star_desired(tracks.size(), 0);
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        auto& t = tracks[i];
+        if (t.length.unit == GridLength::Unit::Pixel) t.size = t.length.value;
+        const double content = content_of(static_cast<int>(i));
+        if (t.length.unit == GridLength::Unit::Auto) t.size = content;
+        if (t.length.unit == GridLength::Unit::Star) star_desired[i] = content;
+        if (t.length.unit != GridLength::Unit::Star) t.size = clampd(t.size, t.min, t.max);
+    }
+    distribute(tracks, star_desired, available);
+    sizes.clear();
+    for (const auto& t : tracks)
+        sizes.push_back(t.size);
+}
 } // namespace
 
 void XamlLayout::solve_grid(const Node& owner, double width, double height, std::vector<double>& col_sizes,
@@ -247,25 +268,17 @@ void XamlLayout::solve_grid(const Node& owner, double width, double height, std:
                                  std::min(n->column_span, nc - c)});
     }
     // Columns: pixel, then Auto from single-column children, then stars.
-    std::vector<double> star_desired(static_cast<std::size_t>(nc), 0);
     std::vector<double> widths(children.size(), 0);
     for (std::size_t i = 0; i < children.size(); ++i)
         widths[i] = desired_size(*children[i].node, children[i].widget, -1).width();
-    for (int c = 0; c < nc; ++c) {
-        auto& t = cols[static_cast<std::size_t>(c)];
-        if (t.length.unit == GridLength::Unit::Pixel) t.size = t.length.value;
+    auto column_content = [&](int c) {
         double content = 0;
         for (std::size_t i = 0; i < children.size(); ++i)
             if (children[i].c == c && children[i].cs == 1) content = std::max(content, widths[i]);
-        if (t.length.unit == GridLength::Unit::Auto) t.size = content;
-        if (t.length.unit == GridLength::Unit::Star) star_desired[static_cast<std::size_t>(c)] = content;
-        if (t.length.unit != GridLength::Unit::Star) t.size = clampd(t.size, t.min, t.max);
-    }
+        return content;
+    };
     const double col_spacing = owner.column_spacing * (nc - 1);
-    distribute(cols, star_desired, width < 0 ? -1 : std::max(0.0, width - col_spacing));
-    col_sizes.clear();
-    for (auto& t : cols)
-        col_sizes.push_back(t.size);
+    solve_tracks(cols, column_content, width < 0 ? -1 : std::max(0.0, width - col_spacing), col_sizes);
 
     // Rows: heights of children at the width of their cells.
     auto cell_width = [&](const Child& ch) {
@@ -274,23 +287,15 @@ void XamlLayout::solve_grid(const Node& owner, double width, double height, std:
             w += col_sizes[static_cast<std::size_t>(c)];
         return w + owner.column_spacing * (ch.cs - 1);
     };
-    std::vector<double> row_star_desired(static_cast<std::size_t>(nr), 0);
-    for (int r = 0; r < nr; ++r) {
-        auto& t = rows[static_cast<std::size_t>(r)];
-        if (t.length.unit == GridLength::Unit::Pixel) t.size = t.length.value;
+    auto row_content = [&](int r) {
         double content = 0;
         for (const auto& ch : children)
             if (ch.r == r && ch.rs == 1)
                 content = std::max(content, desired_size(*ch.node, ch.widget, cell_width(ch)).height());
-        if (t.length.unit == GridLength::Unit::Auto) t.size = content;
-        if (t.length.unit == GridLength::Unit::Star) row_star_desired[static_cast<std::size_t>(r)] = content;
-        if (t.length.unit != GridLength::Unit::Star) t.size = clampd(t.size, t.min, t.max);
-    }
+        return content;
+    };
     const double row_spacing = owner.row_spacing * (nr - 1);
-    distribute(rows, row_star_desired, height < 0 ? -1 : std::max(0.0, height - row_spacing));
-    row_sizes.clear();
-    for (auto& t : rows)
-        row_sizes.push_back(t.size);
+    solve_tracks(rows, row_content, height < 0 ? -1 : std::max(0.0, height - row_spacing), row_sizes);
 }
 
 QSize XamlLayout::measure(double width_limit) const {
