@@ -9,9 +9,13 @@ std::vector<std::string> header_suggestions(std::string_view text) {
     const std::string query = ascii_lower(trim_white_space(text));
     if (query.empty()) return result;
 
-    std::array<std::string, HEADER_NAMES.size()> lowered;
-    for (std::size_t i = 0; i < HEADER_NAMES.size(); ++i)
-        lowered[i] = ascii_lower(HEADER_NAMES[i]);
+    // Made once: this runs on every keystroke in a header name.
+    static const auto lowered = [] {
+        std::array<std::string, HEADER_NAMES.size()> names;
+        for (std::size_t i = 0; i < HEADER_NAMES.size(); ++i)
+            names[i] = ascii_lower(HEADER_NAMES[i]);
+        return names;
+    }();
 
     for (std::size_t i = 0; i < HEADER_NAMES.size() && result.size() < MAX_SUGGESTIONS; ++i) {
         if (lowered[i] != query && lowered[i].starts_with(query)) result.emplace_back(HEADER_NAMES[i]);
@@ -22,10 +26,6 @@ std::vector<std::string> header_suggestions(std::string_view text) {
     }
     return result;
 }
-
-} // namespace larkspan::ui
-
-namespace larkspan::ui {
 
 void attach_header_suggestions(const platform::AutoSuggestBox& key_field) {
     auto field = key_field;
