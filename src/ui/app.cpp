@@ -1,14 +1,13 @@
 #include "ui/app.hpp"
 
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
 #include "platform/application.hpp"
 #include "platform/dispatcher_queue.hpp"
 #include "storage/data_folder.hpp"
 #include "ui/main_window.hpp"
+#include "ui/report.hpp"
 
 namespace larkspan::ui {
 
@@ -21,11 +20,6 @@ bool close_after_start_requested() {
     return value != nullptr && std::string_view(value) == "1";
 }
 
-void write_error(const platform::Failure& failure) {
-    const std::string line = "Error: " + platform::to_text(failure) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 } // namespace
 
 int run_application(int argc, char** argv) {
@@ -34,7 +28,7 @@ int run_application(int argc, char** argv) {
 
     auto started = platform::initialize_platform(argc, argv);
     if (!started) {
-        write_error(started.error());
+        report_failure("Error: ", started.error());
         return 1;
     }
 
