@@ -156,14 +156,21 @@ SearchIndex favorites_search_index(const std::expected<std::vector<Favorite>, st
     return favorites ? index_favorites(*favorites) : SearchIndex{};
 }
 
+// The record position behind the selected row; nothing when no row of the view is selected.
+std::optional<std::size_t> selected_position(const HistoryWindowState& window) {
+    auto selected = window.list.SelectedIndex();
+    if (selected < 0 || static_cast<std::size_t>(selected) >= window.view.size()) return std::nullopt;
+    return window.view[static_cast<std::size_t>(selected)];
+}
+
 // The entry behind the selected row, copied; nothing when no row of the view is selected.
 std::optional<HistoryEntry> selected_entry() {
     auto state = guarded_state().read();
     if (!*state) return std::nullopt;
     const auto& window = **state;
-    auto selected = window.list.SelectedIndex();
-    if (selected < 0 || static_cast<std::size_t>(selected) >= window.view.size()) return std::nullopt;
-    auto position = window.view[static_cast<std::size_t>(selected)];
+    auto selected = selected_position(window);
+    if (!selected) return std::nullopt;
+    auto position = *selected;
     if (window.favorites_page) {
         if (!window.favorites || position >= window.favorites->size()) return std::nullopt;
         return (*window.favorites)[position].entry;
@@ -238,11 +245,9 @@ void reload_favorites() {
         auto state = guarded_state().read();
         if (!*state || !(*state)->favorites_page || !(*state)->favorites) return {};
         const auto& window = **state;
-        auto selected = window.list.SelectedIndex();
-        if (selected < 0 || static_cast<std::size_t>(selected) >= window.view.size()) return {};
-        auto position = window.view[static_cast<std::size_t>(selected)];
-        if (position >= window.favorites->size()) return {};
-        favorite = (*window.favorites)[position];
+        auto position = selected_position(window);
+        if (!position || *position >= window.favorites->size()) return {};
+        favorite = (*window.favorites)[*position];
         anchor = window.list;
     }
     return show_confirmation_dialog(anchor, "Delete favorite", delete_favorite_message(favorite.name),
