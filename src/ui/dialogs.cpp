@@ -1,7 +1,5 @@
 #include "ui/dialogs.hpp"
 
-#include <initializer_list>
-
 #include "history_window/history_window.hpp"
 #include "model/text.hpp"
 #include "platform/try.hpp"
@@ -10,6 +8,7 @@
 #include "ui/editor_io.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
+#include "ui/splice.hpp"
 #include "ui/tabs.hpp"
 
 #ifndef LARKSPAN_WEBSITE_ADDRESS
@@ -46,58 +45,36 @@ void run_primary_action(const platform::ContentDialog& dialog,
     error->SetVisibility(platform::Visibility::Visible);
 }
 
-} // namespace
-
-namespace {
-
-// Replaces each "%N" (N from 1 to 9) of a template by the N-th value; nothing else changes.
-std::string splice(std::string_view templ, std::initializer_list<std::string_view> values) {
-    std::string out;
-    out.reserve(templ.size() + 256);
-    for (std::size_t i = 0; i < templ.size(); ++i) {
-        if (templ[i] == '%' && i + 1 < templ.size() && templ[i + 1] >= '1' && templ[i + 1] <= '9') {
-            const auto index = static_cast<std::size_t>(templ[i + 1] - '1');
-            if (index < values.size()) out += *(values.begin() + index);
-            ++i;
-        } else {
-            out += templ[i];
-        }
-    }
-    return out;
-}
-
-// %1 namespaces, %2 title, %3 primary button text, %4 content markup.
-constexpr std::string_view DIALOG_TEMPLATE = R"(<ContentDialog %1
+constexpr std::string_view DIALOG_TEMPLATE = R"(<ContentDialog @@
     Style="{StaticResource DefaultContentDialogStyle}"
-    Title="%2"
-    PrimaryButtonText="%3"
+    Title="@@"
+    PrimaryButtonText="@@"
     CloseButtonText="Cancel"
     DefaultButton="Primary">
   <StackPanel Spacing="12">
-    %4
+    @@
     <TextBlock x:Name="DialogError" TextWrapping="Wrap" Visibility="Collapsed"
                Foreground="{ThemeResource SystemFillColorCriticalBrush}"/>
   </StackPanel>
 </ContentDialog>)";
 
-// %1 namespaces, %2 product, %3 version, %4 company, %5 web site address.
-constexpr std::string_view ABOUT_TEMPLATE = R"(<ContentDialog %1
+constexpr std::string_view ABOUT_TEMPLATE = R"(<ContentDialog @@
     Style="{StaticResource DefaultContentDialogStyle}"
-    Title="About %2"
+    Title="About @@"
     CloseButtonText="OK"
     DefaultButton="Close">
   <StackPanel Spacing="16" MinWidth="360">
     <StackPanel Spacing="2">
-      <TextBlock Text="%2" Style="{StaticResource SubtitleTextBlockStyle}"/>
-      <TextBlock Text="Version %3" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+      <TextBlock Text="@@" Style="{StaticResource SubtitleTextBlockStyle}"/>
+      <TextBlock Text="Version @@" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
     </StackPanel>
     <StackPanel Spacing="2">
       <TextBlock Text="Company" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
-      <TextBlock Text="%4" FontWeight="SemiBold"/>
+      <TextBlock Text="@@" FontWeight="SemiBold"/>
     </StackPanel>
     <StackPanel Spacing="2">
       <TextBlock Text="Website" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
-      <HyperlinkButton x:Name="Website" Content="%5" Padding="0" AutomationProperties.Name="Open %5"/>
+      <HyperlinkButton x:Name="Website" Content="@@" Padding="0" AutomationProperties.Name="Open @@"/>
     </StackPanel>
   </StackPanel>
 </ContentDialog>)";
@@ -111,8 +88,10 @@ std::string dialog_markup(std::string_view title, std::string_view primary_butto
 }
 
 std::string about_markup() {
-    return splice(ABOUT_TEMPLATE, {XMLNS, escape_attr(PRODUCT_NAME), escape_attr(PRODUCT_VERSION),
-                                   escape_attr(COMPANY_NAME), escape_attr(WEBSITE_ADDRESS)});
+    const std::string product = escape_attr(PRODUCT_NAME);
+    const std::string website = escape_attr(WEBSITE_ADDRESS);
+    return splice(ABOUT_TEMPLATE, {XMLNS, product, product, escape_attr(PRODUCT_VERSION),
+                                   escape_attr(COMPANY_NAME), website, website});
 }
 
 platform::Result<platform::ContentDialog>
