@@ -429,34 +429,28 @@ Result<void> ContentDialog::ShowAsync() const {
     buttons->addStretch(1);
     std::weak_ptr<Node> weak = node_;
     state.primary = state.close = nullptr;
-    if (!node_->primary_text.empty()) {
-        state.primary = detail::make_dialog_button(
-            node_->primary_text, node_->default_button == detail::DefaultButton::Primary, "PrimaryButton");
-        detail::add_handler(*state.primary, Event::Click, [weak](const Object&, void*) {
+    // Each button raises its event and closes the dialog unless a handler cancels.
+    auto add_button = [&](const std::string& text, detail::DefaultButton which, const char* name, Event event,
+                          ContentDialogResult result) {
+        NodePtr button = detail::make_dialog_button(text, node_->default_button == which, name);
+        detail::add_handler(*button, Event::Click, [weak, event, result](const Object&, void*) {
             NodePtr d = weak.lock();
             if (!d || !d->dialog || !d->dialog->open) return;
             ContentDialogButtonClickEventArgs args;
-            detail::raise(*d, Event::PrimaryButtonClick, &args);
-            if (!args.Cancel()) detail::close_dialog(*d, ContentDialogResult::Primary);
+            detail::raise(*d, event, &args);
+            if (!args.Cancel()) detail::close_dialog(*d, result);
         });
-        QWidget* primary = detail::realize(*state.primary, card);
-        primary->setMinimumWidth(120);
-        buttons->addWidget(primary);
-    }
-    if (!node_->close_text.empty()) {
-        state.close = detail::make_dialog_button(
-            node_->close_text, node_->default_button == detail::DefaultButton::Close, "CloseButton");
-        detail::add_handler(*state.close, Event::Click, [weak](const Object&, void*) {
-            NodePtr d = weak.lock();
-            if (!d || !d->dialog || !d->dialog->open) return;
-            ContentDialogButtonClickEventArgs args;
-            detail::raise(*d, Event::CloseButtonClick, &args);
-            if (!args.Cancel()) detail::close_dialog(*d, ContentDialogResult::None);
-        });
-        QWidget* close = detail::realize(*state.close, card);
-        close->setMinimumWidth(120);
-        buttons->addWidget(close);
-    }
+        QWidget* widget = detail::realize(*button, card);
+        widget->setMinimumWidth(120);
+        buttons->addWidget(widget);
+        return button;
+    };
+    if (!node_->primary_text.empty())
+        state.primary = add_button(node_->primary_text, detail::DefaultButton::Primary, "PrimaryButton",
+                                   Event::PrimaryButtonClick, ContentDialogResult::Primary);
+    if (!node_->close_text.empty())
+        state.close = add_button(node_->close_text, detail::DefaultButton::Close, "CloseButton",
+                                 Event::CloseButtonClick, ContentDialogResult::None);
     column->addLayout(buttons);
     overlay->setGeometry(host_window->rect());
     overlay->show();
