@@ -193,20 +193,32 @@ DispatcherQueue DispatcherQueue::GetForCurrentThread() {
     return DispatcherQueue(detail::g_queue);
 }
 
+namespace {
+// Held while a handler is queued and while the UI thread starts to read it. Qt's own queue lock
+// already orders the two, but through a futex that ThreadSanitizer cannot see; this one it can.
+std::mutex& handoff_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
+
 bool DispatcherQueue::TryEnqueue(std::function<void()> handler) const {
     if (!state_ || !handler) return false;
+    std::lock_guard handoff(handoff_mutex());
     std::lock_guard lock(state_->mutex);
     if (state_->closed || !state_->target) return false;
     std::weak_ptr<detail::QueueState> weak = state_;
     return QMetaObject::invokeMethod(
         state_->target.data(),
         [weak, handler = std::move(handler)] {
+            std::unique_lock handoff(handoff_mutex());
             auto state = weak.lock();
             if (!state) return;
             {
                 std::lock_guard lock(state->mutex);
                 if (state->closed) return;
             }
+            handoff.unlock();
             handler();
         },
         Qt::QueuedConnection);
