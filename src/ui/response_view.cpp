@@ -4,6 +4,7 @@
 #include "platform/try.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
+#include "ui/splice.hpp"
 #include "ui/tabs.hpp"
 
 namespace larkspan::ui {
@@ -25,27 +26,17 @@ StatusBrushes failure_brushes() {
 }
 
 std::string status_badge_markup(std::string_view text, const StatusBrushes& brushes) {
-    std::string xaml;
-    xaml += "<Border ";
-    xaml += XMLNS;
-    xaml += " CornerRadius=\"4\" Padding=\"8,2\" VerticalAlignment=\"Center\" Background=\"{ThemeResource ";
-    xaml += brushes.background;
-    xaml += "}\">\n  <TextBlock Text=\"";
-    xaml += escape_attr(text);
-    xaml += "\" FontWeight=\"SemiBold\" Foreground=\"{ThemeResource ";
-    xaml += brushes.foreground;
-    xaml += "}\"/>\n</Border>";
-    return xaml;
+    return splice(
+        R"(<Border @@ CornerRadius="4" Padding="8,2" VerticalAlignment="Center" Background="{ThemeResource @@}">
+  <TextBlock Text="@@" FontWeight="SemiBold" Foreground="{ThemeResource @@}"/>
+</Border>)",
+        {XMLNS, brushes.background, escape_attr(text), brushes.foreground});
 }
 
 std::string plain_badge_markup(std::string_view text) {
-    std::string xaml;
-    xaml += "<TextBlock ";
-    xaml += XMLNS;
-    xaml += " Text=\"";
-    xaml += escape_attr(text);
-    xaml += "\" VerticalAlignment=\"Center\" Foreground=\"{ThemeResource TextFillColorSecondaryBrush}\"/>";
-    return xaml;
+    return splice(
+        R"(<TextBlock @@ Text="@@" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>)",
+        {XMLNS, escape_attr(text)});
 }
 
 OutcomeTexts outcome_texts(const SendOutcome& outcome) {
