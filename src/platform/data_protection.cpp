@@ -92,7 +92,11 @@ UniqueFd open_fd(const char* path, int flags, mode_t mode = 0) {
     while (got < key.size()) {
         const ssize_t n = ::read(fd.get().fd, key.data() + got, key.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::unexpected(os_failure(errno));
+        if (n < 0) {
+            const int error = errno;
+            sodium_memzero(key.data(), key.size()); // no part of a key stays behind on the stack
+            return std::unexpected(os_failure(error));
+        }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
