@@ -234,10 +234,6 @@ void TabViewWidget::paintEvent(QPaintEvent*) {
     p.fillRect(pages_->geometry(), dark_theme() ? QColor(0x28, 0x28, 0x28) : QColor(0xFB, 0xFB, 0xFB));
 }
 
-QWidget* tab_button_of(const Node& item) {
-    return item.tab_button;
-}
-
 void tab_selection_changed(Node& tabs) {
     if (auto* w = dynamic_cast<TabViewWidget*>(tabs.widget.data())) w->show_selected();
 }
