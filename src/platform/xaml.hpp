@@ -287,13 +287,9 @@ class FrameworkElement : public UIElement {
     Object FindName(std::string_view name) const;
     std::string Name() const;
     double Width() const; // NaN when automatic
-    void SetWidth(double width) const;
     double Height() const;
-    void SetHeight(double height) const;
     larkspan::platform::HorizontalAlignment HorizontalAlignment() const;
-    void SetHorizontalAlignment(larkspan::platform::HorizontalAlignment alignment) const;
     larkspan::platform::VerticalAlignment VerticalAlignment() const;
-    void SetVerticalAlignment(larkspan::platform::VerticalAlignment alignment) const;
     // The context menu opened by a right click on the element.
     larkspan::platform::MenuFlyout ContextFlyout() const;
     void SetContextFlyout(const larkspan::platform::MenuFlyout& flyout) const;
@@ -325,7 +321,6 @@ class StackPanel : public Panel {
 class Border : public FrameworkElement {
     LARKSPAN_HANDLE(Border, FrameworkElement)
     UIElement Child() const;
-    void SetChild(const UIElement& child) const;
 };
 
 class ScrollViewer : public Control {
@@ -343,7 +338,6 @@ class TextBlock : public FrameworkElement {
 class FontIcon : public FrameworkElement {
     LARKSPAN_HANDLE(FontIcon, FrameworkElement)
     std::string Glyph() const;
-    void SetGlyph(std::string_view glyph) const;
 };
 
 class TextBox : public Control {
@@ -380,7 +374,6 @@ class AutoSuggestBox : public Control {
     void SetItemsSource(std::vector<std::string> items) const;
     std::vector<std::string> ItemsSource() const;
     bool IsSuggestionListOpen() const;
-    void SetIsSuggestionListOpen(bool open) const;
     EventToken TextChanged(
         std::function<void(const AutoSuggestBox& sender, AutoSuggestBoxTextChangedEventArgs& args)> handler)
         const;
@@ -566,9 +559,7 @@ class ContentDialog : public Control {
     std::string Title() const;
     void SetTitle(std::string_view title) const;
     std::string PrimaryButtonText() const;
-    void SetPrimaryButtonText(std::string_view text) const;
     std::string CloseButtonText() const;
-    void SetCloseButtonText(std::string_view text) const;
     Object Content() const;
     void SetContent(const Object& content) const;
     void SetXamlRoot(const larkspan::platform::XamlRoot& root) const;

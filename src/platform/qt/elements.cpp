@@ -415,38 +415,14 @@ std::string FrameworkElement::Name() const {
 double FrameworkElement::Width() const {
     return node_ ? node_->width : 0;
 }
-void FrameworkElement::SetWidth(double width) const {
-    if (!node_) return;
-    node_->width = width;
-    sync(*node_);
-    if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
-}
 double FrameworkElement::Height() const {
     return node_ ? node_->height : 0;
-}
-void FrameworkElement::SetHeight(double height) const {
-    if (!node_) return;
-    node_->height = height;
-    sync(*node_);
-    if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
 }
 HorizontalAlignment FrameworkElement::HorizontalAlignment() const {
     return node_ ? node_->halign : HorizontalAlignment::Stretch;
 }
-void FrameworkElement::SetHorizontalAlignment(larkspan::platform::HorizontalAlignment alignment) const {
-    if (!node_) return;
-    node_->halign = alignment;
-    node_->halign_set = true;
-    if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
-}
 VerticalAlignment FrameworkElement::VerticalAlignment() const {
     return node_ ? node_->valign : VerticalAlignment::Stretch;
-}
-void FrameworkElement::SetVerticalAlignment(larkspan::platform::VerticalAlignment alignment) const {
-    if (!node_) return;
-    node_->valign = alignment;
-    node_->valign_set = true;
-    if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
 }
 MenuFlyout FrameworkElement::ContextFlyout() const {
     return node_ ? MenuFlyout(node_->context_flyout) : MenuFlyout();
@@ -490,9 +466,6 @@ UIElementCollection Panel::Children() const {
 UIElement Border::Child() const {
     return node_ ? UIElement(node_->content) : UIElement();
 }
-void Border::SetChild(const UIElement& child) const {
-    if (node_) detail::set_slot(*node_, node_->content, child.node());
-}
 Object ScrollViewer::Content() const {
     return node_ ? Object(node_->content) : Object();
 }
@@ -514,11 +487,6 @@ void TextBlock::SetText(std::string_view text) const {
 
 std::string FontIcon::Glyph() const {
     return node_ ? node_->glyph : std::string();
-}
-void FontIcon::SetGlyph(std::string_view glyph) const {
-    if (!node_) return;
-    node_->glyph = std::string(glyph);
-    sync(*node_);
 }
 
 std::string TextBox::Text() const {
@@ -613,11 +581,6 @@ std::vector<std::string> AutoSuggestBox::ItemsSource() const {
 }
 bool AutoSuggestBox::IsSuggestionListOpen() const {
     return node_ && node_->suggestion_open;
-}
-void AutoSuggestBox::SetIsSuggestionListOpen(bool open) const {
-    if (!node_) return;
-    node_->suggestion_open = open && !node_->items_source.empty();
-    sync(*node_);
 }
 EventToken AutoSuggestBox::TextChanged(
     std::function<void(const AutoSuggestBox&, AutoSuggestBoxTextChangedEventArgs&)> handler) const {

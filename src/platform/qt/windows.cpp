@@ -349,14 +349,8 @@ void ContentDialog::SetTitle(std::string_view title) const {
 std::string ContentDialog::PrimaryButtonText() const {
     return node_ ? node_->primary_text : std::string();
 }
-void ContentDialog::SetPrimaryButtonText(std::string_view text) const {
-    if (node_) node_->primary_text = std::string(text);
-}
 std::string ContentDialog::CloseButtonText() const {
     return node_ ? node_->close_text : std::string();
-}
-void ContentDialog::SetCloseButtonText(std::string_view text) const {
-    if (node_) node_->close_text = std::string(text);
 }
 Object ContentDialog::Content() const {
     return node_ ? Object(node_->content) : Object();
