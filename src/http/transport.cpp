@@ -336,7 +336,7 @@ void send_worker(OutgoingRequest request, HistoryEntry entry, std::uint64_t tab_
     }
     if (auto saved = append_history(entry); !saved) {
         const std::string line = "failed to save history: " + saved.error() + "\n";
-        std::fwrite(line.data(), 1, line.size(), stderr);
+        (void)std::fwrite(line.data(), 1, line.size(), stderr); // nowhere left to report a failed report
     }
     if (post) post(tab_id, std::move(outcome));
 }
