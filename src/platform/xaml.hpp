@@ -359,8 +359,6 @@ class PasswordBox : public Control {
     LARKSPAN_HANDLE(PasswordBox, Control)
     std::string Password() const;
     void SetPassword(std::string_view password) const;
-    EventToken
-    PasswordChanged(std::function<void(const Object& sender, RoutedEventArgs& args)> handler) const;
 };
 
 class AutoSuggestBox : public Control {
@@ -419,8 +417,6 @@ class ToggleButton : public ButtonBase {
     LARKSPAN_HANDLE(ToggleButton, ButtonBase)
     bool IsChecked() const;
     void SetIsChecked(bool checked) const;
-    EventToken Checked(std::function<void(const Object& sender, RoutedEventArgs& args)> handler) const;
-    EventToken Unchecked(std::function<void(const Object& sender, RoutedEventArgs& args)> handler) const;
 };
 
 class CheckBox : public ToggleButton {

@@ -543,11 +543,6 @@ void PasswordBox::SetPassword(std::string_view password) const {
     node_->text = std::string(password);
     ++node_->text_revision;
     sync(*node_);
-    RoutedEventArgs args;
-    raise(*node_, Event::PasswordChanged, &args);
-}
-EventToken PasswordBox::PasswordChanged(std::function<void(const Object&, RoutedEventArgs&)> handler) const {
-    return on<RoutedEventArgs, Object>(node_, Event::PasswordChanged, std::move(handler));
 }
 
 std::string AutoSuggestBox::Text() const {
@@ -666,8 +661,6 @@ void set_checked(Node& node, bool checked) {
                 if (sibling.get() != &node && sibling->kind == Kind::RadioButton)
                     set_checked(*sibling, false);
     }
-    RoutedEventArgs args;
-    raise(node, checked ? Event::Checked : Event::Unchecked, &args);
 }
 
 void select_bar_item(Node& item) {
@@ -695,12 +688,6 @@ bool ToggleButton::IsChecked() const {
 }
 void ToggleButton::SetIsChecked(bool checked) const {
     if (node_) detail::set_checked(*node_, checked);
-}
-EventToken ToggleButton::Checked(std::function<void(const Object&, RoutedEventArgs&)> handler) const {
-    return on<RoutedEventArgs, Object>(node_, Event::Checked, std::move(handler));
-}
-EventToken ToggleButton::Unchecked(std::function<void(const Object&, RoutedEventArgs&)> handler) const {
-    return on<RoutedEventArgs, Object>(node_, Event::Unchecked, std::move(handler));
 }
 
 std::string SelectorBarItem::Text() const {

@@ -922,13 +922,10 @@ QWidget* create_text_box(Node& n, QWidget* parent) {
             if (!node) return;
             node->text = us(value);
             node->shown_revision = ++node->text_revision;
-            if (node->kind == Kind::PasswordBox) {
-                RoutedEventArgs args;
-                raise(*node, Event::PasswordChanged, &args);
-            } else if (node->kind == Kind::AutoSuggestBox) {
+            if (node->kind == Kind::AutoSuggestBox) {
                 AutoSuggestBoxTextChangedEventArgs args(AutoSuggestionBoxTextChangeReason::UserInput);
                 raise(*node, Event::TextChanged, &args);
-            } else {
+            } else if (node->kind != Kind::PasswordBox) {
                 TextChangedEventArgs args;
                 raise(*node, Event::TextChanged, &args);
             }
