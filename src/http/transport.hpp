@@ -10,13 +10,14 @@
 #include "http/name_value.hpp"
 #include "http/request.hpp"
 #include "model/records.hpp"
+#include "product_version.hpp"
 
 namespace larkspan {
 
 inline constexpr std::uint64_t BODY_LIMIT = 52'428'800;     // bytes after content decoding
 inline constexpr std::uint64_t HEADER_BLOCK_LIMIT = 65'536; // bytes of one response header block
 inline constexpr long MAX_REDIRECTS = 10;
-inline constexpr const char* USER_AGENT = "Larkspan/0.1.0";
+inline constexpr const char* USER_AGENT = "Larkspan/" LARKSPAN_VERSION_TEXT;
 
 struct ResponseData {
     std::uint16_t status = 0;

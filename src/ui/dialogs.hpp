@@ -9,11 +9,12 @@
 
 #include "platform/failure.hpp"
 #include "platform/xaml.hpp"
+#include "product_version.hpp"
 
 namespace larkspan::ui {
 
 inline constexpr std::string_view PRODUCT_NAME = "Larkspan";
-inline constexpr std::string_view PRODUCT_VERSION = "0.1.0";
+inline constexpr std::string_view PRODUCT_VERSION = LARKSPAN_VERSION_TEXT;
 inline constexpr std::string_view COMPANY_NAME = "Corvella";
 // The maker's web site, a build setting.
 extern const std::string_view WEBSITE_ADDRESS;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "model/json_reader.hpp"
 
@@ -11,7 +13,13 @@ namespace fs = std::filesystem;
 // The public JSON test corpus: every y_ text is read, every n_ text refused, every i_ text answered.
 TEST(JsonConformance, ReadsAcceptsAndRefusesTheCorpus) {
     const fs::path folder = fs::path(LARKSPAN_SOURCE_DIR "/../shared/json-conformance") / "test_parsing";
-    if (!fs::is_directory(folder)) GTEST_SKIP() << "no JSON conformance corpus at " << folder;
+    if (!fs::is_directory(folder)) {
+        // A checkout without the corpus may run the rest of the suite; CI may not pass without it.
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string_view(ci) == "true")
+            FAIL() << "no JSON conformance corpus at " << folder << " (required when CI=true)";
+        GTEST_SKIP() << "no JSON conformance corpus at " << folder << ": the conformance cases did not run";
+    }
     int counted = 0;
     for (const auto& file : fs::directory_iterator(folder)) {
         const std::string name = file.path().filename().string();
