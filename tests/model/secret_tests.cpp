@@ -219,7 +219,18 @@ TEST(Base64, EncodesAndDecodesStrictly) {
         EXPECT_EQ(base64_encode(plain), text);
         EXPECT_EQ(base64_decode(text), std::string(plain));
     }
-    for (std::string_view bad :
-         {"Zg=", "Zg", "Z===", "Zh==", "Zm9=", "Zm 9v", "Zm9v\n", "Zm-_", "=Zm9", "Zg==Zg=="})
+    for (std::string_view bad : std::initializer_list<std::string_view>{
+             "Zg=", "Zg", "Z===", "Zh==", "Zm9=", "Zm 9v", "Zm9v\n", "Zm-_", "=Zm9",
+             "Zg==Zg==", "Zm9v=", "Zm9vYg=", "Zm9vYg===", " Zm9v", "Zm8=\0"sv, "Zm8", "Zm8=="})
         EXPECT_FALSE(base64_decode(bad).has_value()) << bad;
+    // Every byte value, at each of the three lengths of the last group.
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    for (std::size_t drop : {0u, 1u, 2u}) {
+        const std::string bytes = all.substr(0, all.size() - drop);
+        const std::string text = base64_encode(bytes);
+        EXPECT_EQ(text.size(), (bytes.size() + 2) / 3 * 4);
+        EXPECT_EQ(base64_decode(text), bytes) << drop;
+    }
 }
