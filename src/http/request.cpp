@@ -100,6 +100,8 @@ build_outgoing_request(std::string_view method, std::string_view url, const std:
     request.headers = kept_rows(headers);
     merge_cookies(request.headers, kept_rows(cookies));
     apply_auth(auth, request.headers, request.query_pairs);
+    if (auth.kind == AuthKind::ApiKey && !auth.in_query && !trim_white_space(auth.key).empty())
+        request.credential_headers.emplace_back(trim_white_space(auth.key));
 
     const std::string_view content_type = body_type_content_type(body_type);
     if (!content_type.empty() && !body.empty()) {

@@ -18,6 +18,9 @@ struct OutgoingRequest {
     std::vector<NameValue> query_pairs; // kept parameter rows, then an API key sent in the query
     std::vector<NameValue> headers;     // in sending order
     std::optional<std::string> body;    // present only when a body is sent
+    // Headers besides Authorization and Cookie that carry a credential of this origin (an API key
+    // sent as a header): a redirect to another origin does not take them along.
+    std::vector<std::string> credential_headers{};
     bool operator==(const OutgoingRequest&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "http/transport.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -178,10 +179,16 @@ ProxySetting proxy_from_environment(bool https) {
     return {};
 }
 
-[[nodiscard]] std::expected<HeaderList, std::string> wire_headers(const OutgoingRequest& request) {
-    for (const auto& header : request.headers)
-        TRY(check_header(header.name, header.value));
-    std::vector<NameValue> headers = grouped(request.headers, true);
+// One request of the exchange: the first as asked, each later one as a redirect turned it.
+struct Hop {
+    std::string method;
+    std::string url; // checked, absolute
+    std::vector<NameValue> headers;
+    std::optional<std::string> body;
+};
+
+[[nodiscard]] std::expected<HeaderList, std::string> wire_headers(const Hop& hop) {
+    std::vector<NameValue> headers = grouped(hop.headers, true);
     if (!has_header(headers, "user-agent")) headers.push_back({"user-agent", USER_AGENT});
     if (!has_header(headers, "accept")) headers.push_back({"accept", "*/*"});
     if (!has_header(headers, "accept-encoding")) headers.push_back({"accept-encoding", "gzip"});
@@ -194,7 +201,7 @@ ProxySetting proxy_from_environment(bool https) {
     }
     // libcurl's own additions that the request did not ask for.
     if (!has_header(headers, "expect")) TRY(append_line(list, "Expect:"));
-    if (request.body && !has_header(headers, "content-type")) TRY(append_line(list, "Content-Type:"));
+    if (hop.body && !has_header(headers, "content-type")) TRY(append_line(list, "Content-Type:"));
     return list;
 }
 
@@ -217,33 +224,80 @@ std::string version_text(long version) {
     }
 }
 
-SendOutcome perform(const OutgoingRequest& request, const TransportOptions& options) {
-    const std::string composed = TRY(compose_url(request.url, request.query_pairs));
-    const std::string url = TRY(check_request_url(composed));
-    HeaderList headers = TRY(wire_headers(request));
-    if (!curl_ready()) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
 
-    Easy easy(curl_easy_init());
-    if (!easy) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
-    CURL* h = easy.get();
-    Exchange exchange;
-    char error_buffer[CURL_ERROR_SIZE] = {};
+// "scheme://host:port" in lower case with the scheme's default port filled in; empty when the
+// URL cannot be parsed, which then matches no origin.
+std::string origin_of(const std::string& url) {
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+    std::string origin;
+    for (const auto& [part, separator] : {std::pair{CURLUPART_SCHEME, "://"}, std::pair{CURLUPART_HOST, ":"},
+                                          std::pair{CURLUPART_PORT, ""}}) {
+        char* text = nullptr;
+        if (curl_url_get(handle.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+        origin += ascii_lower(text);
+        origin += separator;
+        curl_free(text);
+    }
+    return origin;
+}
 
+bool is_followed_redirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The next request after a redirect, by the rules of RFC 9110 section 15.4. libcurl's own
+// following keeps a custom method on every hop and drops only the body, so it is not used.
+void turn_for_redirect(Hop& hop, long status, std::string location,
+                       const std::vector<std::string>& credentials) {
+    const bool to_get =
+        (status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST");
+    if (to_get) {
+        hop.method = "GET";
+        if (hop.body) {
+            hop.body.reset();
+            // The fields that describe the dropped body go with it.
+            std::erase_if(hop.headers, [](const NameValue& h) {
+                return equals_ignoring_ascii_case(h.name, "content-type") ||
+                       equals_ignoring_ascii_case(h.name, "content-encoding") ||
+                       equals_ignoring_ascii_case(h.name, "content-language") ||
+                       equals_ignoring_ascii_case(h.name, "content-location");
+            });
+        }
+    }
+    if (origin_of(location) != origin_of(hop.url)) {
+        // Credentials and the authority of one origin are not handed to another; once dropped
+        // they stay dropped, even if a later hop comes back.
+        std::erase_if(hop.headers, [&](const NameValue& h) {
+            if (equals_ignoring_ascii_case(h.name, "authorization") ||
+                equals_ignoring_ascii_case(h.name, "cookie") || equals_ignoring_ascii_case(h.name, "host"))
+                return true;
+            return std::ranges::any_of(credentials, [&](const std::string& name) {
+                return equals_ignoring_ascii_case(h.name, name);
+            });
+        });
+    }
+    hop.url = std::move(location);
+}
+
+void configure(CURL* h, const Hop& hop, curl_slist* headers, Exchange& exchange, char* error_buffer,
+               std::chrono::milliseconds time_left) {
     set(h, CURLOPT_ERRORBUFFER, error_buffer);
     set(h, CURLOPT_NOSIGNAL, 1L);
-    set(h, CURLOPT_URL, url.c_str());
+    set(h, CURLOPT_URL, hop.url.c_str());
     set(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    set(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     set(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    set(h, CURLOPT_FOLLOWLOCATION, 1L);
-    set(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
-    set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.overall_limit.count()));
+    set(h, CURLOPT_FOLLOWLOCATION, 0L);
+    set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(time_left.count(), 1)));
     set(h, CURLOPT_SSL_VERIFYPEER, 1L);
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
     set(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     // Every encoding libcurl can decode; the header we send says gzip unless the request names one.
     set(h, CURLOPT_ACCEPT_ENCODING, "");
-    set(h, CURLOPT_HTTPHEADER, headers.get());
+    set(h, CURLOPT_HTTPHEADER, headers);
     // Request headers go to the server only, never into a proxy's CONNECT.
     set(h, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
     set(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -252,51 +306,87 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
     set(h, CURLOPT_WRITEFUNCTION, on_body);
     set(h, CURLOPT_WRITEDATA, &exchange);
 
-    const ProxySetting proxy = proxy_from_environment(equals_ignoring_ascii_case(url.substr(0, 5), "https"));
-    set(h, CURLOPT_PROXY, proxy.proxy.c_str());
-    set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
-
-    if (request.method == "GET" && !request.body) {
+    if (hop.method == "GET" && !hop.body) {
         set(h, CURLOPT_HTTPGET, 1L);
-    } else if (request.method == "HEAD") {
+    } else if (hop.method == "HEAD") {
         // A HEAD response has no body whatever its Content-Length says, so libcurl must know the
         // method; a body given with HEAD is not sent.
         set(h, CURLOPT_NOBODY, 1L);
     } else {
-        // POST keeps libcurl's usual redirect rules; any other method is sent exactly as given.
-        if (request.method != "POST" || !request.body) set(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-        if (request.body) {
-            set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-            set(h, CURLOPT_POSTFIELDS, request.body->data());
+        if (hop.method != "POST" || !hop.body) set(h, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+        if (hop.body) {
+            set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size()));
+            set(h, CURLOPT_POSTFIELDS, hop.body->data());
         }
     }
+}
+
+std::string failure_text(CURLcode code, const char* error_buffer, const Exchange& exchange, long redirects) {
+    CurlFailure failure;
+    failure.code = code;
+    failure.detail =
+        error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
+    while (!failure.detail.empty() && failure.detail.back() == '\n')
+        failure.detail.pop_back();
+    failure.body_too_large = exchange.body_too_large;
+    failure.header_too_big = exchange.header_too_big;
+    failure.header_bytes = exchange.header_bytes;
+    failure.in_body = exchange.headers_complete;
+    failure.redirects = redirects;
+    for (const auto& header : exchange.headers)
+        if (header.name == "content-encoding")
+            failure.content_encoding = ascii_lower(strip_white(header.value));
+    return curl_failure_text(failure);
+}
+
+SendOutcome perform(const OutgoingRequest& request, const TransportOptions& options) {
+    const std::string composed = TRY(compose_url(request.url, request.query_pairs));
+    Hop hop{request.method, TRY(check_request_url(composed)), request.headers, request.body};
+    for (const auto& header : request.headers)
+        TRY(check_header(header.name, header.value));
+    if (!curl_ready()) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+
+    Easy easy(curl_easy_init());
+    if (!easy) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+    CURL* h = easy.get();
+    Exchange exchange;
+    char error_buffer[CURL_ERROR_SIZE] = {};
 
     const auto start = std::chrono::steady_clock::now();
-    const CURLcode code = curl_easy_perform(h);
+    long status = 0;
+    for (long redirects = 0;; ++redirects) {
+        HeaderList headers = TRY(wire_headers(hop));
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (spent >= options.overall_limit) return std::unexpected(std::string("timeout: global"));
+        curl_easy_reset(h); // keeps the handle's connections
+        exchange = Exchange{};
+        error_buffer[0] = '\0';
+        configure(h, hop, headers.get(), exchange, error_buffer, options.overall_limit - spent);
+        // Each hop's scheme chooses its proxy, as libcurl's own following would.
+        const ProxySetting proxy =
+            proxy_from_environment(equals_ignoring_ascii_case(hop.url.substr(0, 5), "https"));
+        set(h, CURLOPT_PROXY, proxy.proxy.c_str());
+        set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
+
+        const CURLcode code = curl_easy_perform(h);
+        if (code != CURLE_OK) return std::unexpected(failure_text(code, error_buffer, exchange, redirects));
+        (void)curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has it
+        const char* location = nullptr;
+        if (!is_followed_redirect(status) ||
+            curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr)
+            break; // a redirect status without a usable Location is the final response
+        if (redirects == MAX_REDIRECTS) return std::unexpected(std::string("too many redirects"));
+        std::string next(location);
+        if (!equals_ignoring_ascii_case(next.substr(0, 7), "http://") &&
+            !equals_ignoring_ascii_case(next.substr(0, 8), "https://"))
+            return std::unexpected(std::string("redirect failed"));
+        turn_for_redirect(hop, status, std::move(next), request.credential_headers);
+    }
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
-    if (code != CURLE_OK) {
-        CurlFailure failure;
-        failure.code = code;
-        failure.detail =
-            error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
-        while (!failure.detail.empty() && failure.detail.back() == '\n')
-            failure.detail.pop_back();
-        failure.body_too_large = exchange.body_too_large;
-        failure.header_too_big = exchange.header_too_big;
-        failure.header_bytes = exchange.header_bytes;
-        failure.in_body = exchange.headers_complete;
-        (void)curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &failure.redirects); // stays 0 if unknown
-        for (const auto& header : exchange.headers)
-            if (header.name == "content-encoding")
-                failure.content_encoding = ascii_lower(strip_white(header.value));
-        return std::unexpected(curl_failure_text(failure));
-    }
-
     ResponseData response;
-    long status = 0;
     long version = 0;
-    (void)curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has both
     (void)curl_easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
     response.status = static_cast<std::uint16_t>(status);
     response.reason = std::string(reason_phrase(response.status));
