@@ -1,10 +1,7 @@
 #include "storage/favorites.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "model/json.hpp"
@@ -12,39 +9,37 @@
 #include "platform/try.hpp"
 #include "storage/data_folder.hpp"
 #include "storage/file_io.hpp"
+#include "storage/file_store.hpp"
 
 namespace larkspan {
 namespace {
 
-// Guards each read-modify-write of the favorites file within the process.
+// Guards each read-modify-write of the favorites file within the process; the lock file guards it
+// between processes.
 std::mutex favorites_lock;
 
-[[nodiscard]] std::expected<std::string, std::string> read_whole(int fd) {
-    std::string text;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_size > 0)
-        text.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0) {
-            return text;
-        } else if (errno != EINTR) {
-            return std::unexpected(storage::os_error_text(errno));
-        }
-    }
+// The name the file's temporary companion had before temporary names were unique; one may be
+// left from an older version's interrupted write.
+std::filesystem::path fixed_temporary_path(const std::filesystem::path& path) {
+    auto temporary = path;
+    temporary.replace_extension("json.tmp");
+    return temporary;
 }
 
-// Makes the rename durable: without it a power cut can bring back the old directory entry, or
-// one that points at a file whose data never reached the disk.
-void sync_folder(const std::filesystem::path& folder) {
-    auto opened =
-        storage::open_fd(folder.empty() ? std::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY);
-    if (!opened) return;
-    // The new content is in place whatever this says; some file systems refuse to sync folders.
-    (void)::fsync(opened->get().fd);
+// Reads, changes and replaces the file under the lock between processes.
+template <class Change> [[nodiscard]] std::expected<void, std::string> update_favorites(Change change) {
+    std::lock_guard hold(favorites_lock);
+    const auto path = favorites_path();
+    if (auto made = storage::create_private_folders(path.parent_path()); !made) {
+        // The read's failure is the one to tell, as when the file is read before anything is made.
+        TRY(read_favorites(path));
+        return made;
+    }
+    const storage::FileLock lock = TRY(storage::lock_exclusive(path));
+    // A file that does not read is never written over: the user may still repair it.
+    auto favorites = TRY(read_favorites(path));
+    change(favorites);
+    return write_favorites(path, favorites);
 }
 
 } // namespace
@@ -54,12 +49,9 @@ std::filesystem::path favorites_path() {
 }
 
 std::expected<std::vector<Favorite>, std::string> read_favorites(const std::filesystem::path& path) {
-    auto opened = storage::open_fd(path, O_RDONLY);
-    if (!opened) {
-        if (opened.error() == ENOENT) return std::vector<Favorite>{};
-        return std::unexpected(storage::os_error_text(opened.error()));
-    }
-    const std::string text = TRY(read_whole(opened->get().fd));
+    const auto read = TRY(storage::read_whole_file(path));
+    if (!read) return std::vector<Favorite>{};
+    const std::string& text = *read;
     if (!is_valid_utf8(text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
     if (trim_white_space(text).empty()) return std::vector<Favorite>{};
     auto favorites = favorites_from_json(text);
@@ -69,25 +61,11 @@ std::expected<std::vector<Favorite>, std::string> read_favorites(const std::file
 
 std::expected<void, std::string> write_favorites(const std::filesystem::path& path,
                                                  const std::vector<Favorite>& favorites) {
-    const auto folder = path.parent_path();
-    TRY(storage::create_private_folders(folder));
+    TRY(storage::create_private_folders(path.parent_path()));
     const std::string text = TRY(favorites_to_json(favorites));
-
-    auto temporary = path;
-    temporary.replace_extension("json.tmp");
-    auto opened = storage::open_fd(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (!opened) return std::unexpected(storage::os_error_text(opened.error()));
-    auto file = std::move(*opened);
-    // The rename makes this file the favorites file: the owner's alone, whatever the umask or the
-    // mode of a leftover temporary file.
-    if (::fchmod(file.get().fd, 0600) != 0) return std::unexpected(storage::os_error_text(errno));
-    TRY(storage::write_all(file.get().fd, text));
-    // On disk before the rename, so a power cut leaves the old file or the new one, never an empty one.
-    if (::fsync(file.get().fd) != 0) return std::unexpected(storage::os_error_text(errno));
-    TRY(storage::close_fd(std::move(file)));
-
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return std::unexpected(storage::os_error_text(errno));
-    sync_folder(folder);
+    TRY(storage::replace_file(path, text));
+    // Gone once the new content is in place; one that stays does no harm to reading.
+    (void)::unlink(fixed_temporary_path(path).c_str());
     return {};
 }
 
@@ -97,21 +75,15 @@ std::expected<std::vector<Favorite>, std::string> load_favorites() {
 }
 
 std::expected<void, std::string> add_favorite(const Favorite& favorite) {
-    std::lock_guard hold(favorites_lock);
-    const auto path = favorites_path();
-    // A file that does not read is never written over: the user may still repair it.
-    auto favorites = TRY(read_favorites(path));
-    std::erase_if(favorites, [&favorite](const Favorite& kept) { return kept.name == favorite.name; });
-    favorites.insert(favorites.begin(), favorite);
-    return write_favorites(path, favorites);
+    return update_favorites([&favorite](std::vector<Favorite>& favorites) {
+        std::erase_if(favorites, [&favorite](const Favorite& kept) { return kept.name == favorite.name; });
+        favorites.insert(favorites.begin(), favorite);
+    });
 }
 
 std::expected<void, std::string> delete_favorite(const Favorite& favorite) {
-    std::lock_guard hold(favorites_lock);
-    const auto path = favorites_path();
-    auto favorites = TRY(read_favorites(path));
-    std::erase(favorites, favorite);
-    return write_favorites(path, favorites);
+    return update_favorites(
+        [&favorite](std::vector<Favorite>& favorites) { std::erase(favorites, favorite); });
 }
 
 } // namespace larkspan

@@ -13,11 +13,14 @@
 #include "platform/try.hpp"
 #include "storage/data_folder.hpp"
 #include "storage/file_io.hpp"
+#include "storage/file_store.hpp"
 
 namespace larkspan {
 namespace {
 
-// Serialises appends and the clearing within the process. Loading does without it.
+// Serialises appends and the clearing within the process, and the lock file between processes:
+// an append looks at the last byte and writes after it, and another process's write in between
+// would leave a blank line or glue two entries. Loading does without it.
 std::mutex history_lock;
 
 // Opens the log for appending; a log made here is the owner's alone (0600 whatever the umask).
@@ -68,6 +71,7 @@ std::expected<void, std::string> append_history(const HistoryEntry& entry) {
     std::lock_guard hold(history_lock);
     const auto path = history_path();
     TRY(storage::create_private_folders(path.parent_path()));
+    const storage::FileLock lock = TRY(storage::lock_exclusive(path));
     auto file = TRY(open_for_append(path));
     std::string_view line = text;
     if (!last_line_is_open(file.get().fd)) line.remove_prefix(1);
@@ -131,6 +135,10 @@ std::expected<void, std::string> clear_history() {
     std::lock_guard hold(history_lock);
     // Unlinking needs only the folder's permission, so a read-only log goes too.
     const auto path = history_path();
+    // No folder, no log; and no lock file is made for nothing.
+    struct stat folder {};
+    if (::stat(path.parent_path().c_str(), &folder) != 0 && errno == ENOENT) return {};
+    const storage::FileLock lock = TRY(storage::lock_exclusive(path));
     if (::unlink(path.c_str()) == 0) return {};
     const int error = errno;
     if (error == ENOENT) return {};

@@ -107,9 +107,15 @@ TEST_F(FavoritesTest, ADamagedFileIsReportedWithItsPathAndNeverWrittenOver) {
 TEST_F(FavoritesTest, ALeftoverTemporaryFileDisturbsNothingAndIsReplaced) {
     ASSERT_EQ(failure(add_favorite(favorite("Orders", 1))), "<success>");
     write_file(data() / "favorites.json.tmp", "[{\"half written");
+    // A writer killed between making its uniquely named companion and renaming it; the other name
+    // is not one of those and stays.
+    write_file(data() / "favorites.json.tmp.k1LLed", "[{\"half written");
+    write_file(data() / "favorites.json.tmp.kept", "not ours");
     EXPECT_EQ(loaded(), (std::vector<Favorite>{favorite("Orders", 1)}));
     ASSERT_EQ(failure(add_favorite(favorite("Users", 2))), "<success>");
     EXPECT_FALSE(std::filesystem::exists(data() / "favorites.json.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(data() / "favorites.json.tmp.k1LLed"));
+    EXPECT_EQ(read_file(data() / "favorites.json.tmp.kept"), "not ours");
     EXPECT_EQ(loaded(), (std::vector<Favorite>{favorite("Users", 2), favorite("Orders", 1)}));
 }
 
