@@ -4,9 +4,10 @@
 
 namespace larkspan::platform {
 
-// Checks that a display (or the offscreen platform) is available and starts the toolkit. Never
-// aborts: a missing display or a toolkit that cannot start is a returned failure. Calling it again
-// after success does nothing.
+// Starts the toolkit on the platform it chooses itself (a -platform argument, QT_QPA_PLATFORM with
+// its fallback lists, or its default). Never aborts: when no platform starts, the failure says why
+// (a display variable that is not set, or the toolkit's complaint). Calling it again after success
+// does nothing.
 [[nodiscard]] Result<void> initialize_platform(int& argc, char** argv);
 
 // Runs the message loop; returns when the last window has closed. Afterwards the UI thread's

@@ -1,13 +1,17 @@
 #include "ui/app.hpp"
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/application.hpp"
+#include "platform/command_line.hpp"
 #include "platform/dispatcher_queue.hpp"
 #include "storage/data_folder.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
 #include "ui/report.hpp"
+#include "ui/tabs.hpp"
 
 namespace larkspan::ui {
 
@@ -20,9 +24,28 @@ bool close_after_start_requested() {
     return value != nullptr && std::string_view(value) == "1";
 }
 
+[[nodiscard]] platform::CommandLineSyntax command_line_syntax() {
+    return {
+        .command = "larkspan",
+        .version = std::string(PRODUCT_VERSION),
+        .description = "Compose HTTP requests, send them and read the responses.",
+        .argument = "url",
+        .argument_help = "An address to put into the first request tab.",
+    };
+}
+
 } // namespace
 
+void open_start_address(std::string_view address) {
+    const auto tabs = ordered_tabs();
+    if (!tabs.empty()) tabs.front()->UrlBox.SetText(address);
+}
+
 int run_application(int argc, char** argv) {
+    // Before anything touches the data folder or the display: --help must work on a bare console.
+    const platform::CommandLine command_line = platform::read_command_line(argc, argv, command_line_syntax());
+    if (command_line.exit_status) return *command_line.exit_status;
+
     // Whatever the migration reports (it writes its own line), start-up goes on.
     migrate_legacy_folder();
 
@@ -38,6 +61,7 @@ int run_application(int argc, char** argv) {
         platform::shutdown_platform();
         return 1;
     }
+    if (command_line.argument) open_start_address(*command_line.argument);
     if (close_after_start_requested()) {
         const bool queued = platform::DispatcherQueue::GetForCurrentThread().TryEnqueue([] {
             if (main_window_exists()) (void)dispatch_menu_action(MenuAction::Exit); // Exit does not fail

@@ -16,9 +16,12 @@
 #include <QThread>
 
 #include <csetjmp>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace larkspan::platform {
@@ -81,27 +84,53 @@ void message_handler(QtMsgType type, const QMessageLogContext& context, const QS
     }
 }
 
-[[nodiscard]] Result<void> check_display() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const std::string name = platform ? platform : "";
-    auto set = [](const char* variable) {
-        const char* value = std::getenv(variable);
-        return value && *value;
-    };
-    if (name.rfind("offscreen", 0) == 0 || name.rfind("minimal", 0) == 0 || name.rfind("vnc", 0) == 0 ||
-        name.rfind("eglfs", 0) == 0 || name.rfind("linuxfb", 0) == 0)
-        return {};
-    if (name.rfind("xcb", 0) == 0) {
-        if (set("DISPLAY")) return {};
-        return std::unexpected(Failure{E_FAIL_CODE, "No X display: DISPLAY is not set."});
+bool variable_set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// The platform list the toolkit will try, as it reads it: a -platform argument wins over
+// QT_QPA_PLATFORM; empty means the toolkit's own default. Read before the toolkit takes the
+// argument out of argv.
+std::string requested_platforms(int argc, char** argv) {
+    const char* variable = std::getenv("QT_QPA_PLATFORM");
+    std::string names = variable ? variable : "";
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-platform" || argument == "--platform") names = argv[i + 1];
     }
-    if (name.rfind("wayland", 0) == 0) {
-        if (set("WAYLAND_DISPLAY")) return {};
-        return std::unexpected(Failure{E_FAIL_CODE, "No Wayland display: WAYLAND_DISPLAY is not set."});
+    return names;
+}
+
+// Why no platform of the list started, in the user's terms where a missing variable explains it;
+// otherwise the toolkit's own first complaint. Asked only after the toolkit gave up, so that
+// nothing it would start (a fallback list such as "wayland;xcb", a socket found without
+// WAYLAND_DISPLAY, a -platform argument) is refused in advance.
+std::string explain_failed_start(const std::string& names, const std::string& toolkit_message) {
+    if (names.empty()) {
+        if (!variable_set("WAYLAND_DISPLAY") && !variable_set("DISPLAY"))
+            return "No display is available: neither WAYLAND_DISPLAY nor DISPLAY is set.";
+        return "The display could not be opened: " + toolkit_message;
     }
-    if (!name.empty() || set("WAYLAND_DISPLAY") || set("DISPLAY")) return {};
-    return std::unexpected(
-        Failure{E_FAIL_CODE, "No display is available: neither WAYLAND_DISPLAY nor DISPLAY is set."});
+    std::string reasons;
+    bool explained = true;
+    for (const QString& entry : QString::fromLocal8Bit(names).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0);
+        const char* reason = nullptr;
+        if (name == QLatin1String("xcb") && !variable_set("DISPLAY"))
+            reason = "No X display: DISPLAY is not set.";
+        else if (name.startsWith(QLatin1String("wayland")) && !variable_set("WAYLAND_DISPLAY") &&
+                 !variable_set("WAYLAND_SOCKET"))
+            reason = "No Wayland display: WAYLAND_DISPLAY is not set.";
+        if (!reason) {
+            explained = false;
+            break;
+        }
+        if (!reasons.empty()) reasons += ' ';
+        reasons += reason;
+    }
+    if (explained && !reasons.empty()) return reasons;
+    return "The display could not be opened: " + toolkit_message;
 }
 
 // Fusion, with the standard icons that every window meets drawn by us: the toolkit's come from
@@ -137,16 +166,34 @@ Result<void> initialize_platform(int& argc, char** argv) {
     if (g_app) return {};
     if (QCoreApplication::instance())
         return std::unexpected(Failure{E_FAIL_CODE, "Another toolkit application object already exists."});
-    if (auto display = check_display(); !display) return display;
+    const std::string platforms = requested_platforms(argc, argv);
     QtMessageHandler previous = qInstallMessageHandler(message_handler);
     if (previous != message_handler) g_previous_handler = previous;
+    // The display libraries below the toolkit (libwayland, libxcb) write their own complaints to
+    // stderr while a platform is tried; the toolkit's messages say the same through the handler.
+    static int saved_stderr = -1;
+    if (!toolkit_messages_wanted()) {
+        std::fflush(stderr);
+        saved_stderr = ::dup(2);
+        const int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_stderr >= 0 && null_device >= 0) ::dup2(null_device, 2);
+        if (null_device >= 0) ::close(null_device);
+    }
+    auto restore_stderr = [] {
+        if (saved_stderr < 0) return;
+        ::dup2(saved_stderr, 2);
+        ::close(saved_stderr);
+        saved_stderr = -1;
+    };
     g_starting = true;
     if (setjmp(g_start_jump) != 0) {
         g_starting = false;
-        return std::unexpected(Failure{E_FAIL_CODE, "The display could not be opened: " + g_fatal_message});
+        restore_stderr();
+        return std::unexpected(Failure{E_FAIL_CODE, explain_failed_start(platforms, g_fatal_message)});
     }
     g_app = new QApplication(argc, argv);
     g_starting = false;
+    restore_stderr();
 
     QApplication::setStyle(new Style);
     QFont font = QApplication::font();

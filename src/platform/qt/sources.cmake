@@ -1,6 +1,7 @@
 # The WinUI stand-in on Qt Widgets: the only code that includes Qt.
 target_sources(larkspan_platform PRIVATE
   qt/application.cpp
+  qt/command_line.cpp
   qt/elements.cpp
   qt/layout.cpp
   qt/reader.cpp
