@@ -1,8 +1,9 @@
 // Start-up and the message loop, the UI thread's dispatcher queue, and the hooks for tests.
 #include "platform/application.hpp"
 #include "platform/dispatcher_queue.hpp"
+#include "platform/qt/application.hpp"
+#include "platform/qt/list_view.hpp"
 #include "platform/qt/theme.hpp"
-#include "platform/qt/widgets.hpp"
 #include "platform/qt/windows.hpp"
 #include "platform/testing.hpp"
 
@@ -282,12 +283,10 @@ void* tab_widget_of(const TabViewItem& item) {
     return item.node() ? static_cast<void*>(item.node()->tab_button.data()) : nullptr;
 }
 void* window_widget(const Window& window) {
-    return window.node() && window.node()->window ? static_cast<void*>(window.node()->window->widget.data())
-                                                  : nullptr;
+    return window.node() ? static_cast<void*>(detail::window_state(*window.node()).widget.data()) : nullptr;
 }
 void* dialog_widget(const ContentDialog& dialog) {
-    return dialog.node() && dialog.node()->dialog ? static_cast<void*>(dialog.node()->dialog->overlay.data())
-                                                  : nullptr;
+    return dialog.node() ? static_cast<void*>(detail::dialog_state(*dialog.node()).overlay.data()) : nullptr;
 }
 void* flyout_widget(const MenuFlyout& flyout) {
     return flyout.node() && flyout.node()->menu && flyout.node()->menu->isVisible()
@@ -314,9 +313,7 @@ std::string text_of(const UIElement& element) {
     }
 }
 int realized_row_count(const ListView& list) {
-    if (!list.node()) return 0;
-    auto* w = dynamic_cast<detail::ListViewWidget*>(list.node()->widget.data());
-    return w ? w->realized_rows() : 0;
+    return list.node() ? detail::realized_rows(*list.node()) : 0;
 }
 
 void process_events() {

@@ -1,5 +1,8 @@
 #include "platform/qt/layout.hpp"
 
+#include "platform/qt/panels.hpp"
+#include "platform/qt/text_block.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,38 +22,13 @@ bool has_height(const Node& n) {
 
 HorizontalAlignment effective_halign(const Node& n) {
     if (n.halign_set) return n.halign;
-    switch (n.kind) {
-    case Kind::Button:
-    case Kind::HyperlinkButton:
-    case Kind::CheckBox:
-    case Kind::RadioButton:
-    case Kind::ComboBox:
-        return HorizontalAlignment::Left;
-    case Kind::ProgressRing:
-        return HorizontalAlignment::Center;
-    default:
-        return HorizontalAlignment::Stretch;
-    }
+    return n.type->halign;
 }
 
 VerticalAlignment effective_valign(const Node& n) {
     if (n.valign_set) return n.valign;
-    switch (n.kind) {
-    case Kind::Button:
-    case Kind::HyperlinkButton:
-    case Kind::CheckBox:
-    case Kind::RadioButton:
-    case Kind::ComboBox:
-    case Kind::ProgressRing:
-        return VerticalAlignment::Center;
-    case Kind::TextBox:
-        return n.accepts_return ? VerticalAlignment::Stretch : VerticalAlignment::Top;
-    case Kind::PasswordBox:
-    case Kind::AutoSuggestBox:
-        return VerticalAlignment::Top;
-    default:
-        return VerticalAlignment::Stretch;
-    }
+    if (n.type->valign_of) return n.type->valign_of(n);
+    return n.type->valign;
 }
 
 QSizeF desired_size(const Node& n, QWidget* widget, double width_limit) {
@@ -179,8 +157,10 @@ struct Track {
 
 std::vector<Track> tracks_of(const std::vector<NodePtr>& defs) {
     std::vector<Track> t;
-    for (const auto& d : defs)
-        t.push_back(Track{d->length, d->track_min, d->track_max, 0});
+    for (const auto& d : defs) {
+        const auto& track = state_of<TrackState>(*d);
+        t.push_back(Track{track.length, track.min, track.max, 0});
+    }
     if (t.empty()) t.push_back(Track{});
     return t;
 }
@@ -277,7 +257,7 @@ void XamlLayout::solve_grid(const Node& owner, double width, double height, std:
             if (children[i].c == c && children[i].cs == 1) content = std::max(content, widths[i]);
         return content;
     };
-    const double col_spacing = owner.column_spacing * (nc - 1);
+    const double col_spacing = state_of<PanelState>(owner).column_spacing * (nc - 1);
     solve_tracks(cols, column_content, width < 0 ? -1 : std::max(0.0, width - col_spacing), col_sizes);
 
     // Rows: heights of children at the width of their cells.
@@ -285,7 +265,7 @@ void XamlLayout::solve_grid(const Node& owner, double width, double height, std:
         double w = 0;
         for (int c = ch.c; c < ch.c + ch.cs; ++c)
             w += col_sizes[static_cast<std::size_t>(c)];
-        return w + owner.column_spacing * (ch.cs - 1);
+        return w + state_of<PanelState>(owner).column_spacing * (ch.cs - 1);
     };
     auto row_content = [&](int r) {
         double content = 0;
@@ -294,7 +274,7 @@ void XamlLayout::solve_grid(const Node& owner, double width, double height, std:
                 content = std::max(content, desired_size(*ch.node, ch.widget, cell_width(ch)).height());
         return content;
     };
-    const double row_spacing = owner.row_spacing * (nr - 1);
+    const double row_spacing = state_of<PanelState>(owner).row_spacing * (nr - 1);
     solve_tracks(rows, row_content, height < 0 ? -1 : std::max(0.0, height - row_spacing), row_sizes);
 }
 
@@ -311,11 +291,12 @@ QSize XamlLayout::measure(double width_limit) const {
             w += c;
         for (double r : rows)
             h += r;
-        w += owner->column_spacing * static_cast<double>(cols.size() - 1);
-        h += owner->row_spacing * static_cast<double>(rows.size() - 1);
+        w += state_of<PanelState>(*owner).column_spacing * static_cast<double>(cols.size() - 1);
+        h += state_of<PanelState>(*owner).row_spacing * static_cast<double>(rows.size() - 1);
         if (inner_limit >= 0) w = std::min(w, inner_limit);
     } else {
-        const bool horizontal = mode_ == Mode::Stack && owner->orientation == Orientation::Horizontal;
+        const bool horizontal =
+            mode_ == Mode::Stack && state_of<PanelState>(*owner).orientation == Orientation::Horizontal;
         int shown = 0;
         for (const auto& e : entries_) {
             NodePtr n = e.node.lock();
@@ -330,7 +311,8 @@ QSize XamlLayout::measure(double width_limit) const {
             }
             ++shown;
         }
-        if (mode_ == Mode::Stack && shown > 1) (horizontal ? w : h) += owner->spacing * (shown - 1);
+        if (mode_ == Mode::Stack && shown > 1)
+            (horizontal ? w : h) += state_of<PanelState>(*owner).spacing * (shown - 1);
     }
     return QSize(static_cast<int>(std::ceil(w)) + in.left() + in.right(),
                  static_cast<int>(std::ceil(h)) + in.top() + in.bottom());
@@ -383,9 +365,9 @@ void XamlLayout::arrange(const QRect& rect) const {
         solve_grid(*owner, inner.width(), inner.height(), cols, rows);
         std::vector<double> xs{0}, ys{0};
         for (double c : cols)
-            xs.push_back(xs.back() + c + owner->column_spacing);
+            xs.push_back(xs.back() + c + state_of<PanelState>(*owner).column_spacing);
         for (double r : rows)
-            ys.push_back(ys.back() + r + owner->row_spacing);
+            ys.push_back(ys.back() + r + state_of<PanelState>(*owner).row_spacing);
         const int nc = static_cast<int>(cols.size()), nr = static_cast<int>(rows.size());
         for (const auto& e : entries_) {
             NodePtr n = e.node.lock();
@@ -394,13 +376,16 @@ void XamlLayout::arrange(const QRect& rect) const {
             const int r = std::min(n->row, nr - 1), c = std::min(n->column, nc - 1);
             const int rs = std::min(n->row_span, nr - r), cs = std::min(n->column_span, nc - c);
             const double x = xs[static_cast<std::size_t>(c)], y = ys[static_cast<std::size_t>(r)];
-            const double cw = xs[static_cast<std::size_t>(c + cs)] - x - owner->column_spacing;
-            const double rh = ys[static_cast<std::size_t>(r + rs)] - y - owner->row_spacing;
+            const double cw =
+                xs[static_cast<std::size_t>(c + cs)] - x - state_of<PanelState>(*owner).column_spacing;
+            const double rh =
+                ys[static_cast<std::size_t>(r + rs)] - y - state_of<PanelState>(*owner).row_spacing;
             w->setGeometry(place(*n, w, QRectF(inner.x() + x, inner.y() + y, cw, rh)));
         }
         return;
     }
-    const bool horizontal = mode_ == Mode::Stack && owner->orientation == Orientation::Horizontal;
+    const bool horizontal =
+        mode_ == Mode::Stack && state_of<PanelState>(*owner).orientation == Orientation::Horizontal;
     double at = horizontal ? inner.x() : inner.y();
     // A row too wide for its room takes the excess from its trimmed text blocks, last first.
     std::vector<double> widths;
@@ -415,10 +400,10 @@ void XamlLayout::arrange(const QRect& rect) const {
             if (w > 0 || (n && n->visible)) ++shown;
             total += w;
         }
-        double excess = total + owner->spacing * std::max(0, shown - 1) - inner.width();
+        double excess = total + state_of<PanelState>(*owner).spacing * std::max(0, shown - 1) - inner.width();
         for (std::size_t i = entries_.size(); i-- > 0 && excess > 0;) {
             NodePtr n = entries_[i].node.lock();
-            if (!n || n->kind != Kind::TextBlock || !n->trim) continue;
+            if (!n || n->kind != Kind::TextBlock || !state_of<TextBlockState>(*n).trim) continue;
             const double cut = std::min(excess, widths[i]);
             widths[i] -= cut;
             excess -= cut;
@@ -437,10 +422,10 @@ void XamlLayout::arrange(const QRect& rect) const {
         const QSizeF d = horizontal ? QSizeF(widths[i], 0) : desired_size(*n, w, inner.width());
         if (horizontal) {
             w->setGeometry(place(*n, w, QRectF(at, inner.y(), d.width(), inner.height())));
-            at += d.width() + owner->spacing;
+            at += d.width() + state_of<PanelState>(*owner).spacing;
         } else {
             w->setGeometry(place(*n, w, QRectF(inner.x(), at, inner.width(), d.height())));
-            at += d.height() + owner->spacing;
+            at += d.height() + state_of<PanelState>(*owner).spacing;
         }
     }
 }

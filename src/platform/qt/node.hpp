@@ -1,29 +1,40 @@
 #pragma once
 // The element tree behind the handles: one Node per element, owned by shared references from its
-// parent and from handles. Widgets are realized from nodes and write user input back into them.
+// parent and from handles. A node holds what every framework element has (layout, looks, its
+// place in the tree, handlers, widgets); what only its kind has lives in its kind's state object,
+// defined by that kind's family file. Widgets are realized from nodes and write user input back.
 #include "platform/xaml.hpp"
 
 #include <QColor>
 #include <QPointer>
-#include <QRectF>
 #include <QString>
 #include <QWidget>
 
-#include <any>
 #include <cmath>
 #include <limits>
 #include <map>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
 class QMenu;
-class QPainter;
 
 namespace larkspan::platform::detail {
 
+// Every element type of the layer, bases included. The type tree itself is the chain of base
+// elements in the element list (elements.cpp).
 enum class Kind : std::uint8_t {
+    // Bases that markup cannot name.
+    Object,
+    UIElement,
+    FrameworkElement,
+    Control,
+    Panel,
+    ButtonBase,
+    ToggleButton,
+    MenuFlyoutItemBase,
+    // Elements.
     PropertyValue,
     Grid,
     StackPanel,
@@ -60,13 +71,8 @@ enum class Kind : std::uint8_t {
     Style,
     Setter,
     ResourceDictionary,
+    Count
 };
-
-const char* kind_name(Kind kind);
-bool platform_alive();                // false before start-up and after shutdown: widgets are left alone
-bool is_framework_element(Kind kind); // every UIElement
-bool is_control(Kind kind);
-bool is_button_base(Kind kind);
 
 struct Thickness {
     double left = 0, top = 0, right = 0, bottom = 0;
@@ -80,15 +86,6 @@ struct Brush {
     QColor color;
     bool is_set() const { return type != Type::None; }
 };
-
-struct GridLength {
-    enum class Unit : std::uint8_t { Auto, Pixel, Star } unit = Unit::Star;
-    double value = 1;
-};
-
-enum class TextAlign : std::uint8_t { Left, Center, Right, Justify };
-enum class ScrollBar : std::uint8_t { Disabled, Auto, Hidden, Visible };
-enum class DefaultButton : std::uint8_t { None, Primary, Secondary, Close };
 
 enum class Event : std::uint8_t {
     Click,
@@ -112,40 +109,32 @@ struct Handler {
 };
 
 struct Node;
+struct ElementType; // elements.hpp
 
 // The names of one loaded fragment.
 struct NameScope {
     std::map<std::string, std::weak_ptr<Node>, std::less<>> names;
 };
 
-struct Setter {
-    std::string property;
-    std::string value;
-    std::int64_t offset = 0; // where it stands in its markup
+// What one kind of element keeps beyond the common fields; each family file defines its own.
+struct ElementState {
+    virtual ~ElementState() = default;
 };
-
-struct StyleData {
-    Kind target = Kind::Grid;
-    std::vector<Setter> setters;
-    bool accent = false;  // the built-in accent button style
-    double font_size = 0; // the built-in subtitle style
-    int font_weight = 0;
-};
-
-struct WindowState; // windows.cpp
-struct DialogState; // windows.cpp
 
 struct Node : std::enable_shared_from_this<Node> {
-    explicit Node(Kind k) : kind(k) {}
+    explicit Node(Kind k); // creates the kind's state
     ~Node();
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
     Kind kind;
+    const ElementType* type;
     std::string name;
     std::weak_ptr<Node> parent;
     std::shared_ptr<NameScope> scope;
+    std::string key; // x:Key
 
+    // Element-valued slots of the tree.
     std::vector<NodePtr> children; // panel children, items, tab items, setters, resources
     std::vector<NodePtr> accelerators;
     std::vector<NodePtr> row_defs, col_defs;
@@ -153,11 +142,8 @@ struct Node : std::enable_shared_from_this<Node> {
     NodePtr header;  // TabViewItem header
     NodePtr icon;    // MenuFlyoutItem icon
     NodePtr context_flyout;
-    std::shared_ptr<StyleData> style; // a Style node's data
-    std::string key;                  // x:Key
-    std::int64_t source_offset = 0;   // a setter's place in its markup, for failures
 
-    // Layout.
+    // Layout (every framework element).
     Thickness margin, padding, border_thickness;
     double width = std::numeric_limits<double>::quiet_NaN();
     double height = std::numeric_limits<double>::quiet_NaN();
@@ -171,44 +157,20 @@ struct Node : std::enable_shared_from_this<Node> {
     bool visible = true;
     bool enabled = true;
     int row = 0, column = 0, row_span = 1, column_span = 1;
-    GridLength length; // a row or column definition
-    double track_min = 0, track_max = std::numeric_limits<double>::infinity();
-    double row_spacing = 0, column_spacing = 0;
-    Orientation orientation = Orientation::Vertical;
-    double spacing = 0;
     double corner_radius = 0;
     std::string tooltip, automation_name;
 
-    // Looks.
+    // Looks (boxes and text of every framework element).
     Brush background, border_brush, foreground;
     std::string font_family;
     double font_size = 0;
     int font_weight = 0; // 0 = normal; CSS-like weights otherwise
-    TextAlign text_align = TextAlign::Left;
-    bool wrap = false, trim = false;
     bool accent = false;
 
-    // Content and state.
-    std::string text, placeholder, header_text, glyph, title, primary_text, close_text;
-    bool read_only = false, accepts_return = false, spell_check = true;
-    ScrollBar hscroll = ScrollBar::Auto, vscroll = ScrollBar::Auto;
-    bool has_scroll_setting = false;
-    bool checked = false, selected = false, active = false, editable = false;
-    bool peek = false, update_text_on_select = false;
-    std::int32_t selected_index = -1;
-    std::vector<std::string> items_source;
-    bool suggestion_open = false;
-    bool add_tab_visible = true, equal_tabs = false;
-    bool single_selection = true;
-    DefaultButton default_button = DefaultButton::None;
-    VirtualKey vkey = VirtualKey::None;
-    std::uint32_t modifiers = 0;
-    std::string committed_text; // editable combo box: the text at the last commit
-    // Text boxes: `text` changes bump its revision; the widget holds the text of `shown_revision`,
-    // so that a sync need not read a large text back from the widget to compare it.
-    std::uint64_t text_revision = 1, shown_revision = 0;
+    // The element's text: a string's value, a text block's or text box's Text, an item's text.
+    std::string text;
 
-    // Handlers.
+    std::unique_ptr<ElementState> state; // the kind's own state, or null
     std::vector<Handler> handlers;
 
     // Realization.
@@ -218,13 +180,16 @@ struct Node : std::enable_shared_from_this<Node> {
     QPointer<QAction> action;     // menu items
     QPointer<QMenu> menu;         // menu bar items and flyouts
 
-    std::shared_ptr<WindowState> window; // a Window node
-    std::shared_ptr<DialogState> dialog; // a ContentDialog node
-    std::weak_ptr<Node> xaml_root;       // a dialog's root (a XamlRoot node)
-    std::weak_ptr<Node> window_of_root;  // a XamlRoot node's window
-
     QWidget* layout_widget() const { return outer ? outer.data() : widget.data(); }
 };
+
+// The kind's state of a node; the caller knows the node's kind.
+template <class S> S& state_of(Node& node) {
+    return static_cast<S&>(*node.state);
+}
+template <class S> const S& state_of(const Node& node) {
+    return static_cast<const S&>(*node.state);
+}
 
 // Events.
 std::int64_t add_handler(Node& node, Event event, std::function<void(const Object&, void*)> call);
@@ -236,6 +201,10 @@ EventToken add_typed_handler(const NodePtr& node, Event event,
         h(Sender(sender.node()), *static_cast<Args*>(args));
     })};
 }
+template <class Args, class Sender, class H> EventToken on(const NodePtr& node, Event e, H&& handler) {
+    return add_typed_handler<Sender, Args>(
+        node, e, std::function<void(const Sender&, Args&)>(std::forward<H>(handler)));
+}
 // Runs the node's handlers of that event in order of registration, with the node as sender.
 void raise(Node& node, Event event, void* args);
 bool has_handlers(const Node& node, Event event);
@@ -243,32 +212,12 @@ bool has_handlers(const Node& node, Event event);
 // Tree.
 void set_parent(Node& child, Node* parent);
 NodePtr find_name(const Node& node, std::string_view name);
-Node* window_node_of(Node& node); // the Window node a node is shown in, or null
+// Replaces an object-valued slot (content, header, icon) and updates the owner's widgets.
+void set_slot(Node& owner, NodePtr& slot, const NodePtr& value);
 
-// Realization (realize.cpp): creates the node's widget tree under `parent`.
-QWidget* realize(Node& node, QWidget* parent);
-// Pushes the node's properties into its realized widget (no-op when not realized).
-void sync(Node& node);
-// Removes a child's widget from its parent's widget (hidden, deleted later).
-void unrealize(Node& node);
-// After a change of children: updates the realized container.
-void children_changed(Node& node);
-// A window's or dialog's content changed (windows.cpp).
-void content_changed(Node& node);
-// Selection of a TabView changed: shows the page (windows.cpp).
-void tab_selection_changed(Node& tabview);
-
-// Text of a content object: a PropertyValue's string, else empty.
+// Text of a content object: a PropertyValue's string or a TextBlock's text, else empty.
 std::string content_text(const Node* content);
 std::string item_text(const Node& item); // combo box items
-
-// Theme (theme.cpp).
-QColor brush_color(const Brush& brush, const QWidget* widget);
-int theme_brush_index(std::string_view name); // -1 when unknown
-bool dark_theme();
-QString resolve_font_family(const std::string& family_list);
-void paint_glyph(QPainter& painter, const QRectF& rect, std::string_view glyph, const QColor& color);
-bool known_glyph(std::string_view glyph);
 
 inline QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

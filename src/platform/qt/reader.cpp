@@ -1,21 +1,24 @@
-// The markup reader: XML through our tokenizer into a tree of nodes, driven by one explicit
-// table of elements and one of properties. Anything it does not know is a failure with a position.
-#include "platform/qt/node.hpp"
-
+// The markup reader: the grammar of the markup (elements, attributes, property elements, markup
+// extensions, resources and styles) over XML through our tokenizer. What each element is, which
+// properties it has and how their values parse comes from the element list. Anything it does not
+// know is a failure with a position.
+#include "platform/qt/elements.hpp"
+#include "platform/qt/framework.hpp"
+#include "platform/qt/values.hpp"
 #include "platform/qt/xml.hpp"
-#include "platform/text_basics.hpp"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <span>
 #include <variant>
 
 namespace larkspan::platform {
 
+using detail::ContentKind;
+using detail::Error;
 using detail::Kind;
 using detail::Node;
 using detail::NodePtr;
+using detail::state_of;
+using detail::StyleState;
 
 namespace {
 
@@ -23,8 +26,6 @@ constexpr std::string_view PRESENTATION_NS = "http://schemas.microsoft.com/winfx
 constexpr std::string_view LANGUAGE_NS = "http://schemas.microsoft.com/winfx/2006/xaml";
 // Deeper markup is refused rather than risking the stack of the realizing code.
 constexpr int MAX_DEPTH = 200;
-
-using Error = std::optional<std::string>;
 
 // An attribute value after markup extensions: a plain text or a theme resource name.
 struct Value {
@@ -55,642 +56,46 @@ struct Reader {
     }
 };
 
-// ----- value parsers ---------------------------------------------------------------------------
-
-bool is_xml_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_xml_space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && is_xml_space(s.back()))
-        s.remove_suffix(1);
-    return s;
+    return detail::trim_xml_space(s);
 }
 
+// The properties that hold elements: slots of the tree rather than values.
+constexpr std::string_view ELEMENT_PROPERTIES[] = {"RowDefinitions",
+                                                   "ColumnDefinitions",
+                                                   "Resources",
+                                                   "Icon",
+                                                   "KeyboardAccelerators",
+                                                   "Content",
+                                                   "Header",
+                                                   "Items",
+                                                   "TabItems",
+                                                   "ContextFlyout",
+                                                   "Child",
+                                                   "Children"};
 
-std::optional<double> parse_double(std::string_view s) {
-    s = trim(s);
-    if (s.empty() || s.front() == '+') return std::nullopt;
-    double value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-std::optional<int> parse_int(std::string_view s) {
-    s = trim(s);
-    if (s.empty() || s.front() == '+') return std::nullopt;
-    int value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return value;
-}
-
-std::vector<std::string_view> split_list(std::string_view s) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= s.size(); ++i) {
-        if (i == s.size() || s[i] == ',' || is_xml_space(s[i])) {
-            if (i > start || (i < s.size() && s[i] == ',')) parts.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
+// Whether the element's type (or a base) has that element-valued property.
+bool has_element_property(Kind kind, std::string_view property) {
+    const detail::ElementType& type = detail::type_of(kind);
+    if (!type.content_property.empty() && type.content_property == property &&
+        (type.content == ContentKind::Children || type.content == ContentKind::Single))
+        return true;
+    for (Kind at = kind;; at = detail::type_of(at).base) {
+        for (std::string_view slot : detail::type_of(at).element_slots)
+            if (slot == property) return true;
+        if (at == Kind::Object) return false;
     }
-    // Separators of spaces around commas leave empty parts; drop those that came from spaces.
-    std::vector<std::string_view> cleaned;
-    for (auto part : parts)
-        if (!part.empty()) cleaned.push_back(part);
-    return cleaned;
-}
-
-std::optional<detail::Thickness> parse_thickness(std::string_view s) {
-    auto parts = split_list(trim(s));
-    std::vector<double> v;
-    for (auto part : parts) {
-        auto d = parse_double(part);
-        if (!d) return std::nullopt;
-        v.push_back(*d);
-    }
-    if (v.size() == 1) return detail::Thickness{v[0], v[0], v[0], v[0]};
-    if (v.size() == 2) return detail::Thickness{v[0], v[1], v[0], v[1]};
-    if (v.size() == 4) return detail::Thickness{v[0], v[1], v[2], v[3]};
-    return std::nullopt;
-}
-
-std::optional<bool> parse_bool(std::string_view s) {
-    s = trim(s);
-    if (equals_ignoring_ascii_case(s, "True")) return true;
-    if (equals_ignoring_ascii_case(s, "False")) return false;
-    return std::nullopt;
-}
-
-std::optional<detail::GridLength> parse_grid_length(std::string_view s) {
-    s = trim(s);
-    if (equals_ignoring_ascii_case(s, "Auto")) return detail::GridLength{detail::GridLength::Unit::Auto, 0};
-    if (!s.empty() && s.back() == '*') {
-        if (s.size() == 1) return detail::GridLength{detail::GridLength::Unit::Star, 1};
-        auto d = parse_double(s.substr(0, s.size() - 1));
-        if (!d || *d < 0) return std::nullopt;
-        return detail::GridLength{detail::GridLength::Unit::Star, *d};
-    }
-    auto d = parse_double(s);
-    if (!d || *d < 0) return std::nullopt;
-    return detail::GridLength{detail::GridLength::Unit::Pixel, *d};
-}
-
-template <class E> struct EnumName {
-    std::string_view name;
-    E value;
-};
-
-template <class E, std::size_t N>
-std::optional<E> parse_enum(std::string_view s, const EnumName<E> (&names)[N]) {
-    s = trim(s);
-    for (const auto& entry : names)
-        if (equals_ignoring_ascii_case(entry.name, s)) return entry.value;
-    return std::nullopt;
-}
-
-constexpr EnumName<HorizontalAlignment> H_ALIGN[] = {{"Left", HorizontalAlignment::Left},
-                                                     {"Center", HorizontalAlignment::Center},
-                                                     {"Right", HorizontalAlignment::Right},
-                                                     {"Stretch", HorizontalAlignment::Stretch}};
-constexpr EnumName<VerticalAlignment> V_ALIGN[] = {{"Top", VerticalAlignment::Top},
-                                                   {"Center", VerticalAlignment::Center},
-                                                   {"Bottom", VerticalAlignment::Bottom},
-                                                   {"Stretch", VerticalAlignment::Stretch}};
-constexpr EnumName<Visibility> VISIBILITY[] = {{"Visible", Visibility::Visible},
-                                               {"Collapsed", Visibility::Collapsed}};
-constexpr EnumName<Orientation> ORIENTATION[] = {{"Vertical", Orientation::Vertical},
-                                                 {"Horizontal", Orientation::Horizontal}};
-constexpr EnumName<detail::TextAlign> TEXT_ALIGN[] = {{"Left", detail::TextAlign::Left},
-                                                      {"Start", detail::TextAlign::Left},
-                                                      {"Center", detail::TextAlign::Center},
-                                                      {"Right", detail::TextAlign::Right},
-                                                      {"End", detail::TextAlign::Right},
-                                                      {"Justify", detail::TextAlign::Justify},
-                                                      {"DetectFromContent", detail::TextAlign::Left}};
-constexpr EnumName<bool> TEXT_WRAPPING[] = {{"NoWrap", false}, {"Wrap", true}, {"WrapWholeWords", true}};
-constexpr EnumName<bool> TEXT_TRIMMING[] = {
-    {"None", false}, {"CharacterEllipsis", true}, {"WordEllipsis", true}, {"Clip", false}};
-constexpr EnumName<detail::ScrollBar> SCROLL_BAR[] = {{"Disabled", detail::ScrollBar::Disabled},
-                                                      {"Auto", detail::ScrollBar::Auto},
-                                                      {"Hidden", detail::ScrollBar::Hidden},
-                                                      {"Visible", detail::ScrollBar::Visible}};
-constexpr EnumName<int> FONT_WEIGHT[] = {{"Thin", 100},      {"ExtraLight", 200}, {"Light", 300},
-                                         {"SemiLight", 350}, {"Normal", 400},     {"Medium", 500},
-                                         {"SemiBold", 600},  {"Bold", 700},       {"ExtraBold", 800},
-                                         {"Black", 900},     {"ExtraBlack", 950}};
-constexpr EnumName<bool> SELECTION_MODE[] = {{"None", false}, {"Single", true}};
-constexpr EnumName<bool> TAB_WIDTH_MODE[] = {{"Equal", true}, {"SizeToContent", false}, {"Compact", false}};
-constexpr EnumName<bool> REVEAL_MODE[] = {{"Peek", true}, {"Hidden", false}};
-constexpr EnumName<detail::DefaultButton> DEFAULT_BUTTON[] = {{"None", detail::DefaultButton::None},
-                                                              {"Primary", detail::DefaultButton::Primary},
-                                                              {"Secondary", detail::DefaultButton::Secondary},
-                                                              {"Close", detail::DefaultButton::Close}};
-constexpr EnumName<std::uint32_t> MODIFIER[] = {
-    {"None", 0}, {"Control", 1}, {"Menu", 2}, {"Shift", 4}, {"Windows", 8}};
-
-std::optional<VirtualKey> parse_key(std::string_view s) {
-    s = trim(s);
-    if (s.size() == 1 && s[0] >= 'A' && s[0] <= 'Z') return static_cast<VirtualKey>(s[0]);
-    if (s.size() == 7 && s.substr(0, 6) == "Number" && s[6] >= '0' && s[6] <= '9')
-        return static_cast<VirtualKey>('0' + (s[6] - '0'));
-    if (s.size() >= 2 && s[0] == 'F') {
-        auto n = parse_int(s.substr(1));
-        if (n && *n >= 1 && *n <= 24) return static_cast<VirtualKey>(111 + *n);
-    }
-    static constexpr EnumName<VirtualKey> KEYS[] = {
-        {"None", VirtualKey::None},     {"Back", VirtualKey::Back},         {"Tab", VirtualKey::Tab},
-        {"Enter", VirtualKey::Enter},   {"Escape", VirtualKey::Escape},     {"Space", VirtualKey::Space},
-        {"PageUp", VirtualKey::PageUp}, {"PageDown", VirtualKey::PageDown}, {"End", VirtualKey::End},
-        {"Home", VirtualKey::Home},     {"Left", VirtualKey::Left},         {"Up", VirtualKey::Up},
-        {"Right", VirtualKey::Right},   {"Down", VirtualKey::Down},         {"Insert", VirtualKey::Insert},
-        {"Delete", VirtualKey::Delete}};
-    for (const auto& entry : KEYS)
-        if (entry.name == s) return entry.value;
-    return std::nullopt;
-}
-
-std::optional<QColor> parse_color(std::string_view s) {
-    s = trim(s);
-    if (!s.empty() && s[0] == '#') {
-        auto hex = s.substr(1);
-        if (hex.size() != 3 && hex.size() != 4 && hex.size() != 6 && hex.size() != 8) return std::nullopt;
-        if (!std::all_of(hex.begin(), hex.end(),
-                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
-            return std::nullopt;
-        unsigned value = 0;
-        std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
-        auto expand = [](unsigned nibble) { return static_cast<int>(nibble * 17); };
-        switch (hex.size()) {
-        case 3:
-            return QColor(expand(value >> 8 & 15), expand(value >> 4 & 15), expand(value & 15));
-        case 4:
-            return QColor(expand(value >> 8 & 15), expand(value >> 4 & 15), expand(value & 15),
-                          expand(value >> 12 & 15));
-        case 6:
-            return QColor(static_cast<int>(value >> 16 & 255), static_cast<int>(value >> 8 & 255),
-                          static_cast<int>(value & 255));
-        default:
-            return QColor(static_cast<int>(value >> 16 & 255), static_cast<int>(value >> 8 & 255),
-                          static_cast<int>(value & 255), static_cast<int>(value >> 24 & 255));
-        }
-    }
-    static constexpr EnumName<unsigned> NAMED[] = {
-        {"Transparent", 0x00FFFFFF}, {"White", 0xFFFFFFFF},  {"Black", 0xFF000000}, {"Red", 0xFFFF0000},
-        {"Green", 0xFF008000},       {"Blue", 0xFF0000FF},   {"Gray", 0xFF808080},  {"LightGray", 0xFFD3D3D3},
-        {"DarkGray", 0xFFA9A9A9},    {"Yellow", 0xFFFFFF00}, {"Orange", 0xFFFFA500}};
-    if (auto argb = parse_enum(s, NAMED)) {
-        return QColor(static_cast<int>(*argb >> 16 & 255), static_cast<int>(*argb >> 8 & 255),
-                      static_cast<int>(*argb & 255), static_cast<int>(*argb >> 24 & 255));
-    }
-    return std::nullopt;
-}
-
-// ----- the property table ----------------------------------------------------------------------
-
-using Setter = Error (*)(Node&, const Value&);
-
-Error bad(std::string_view what, const Value& v) {
-    return "The text '" + v.text + "' is not a valid " + std::string(what) + ".";
-}
-
-#define NO_THEME                                                                                             \
-    if (v.theme) return Error(std::string("A theme resource cannot be used for this property."));
-
-template <class T, class P> Error number_into(T& field, const Value& v, P parse, std::string_view what) {
-    NO_THEME
-    auto parsed = parse(v.text);
-    if (!parsed) return bad(what, v);
-    field = static_cast<T>(*parsed);
-    return std::nullopt;
-}
-
-Error size_into(double& field, const Value& v, bool allow_auto) {
-    NO_THEME
-    if (allow_auto && equals_ignoring_ascii_case(trim(v.text), "Auto")) {
-        field = std::numeric_limits<double>::quiet_NaN();
-        return std::nullopt;
-    }
-    auto d = parse_double(v.text);
-    if (!d || *d < 0) return bad("length", v);
-    field = *d;
-    return std::nullopt;
-}
-
-Error brush_into(detail::Brush& field, const Value& v) {
-    if (v.theme) {
-        const int index = detail::theme_brush_index(v.text);
-        if (index < 0) return "Cannot find a theme resource with the name '" + v.text + "'.";
-        field = detail::Brush{detail::Brush::Type::Theme, index, {}};
-        return std::nullopt;
-    }
-    auto color = parse_color(v.text);
-    if (!color) return bad("brush", v);
-    field = detail::Brush{detail::Brush::Type::Color, -1, *color};
-    return std::nullopt;
-}
-
-template <class E, std::size_t N, class T>
-Error enum_into(T& field, const Value& v, const EnumName<E> (&names)[N], std::string_view what) {
-    NO_THEME
-    auto parsed = parse_enum(v.text, names);
-    if (!parsed) return bad(what, v);
-    field = static_cast<T>(*parsed);
-    return std::nullopt;
-}
-
-Error text_into(std::string& field, const Value& v) {
-    NO_THEME
-    field = v.text;
-    return std::nullopt;
-}
-
-Error bool_into(bool& field, const Value& v) {
-    return number_into(field, v, parse_bool, "Boolean");
-}
-
-Error content_into(Node& n, const Value& v) {
-    NO_THEME
-    auto value = std::make_shared<Node>(Kind::PropertyValue);
-    value->text = v.text;
-    n.content = value;
-    detail::set_parent(*value, &n);
-    return std::nullopt;
-}
-
-bool fe(Kind k) {
-    return detail::is_framework_element(k);
-}
-bool control(Kind k) {
-    return detail::is_control(k);
-}
-bool k_panel(Kind k) {
-    return k == Kind::Grid || k == Kind::StackPanel;
-}
-bool k_grid(Kind k) {
-    return k == Kind::Grid;
-}
-bool k_stack(Kind k) {
-    return k == Kind::StackPanel;
-}
-bool k_border_like(Kind k) {
-    return k == Kind::Border || k_panel(k) || control(k);
-}
-bool k_text(Kind k) {
-    return k == Kind::TextBlock || k == Kind::FontIcon || control(k);
-}
-bool k_textblock(Kind k) {
-    return k == Kind::TextBlock;
-}
-bool k_textbox(Kind k) {
-    return k == Kind::TextBox;
-}
-bool k_wrapping(Kind k) {
-    return k == Kind::TextBlock || k == Kind::TextBox;
-}
-bool k_texted(Kind k) {
-    return k == Kind::TextBlock || k == Kind::TextBox || k == Kind::AutoSuggestBox ||
-           k == Kind::SelectorBarItem || k == Kind::MenuFlyoutItem;
-}
-bool k_content(Kind k) {
-    return detail::is_button_base(k) || k == Kind::ComboBoxItem || k == Kind::ScrollViewer ||
-           k == Kind::TabViewItem || k == Kind::ContentDialog;
-}
-bool k_toggle(Kind k) {
-    return k == Kind::CheckBox || k == Kind::RadioButton;
-}
-bool k_selected(Kind k) {
-    return k == Kind::SelectorBarItem || k == Kind::ComboBoxItem || k == Kind::TabViewItem;
-}
-bool k_index(Kind k) {
-    return k == Kind::ComboBox || k == Kind::ListView || k == Kind::TabView;
-}
-bool k_def_row(Kind k) {
-    return k == Kind::RowDefinition;
-}
-bool k_def_column(Kind k) {
-    return k == Kind::ColumnDefinition;
-}
-bool k_dialog(Kind k) {
-    return k == Kind::ContentDialog;
-}
-bool k_accel(Kind k) {
-    return k == Kind::KeyboardAccelerator;
-}
-bool k_scroll_owner(Kind k) {
-    return k == Kind::ScrollViewer;
-}
-bool k_headered(Kind k) {
-    return k == Kind::TextBox || k == Kind::PasswordBox || k == Kind::AutoSuggestBox || k == Kind::ComboBox;
-}
-bool k_placeholder(Kind k) {
-    return k == Kind::TextBox || k == Kind::PasswordBox || k == Kind::AutoSuggestBox || k == Kind::ComboBox;
-}
-bool k_title(Kind k) {
-    return k == Kind::MenuBarItem || k == Kind::ContentDialog;
-}
-
-struct PropertyEntry {
-    std::string_view name;
-    bool (*applies)(Kind);
-    Setter set;
-};
-
-// Every property the reader knows, and what it sets. Attached properties carry their owner.
-const PropertyEntry PROPERTIES[] = {
-    {"Margin", fe,
-     [](Node& n, const Value& v) { return number_into(n.margin, v, parse_thickness, "Thickness"); }},
-    {"Padding", k_border_like,
-     [](Node& n, const Value& v) {
-         n.padding_set = true;
-         return number_into(n.padding, v, parse_thickness, "Thickness");
-     }},
-    {"Width", fe, [](Node& n, const Value& v) { return size_into(n.width, v, true); }},
-    {"Height", fe, [](Node& n, const Value& v) { return size_into(n.height, v, true); }},
-    {"MinWidth", fe, [](Node& n, const Value& v) { return size_into(n.min_width, v, false); }},
-    {"MaxWidth", fe, [](Node& n, const Value& v) { return size_into(n.max_width, v, false); }},
-    {"MinHeight", fe, [](Node& n, const Value& v) { return size_into(n.min_height, v, false); }},
-    {"MaxHeight", fe, [](Node& n, const Value& v) { return size_into(n.max_height, v, false); }},
-    {"HorizontalAlignment", fe,
-     [](Node& n, const Value& v) {
-         n.halign_set = true;
-         return enum_into(n.halign, v, H_ALIGN, "HorizontalAlignment");
-     }},
-    {"VerticalAlignment", fe,
-     [](Node& n, const Value& v) {
-         n.valign_set = true;
-         return enum_into(n.valign, v, V_ALIGN, "VerticalAlignment");
-     }},
-    {"HorizontalContentAlignment", control,
-     [](Node& n, const Value& v) { return enum_into(n.content_halign, v, H_ALIGN, "HorizontalAlignment"); }},
-    {"VerticalContentAlignment", control,
-     [](Node& n, const Value& v) { return enum_into(n.content_valign, v, V_ALIGN, "VerticalAlignment"); }},
-    {"Visibility", fe,
-     [](Node& n, const Value& v) {
-         Visibility vis = Visibility::Visible;
-         auto e = enum_into(vis, v, VISIBILITY, "Visibility");
-         n.visible = vis == Visibility::Visible;
-         return e;
-     }},
-    {"IsEnabled", fe, [](Node& n, const Value& v) { return bool_into(n.enabled, v); }},
-    {"Name", fe, nullptr}, // handled with x:Name
-    {"Background", k_border_like, [](Node& n, const Value& v) { return brush_into(n.background, v); }},
-    {"BorderBrush", k_border_like, [](Node& n, const Value& v) { return brush_into(n.border_brush, v); }},
-    {"BorderThickness", k_border_like,
-     [](Node& n, const Value& v) {
-         return number_into(n.border_thickness, v, parse_thickness, "Thickness");
-     }},
-    {"CornerRadius", k_border_like,
-     [](Node& n, const Value& v) {
-         NO_THEME
-         auto t = parse_thickness(v.text);
-         if (!t) return bad("CornerRadius", v);
-         n.corner_radius = t->left;
-         return Error();
-     }},
-    {"Foreground", k_text, [](Node& n, const Value& v) { return brush_into(n.foreground, v); }},
-    {"FontFamily", k_text, [](Node& n, const Value& v) { return text_into(n.font_family, v); }},
-    {"FontSize", k_text,
-     [](Node& n, const Value& v) {
-         auto e = number_into(n.font_size, v, parse_double, "font size");
-         if (!e && n.font_size <= 0) return bad("font size", v);
-         return e;
-     }},
-    {"FontWeight", k_text,
-     [](Node& n, const Value& v) {
-         NO_THEME
-         if (auto w = parse_enum(v.text, FONT_WEIGHT)) {
-             n.font_weight = *w;
-             return Error();
-         }
-         auto w = parse_int(v.text);
-         if (!w || *w < 1 || *w > 999) return bad("FontWeight", v);
-         n.font_weight = *w;
-         return Error();
-     }},
-    // Panels.
-    {"RowSpacing", k_grid, [](Node& n, const Value& v) { return size_into(n.row_spacing, v, false); }},
-    {"ColumnSpacing", k_grid, [](Node& n, const Value& v) { return size_into(n.column_spacing, v, false); }},
-    {"Orientation", k_stack,
-     [](Node& n, const Value& v) { return enum_into(n.orientation, v, ORIENTATION, "Orientation"); }},
-    {"Spacing", k_stack, [](Node& n, const Value& v) { return size_into(n.spacing, v, false); }},
-    {"Height", k_def_row,
-     [](Node& n, const Value& v) { return number_into(n.length, v, parse_grid_length, "GridLength"); }},
-    {"MinHeight", k_def_row, [](Node& n, const Value& v) { return size_into(n.track_min, v, false); }},
-    {"MaxHeight", k_def_row, [](Node& n, const Value& v) { return size_into(n.track_max, v, false); }},
-    {"Width", k_def_column,
-     [](Node& n, const Value& v) { return number_into(n.length, v, parse_grid_length, "GridLength"); }},
-    {"MinWidth", k_def_column, [](Node& n, const Value& v) { return size_into(n.track_min, v, false); }},
-    {"MaxWidth", k_def_column, [](Node& n, const Value& v) { return size_into(n.track_max, v, false); }},
-    // Text.
-    {"Text", k_texted, [](Node& n, const Value& v) { return text_into(n.text, v); }},
-    {"TextAlignment", k_textblock,
-     [](Node& n, const Value& v) { return enum_into(n.text_align, v, TEXT_ALIGN, "TextAlignment"); }},
-    {"TextWrapping", k_wrapping,
-     [](Node& n, const Value& v) { return enum_into(n.wrap, v, TEXT_WRAPPING, "TextWrapping"); }},
-    {"TextTrimming", k_textblock,
-     [](Node& n, const Value& v) { return enum_into(n.trim, v, TEXT_TRIMMING, "TextTrimming"); }},
-    {"IsTextSelectionEnabled", k_textblock,
-     [](Node&, const Value& v) {
-         bool ignored = false;
-         return bool_into(ignored, v);
-     }},
-    {"Glyph", [](Kind k) { return k == Kind::FontIcon; },
-     [](Node& n, const Value& v) {
-         NO_THEME
-         if (!detail::known_glyph(v.text)) return bad("glyph of the icon set", v);
-         n.glyph = v.text;
-         return Error();
-     }},
-    {"PlaceholderText", k_placeholder, [](Node& n, const Value& v) { return text_into(n.placeholder, v); }},
-    {"Header", k_headered, [](Node& n, const Value& v) { return text_into(n.header_text, v); }},
-    {"IsReadOnly", k_textbox, [](Node& n, const Value& v) { return bool_into(n.read_only, v); }},
-    {"AcceptsReturn", k_textbox, [](Node& n, const Value& v) { return bool_into(n.accepts_return, v); }},
-    {"IsSpellCheckEnabled", k_textbox, [](Node& n, const Value& v) { return bool_into(n.spell_check, v); }},
-    {"Password", [](Kind k) { return k == Kind::PasswordBox; },
-     [](Node& n, const Value& v) { return text_into(n.text, v); }},
-    {"PasswordRevealMode", [](Kind k) { return k == Kind::PasswordBox; },
-     [](Node& n, const Value& v) { return enum_into(n.peek, v, REVEAL_MODE, "PasswordRevealMode"); }},
-    {"UpdateTextOnSelect", [](Kind k) { return k == Kind::AutoSuggestBox; },
-     [](Node& n, const Value& v) { return bool_into(n.update_text_on_select, v); }},
-    // Choice and commands.
-    {"Content", k_content, content_into},
-    {"IsChecked", k_toggle, [](Node& n, const Value& v) { return bool_into(n.checked, v); }},
-    {"IsSelected", k_selected, [](Node& n, const Value& v) { return bool_into(n.selected, v); }},
-    {"SelectedIndex", k_index,
-     [](Node& n, const Value& v) {
-         auto e = number_into(n.selected_index, v, parse_int, "index");
-         if (!e && n.selected_index < -1) return bad("index", v);
-         return e;
-     }},
-    {"IsEditable", [](Kind k) { return k == Kind::ComboBox; },
-     [](Node& n, const Value& v) { return bool_into(n.editable, v); }},
-    {"SelectionMode", [](Kind k) { return k == Kind::ListView; },
-     [](Node& n, const Value& v) {
-         return enum_into(n.single_selection, v, SELECTION_MODE, "SelectionMode");
-     }},
-    {"IsActive", [](Kind k) { return k == Kind::ProgressRing; },
-     [](Node& n, const Value& v) { return bool_into(n.active, v); }},
-    {"Title", k_title, [](Node& n, const Value& v) { return text_into(n.title, v); }},
-    {"Key", k_accel, [](Node& n, const Value& v) { return number_into(n.vkey, v, parse_key, "VirtualKey"); }},
-    {"Modifiers", k_accel,
-     [](Node& n, const Value& v) {
-         NO_THEME
-         std::uint32_t mask = 0;
-         auto parts = split_list(v.text);
-         if (parts.empty()) return bad("VirtualKeyModifiers", v);
-         for (auto part : parts) {
-             auto m = parse_enum(part, MODIFIER);
-             if (!m) return bad("VirtualKeyModifiers", v);
-             mask |= *m;
-         }
-         n.modifiers = mask;
-         return Error();
-     }},
-    {"IsAddTabButtonVisible", [](Kind k) { return k == Kind::TabView; },
-     [](Node& n, const Value& v) { return bool_into(n.add_tab_visible, v); }},
-    {"TabWidthMode", [](Kind k) { return k == Kind::TabView; },
-     [](Node& n, const Value& v) { return enum_into(n.equal_tabs, v, TAB_WIDTH_MODE, "TabWidthMode"); }},
-    {"PrimaryButtonText", k_dialog, [](Node& n, const Value& v) { return text_into(n.primary_text, v); }},
-    {"CloseButtonText", k_dialog, [](Node& n, const Value& v) { return text_into(n.close_text, v); }},
-    {"DefaultButton", k_dialog,
-     [](Node& n, const Value& v) {
-         return enum_into(n.default_button, v, DEFAULT_BUTTON, "ContentDialogButton");
-     }},
-    {"HorizontalScrollBarVisibility", k_scroll_owner,
-     [](Node& n, const Value& v) {
-         n.has_scroll_setting = true;
-         return enum_into(n.hscroll, v, SCROLL_BAR, "ScrollBarVisibility");
-     }},
-    {"VerticalScrollBarVisibility", k_scroll_owner,
-     [](Node& n, const Value& v) {
-         n.has_scroll_setting = true;
-         return enum_into(n.vscroll, v, SCROLL_BAR, "ScrollBarVisibility");
-     }},
-};
-
-const PropertyEntry ATTACHED[] = {
-    {"Grid.Row", fe,
-     [](Node& n, const Value& v) {
-         auto e = number_into(n.row, v, parse_int, "row");
-         return !e && n.row < 0 ? bad("row", v) : e;
-     }},
-    {"Grid.Column", fe,
-     [](Node& n, const Value& v) {
-         auto e = number_into(n.column, v, parse_int, "column");
-         return !e && n.column < 0 ? bad("column", v) : e;
-     }},
-    {"Grid.RowSpan", fe,
-     [](Node& n, const Value& v) {
-         auto e = number_into(n.row_span, v, parse_int, "span");
-         return !e && n.row_span < 1 ? bad("span", v) : e;
-     }},
-    {"Grid.ColumnSpan", fe,
-     [](Node& n, const Value& v) {
-         auto e = number_into(n.column_span, v, parse_int, "span");
-         return !e && n.column_span < 1 ? bad("span", v) : e;
-     }},
-    {"ToolTipService.ToolTip", fe, [](Node& n, const Value& v) { return text_into(n.tooltip, v); }},
-    {"AutomationProperties.Name", fe,
-     [](Node& n, const Value& v) { return text_into(n.automation_name, v); }},
-    {"ScrollViewer.HorizontalScrollBarVisibility",
-     [](Kind k) { return k == Kind::TextBox || k == Kind::ScrollViewer || k == Kind::ListView; },
-     [](Node& n, const Value& v) {
-         n.has_scroll_setting = true;
-         return enum_into(n.hscroll, v, SCROLL_BAR, "ScrollBarVisibility");
-     }},
-    {"ScrollViewer.VerticalScrollBarVisibility",
-     [](Kind k) { return k == Kind::TextBox || k == Kind::ScrollViewer || k == Kind::ListView; },
-     [](Node& n, const Value& v) {
-         n.has_scroll_setting = true;
-         return enum_into(n.vscroll, v, SCROLL_BAR, "ScrollBarVisibility");
-     }},
-};
-
-// ----- the element table -----------------------------------------------------------------------
-
-enum class ContentSlot : std::uint8_t { None, Children, Single, Setters, Text };
-
-struct ElementEntry {
-    std::string_view name;
-    Kind kind;
-    ContentSlot content;
-};
-
-const ElementEntry ELEMENTS[] = {
-    {"Grid", Kind::Grid, ContentSlot::Children},
-    {"StackPanel", Kind::StackPanel, ContentSlot::Children},
-    {"Border", Kind::Border, ContentSlot::Single},
-    {"ScrollViewer", Kind::ScrollViewer, ContentSlot::Single},
-    {"TextBlock", Kind::TextBlock, ContentSlot::Text},
-    {"FontIcon", Kind::FontIcon, ContentSlot::None},
-    {"TextBox", Kind::TextBox, ContentSlot::None},
-    {"PasswordBox", Kind::PasswordBox, ContentSlot::None},
-    {"AutoSuggestBox", Kind::AutoSuggestBox, ContentSlot::None},
-    {"ComboBox", Kind::ComboBox, ContentSlot::Children},
-    {"ComboBoxItem", Kind::ComboBoxItem, ContentSlot::Single},
-    {"Button", Kind::Button, ContentSlot::Single},
-    {"HyperlinkButton", Kind::HyperlinkButton, ContentSlot::Single},
-    {"CheckBox", Kind::CheckBox, ContentSlot::Single},
-    {"RadioButton", Kind::RadioButton, ContentSlot::Single},
-    {"SelectorBar", Kind::SelectorBar, ContentSlot::Children},
-    {"SelectorBarItem", Kind::SelectorBarItem, ContentSlot::None},
-    {"ListView", Kind::ListView, ContentSlot::Children},
-    {"ProgressRing", Kind::ProgressRing, ContentSlot::None},
-    {"MenuBar", Kind::MenuBar, ContentSlot::Children},
-    {"MenuBarItem", Kind::MenuBarItem, ContentSlot::Children},
-    {"MenuFlyout", Kind::MenuFlyout, ContentSlot::Children},
-    {"MenuFlyoutItem", Kind::MenuFlyoutItem, ContentSlot::None},
-    {"MenuFlyoutSeparator", Kind::MenuFlyoutSeparator, ContentSlot::None},
-    {"KeyboardAccelerator", Kind::KeyboardAccelerator, ContentSlot::None},
-    {"TabView", Kind::TabView, ContentSlot::Children},
-    {"TabViewItem", Kind::TabViewItem, ContentSlot::Single},
-    {"ContentDialog", Kind::ContentDialog, ContentSlot::Single},
-    {"RowDefinition", Kind::RowDefinition, ContentSlot::None},
-    {"ColumnDefinition", Kind::ColumnDefinition, ContentSlot::None},
-    {"Style", Kind::Style, ContentSlot::Setters},
-    {"Setter", Kind::Setter, ContentSlot::None},
-};
-
-const ElementEntry* find_element(std::string_view name) {
-    for (const auto& entry : ELEMENTS)
-        if (entry.name == name) return &entry;
-    return nullptr;
-}
-
-const ElementEntry* entry_of(Kind kind) {
-    for (const auto& entry : ELEMENTS)
-        if (entry.kind == kind) return &entry;
-    return nullptr;
 }
 
 // Which items a container takes as content.
 bool accepts_child(Kind owner, Kind child) {
-    switch (owner) {
-    case Kind::Grid:
-    case Kind::StackPanel:
-        return detail::is_framework_element(child);
-    case Kind::ComboBox:
-        return child == Kind::PropertyValue || child == Kind::ComboBoxItem;
-    case Kind::SelectorBar:
-        return child == Kind::SelectorBarItem;
-    case Kind::ListView:
-        return detail::is_framework_element(child);
-    case Kind::MenuBar:
-        return child == Kind::MenuBarItem;
-    case Kind::MenuBarItem:
-    case Kind::MenuFlyout:
-        return child == Kind::MenuFlyoutItem || child == Kind::MenuFlyoutSeparator;
-    case Kind::TabView:
-        return child == Kind::TabViewItem;
-    case Kind::Style:
-        return child == Kind::Setter;
-    default:
-        return false;
-    }
+    for (Kind item : detail::type_of(owner).items)
+        if (detail::derives_from(child, item)) return true;
+    return false;
+}
+
+bool takes_text_content(Kind kind) {
+    return detail::type_of(kind).content_property == "Content";
 }
 
 // ----- the reader ------------------------------------------------------------------------------
@@ -706,20 +111,19 @@ NodePtr find_resource(const Reader& r, std::string_view key);
 NodePtr builtin_style(std::string_view key) {
     auto make = [](Kind target) {
         auto node = std::make_shared<Node>(Kind::Style);
-        node->style = std::make_shared<detail::StyleData>();
-        node->style->target = target;
+        state_of<StyleState>(*node).target = target;
         return node;
     };
     if (key == "AccentButtonStyle") {
         auto s = make(Kind::Button);
-        s->style->accent = true;
+        state_of<StyleState>(*s).accent = true;
         return s;
     }
     if (key == "DefaultContentDialogStyle") return make(Kind::ContentDialog);
     if (key == "SubtitleTextBlockStyle") {
         auto s = make(Kind::TextBlock);
-        s->style->font_size = 20;
-        s->style->font_weight = 600;
+        state_of<StyleState>(*s).font_size = 20;
+        state_of<StyleState>(*s).font_weight = 600;
         return s;
     }
     return nullptr;
@@ -772,10 +176,8 @@ std::variant<Value, std::string> resolve_value(const Reader& r, std::string_view
 Error apply_value(Node& node, std::string_view property, const Value& v);
 
 Error apply_style(Node& node, const NodePtr& style) {
-    const detail::StyleData& data = *style->style;
-    const bool fits =
-        data.target == node.kind || (data.target == Kind::Button && node.kind == Kind::HyperlinkButton);
-    if (!fits)
+    const StyleState& data = state_of<StyleState>(*style);
+    if (!detail::derives_from(node.kind, data.target))
         return std::string("The style's target type '") + detail::kind_name(data.target) +
                "' does not match the element '" + detail::kind_name(node.kind) + "'.";
     if (data.accent) node.accent = true;
@@ -801,11 +203,8 @@ Error apply_value(Node& node, std::string_view property, const Value& v) {
         return apply_style(node, v.style);
     }
     if (v.style) return "A style cannot be set as the property '" + std::string(property) + "'.";
-    const bool attached = property.find('.') != std::string_view::npos;
-    for (const auto& entry :
-         attached ? std::span<const PropertyEntry>(ATTACHED) : std::span<const PropertyEntry>(PROPERTIES)) {
-        if (entry.name == property && entry.applies(node.kind) && entry.set) return entry.set(node, v);
-    }
+    if (const detail::Property* p = detail::find_property(node.kind, property))
+        return p->set(node, detail::MarkupValue{v.text, v.theme});
     return "The property '" + std::string(property) + "' was not found in type '" +
            detail::kind_name(node.kind) + "'.";
 }
@@ -838,17 +237,18 @@ Error read_attribute(Reader& r, Node& node, const detail::XmlAttribute& attribut
     const std::string& value = attribute.value;
     if (node.kind == Kind::Style) {
         if (name != "TargetType") return "The property '" + name + "' was not found in type 'Style'.";
-        const ElementEntry* target = find_element(value);
+        const detail::ElementType* target = detail::find_type(value);
         if (!target || !detail::is_framework_element(target->kind))
             return "The type '" + value + "' of TargetType was not found.";
-        node.style->target = target->kind;
+        state_of<StyleState>(node).target = target->kind;
         return std::nullopt;
     }
     if (node.kind == Kind::Setter) {
+        auto& setter = state_of<detail::SetterState>(node).setter;
         if (name == "Property")
-            node.title = value;
+            setter.property = value;
         else if (name == "Value")
-            node.text = value;
+            setter.value = value;
         else
             return "The property '" + name + "' was not found in type 'Setter'.";
         return std::nullopt;
@@ -876,10 +276,9 @@ Error read_attributes(Reader& r, Node& node) {
 
 // Checks every setter of a finished style against its target type.
 Error check_style(Node& style_node, std::int64_t& offset) {
-    auto& data = *style_node.style;
-    for (auto& child : style_node.children) {
-        data.setters.push_back(detail::Setter{child->title, child->text, child->source_offset});
-    }
+    auto& data = state_of<StyleState>(style_node);
+    for (auto& child : style_node.children)
+        data.setters.push_back(state_of<detail::SetterState>(*child).setter);
     style_node.children.clear();
     Node probe(data.target);
     for (const auto& setter : data.setters) {
@@ -969,9 +368,8 @@ Error attach(Reader& r, Frame& holder, const NodePtr& child) {
         return std::nullopt;
     }
     if (!child->key.empty()) return std::string("x:Key is only allowed on resources.");
-    const ElementEntry* entry = entry_of(owner.kind);
-    const ContentSlot content = entry ? entry->content : ContentSlot::None;
-    if (content == ContentSlot::Children || content == ContentSlot::Setters) {
+    const ContentKind content = detail::type_of(owner.kind).content;
+    if (content == ContentKind::Children || content == ContentKind::Setters) {
         if (!accepts_child(owner.kind, child->kind))
             return std::string("The element '") + detail::kind_name(child->kind) +
                    "' cannot be a child of '" + detail::kind_name(owner.kind) + "'.";
@@ -979,7 +377,7 @@ Error attach(Reader& r, Frame& holder, const NodePtr& child) {
         detail::set_parent(*child, &owner);
         return std::nullopt;
     }
-    if (content == ContentSlot::Single) {
+    if (content == ContentKind::Single) {
         if (owner.content)
             return std::string("The element '") + detail::kind_name(owner.kind) +
                    "' takes one content element.";
@@ -1009,16 +407,14 @@ Error take_text(Frame& frame) {
     }
     const std::string_view text = trim(frame.text);
     if (text.empty()) return std::nullopt;
-    const ElementEntry* entry = entry_of(node.kind);
-    if (entry && entry->content == ContentSlot::Text) {
+    const ContentKind content = detail::type_of(node.kind).content;
+    if (content == ContentKind::Text) {
         node.text = std::string(text);
         return std::nullopt;
     }
-    if (entry && entry->content == ContentSlot::Single && k_content(node.kind)) {
+    if (content == ContentKind::Single && takes_text_content(node.kind)) {
         if (node.content) return std::string("The content is set more than once.");
-        Value v;
-        v.text = std::string(text);
-        return content_into(node, v);
+        return detail::content_value(node, detail::MarkupValue{std::string(text)});
     }
     return std::string("The element '") + detail::kind_name(node.kind) + "' does not take text content.";
 }
@@ -1055,9 +451,9 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
             if (static_cast<int>(r.frames.size()) >= MAX_DEPTH)
                 return fail("The markup is nested too deeply.");
             if (!r.frames.empty() && !trim(r.frames.back().text).empty() &&
-                r.frames.back().node->kind != Kind::PropertyValue && entry_of(r.frames.back().node->kind) &&
-                entry_of(r.frames.back().node->kind)->content != ContentSlot::Text &&
-                !k_content(r.frames.back().node->kind))
+                r.frames.back().node->kind != Kind::PropertyValue &&
+                detail::type_of(r.frames.back().node->kind).content != ContentKind::Text &&
+                !takes_text_content(r.frames.back().node->kind))
                 return fail(std::string("The element '") + detail::kind_name(r.frames.back().node->kind) +
                             "' does not take text content.");
             const std::string_view ns = token.ns;
@@ -1088,49 +484,11 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
                 if (owner != detail::kind_name(owner_node.kind))
                     return fail("The property element '" + name + "' does not belong to '" +
                                 detail::kind_name(owner_node.kind) + "'.");
-                static constexpr std::string_view ELEMENT_PROPERTIES[] = {"RowDefinitions",
-                                                                          "ColumnDefinitions",
-                                                                          "Resources",
-                                                                          "Icon",
-                                                                          "KeyboardAccelerators",
-                                                                          "Content",
-                                                                          "Header",
-                                                                          "Items",
-                                                                          "TabItems",
-                                                                          "ContextFlyout",
-                                                                          "Child",
-                                                                          "Children"};
-                bool known = std::find(std::begin(ELEMENT_PROPERTIES), std::end(ELEMENT_PROPERTIES),
-                                       property) != std::end(ELEMENT_PROPERTIES);
-                if (!known) {
-                    // A plain property written as an element: its text is the value.
-                    Node probe(owner_node.kind);
-                    Value v;
-                    v.text = "";
-                    bool exists = false;
-                    for (const auto& entry : PROPERTIES)
-                        if (entry.name == property && entry.applies(owner_node.kind) && entry.set)
-                            exists = true;
-                    if (!exists)
-                        return fail("The property '" + property + "' was not found in type '" +
-                                    detail::kind_name(owner_node.kind) + "'.");
-                }
-                const bool fits =
-                    ((property == "RowDefinitions" || property == "ColumnDefinitions") &&
-                     owner_node.kind == Kind::Grid) ||
-                    (property == "Resources" && detail::is_framework_element(owner_node.kind)) ||
-                    ((property == "Icon" || property == "KeyboardAccelerators") &&
-                     owner_node.kind == Kind::MenuFlyoutItem) ||
-                    (property == "Content" && k_content(owner_node.kind)) ||
-                    (property == "Header" && owner_node.kind == Kind::TabViewItem) ||
-                    (property == "Items" && accepts_child(owner_node.kind, Kind::MenuFlyoutItem)) ||
-                    (property == "Items" &&
-                     (owner_node.kind == Kind::ComboBox || owner_node.kind == Kind::SelectorBar ||
-                      owner_node.kind == Kind::ListView || owner_node.kind == Kind::MenuBar)) ||
-                    (property == "TabItems" && owner_node.kind == Kind::TabView) ||
-                    (property == "ContextFlyout" && detail::is_framework_element(owner_node.kind)) ||
-                    (property == "Child" && owner_node.kind == Kind::Border) ||
-                    (property == "Children" && k_panel(owner_node.kind)) || !known;
+                const bool known = std::find(std::begin(ELEMENT_PROPERTIES), std::end(ELEMENT_PROPERTIES),
+                                             property) != std::end(ELEMENT_PROPERTIES);
+                // A plain property written as an element takes its text as the value.
+                const bool fits = known ? has_element_property(owner_node.kind, property)
+                                        : detail::find_property(owner_node.kind, property) != nullptr;
                 if (!fits)
                     return fail("The property '" + property + "' was not found in type '" +
                                 detail::kind_name(owner_node.kind) + "'.");
@@ -1138,18 +496,15 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
                 frame.node = r.frames.back().node;
                 frame.property = property;
             } else {
-                const ElementEntry* entry = find_element(name);
-                if (!entry) return fail("The type '" + name + "' was not found.");
-                frame.node = std::make_shared<Node>(entry->kind);
+                const detail::ElementType* type = detail::find_type(name);
+                if (!type) return fail("The type '" + name + "' was not found.");
+                frame.node = std::make_shared<Node>(type->kind);
                 frame.node->scope = r.scope;
-                if (entry->kind == Kind::ScrollViewer) frame.node->hscroll = detail::ScrollBar::Disabled;
-                if (entry->kind == Kind::Style) frame.node->style = std::make_shared<detail::StyleData>();
-                if (entry->kind == Kind::Setter) {
-                    frame.node->source_offset = r.at;
-                }
+                if (type->kind == Kind::Setter)
+                    state_of<detail::SetterState>(*frame.node).setter.offset = r.at;
                 r.frames.push_back(std::move(frame));
                 if (auto e = read_attributes(r, *r.frames.back().node)) return fail(*e);
-                if (entry->kind == Kind::Style &&
+                if (type->kind == Kind::Style &&
                     std::none_of(token.attributes.begin(), token.attributes.end(), [](const auto& a) {
                         return a.ns.empty() && a.name == "TargetType" && !a.value.empty();
                     }))
@@ -1163,21 +518,9 @@ Result<Object> XamlReader::Load(std::string_view xaml) {
             Frame frame = std::move(r.frames.back());
             r.at = frame.offset;
             if (auto e = take_text(frame)) return fail(*e);
-            if (frame.property.empty() &&
-                (frame.node->kind == Kind::ComboBox || frame.node->kind == Kind::ListView ||
-                 frame.node->kind == Kind::TabView)) {
-                Node& list = *frame.node;
-                if (list.selected_index >= static_cast<std::int32_t>(list.children.size()))
-                    return fail("The SelectedIndex " + std::to_string(list.selected_index) +
-                                " is out of range.");
-                if (list.kind == Kind::ComboBox && list.selected_index >= 0) {
-                    list.text =
-                        detail::item_text(*list.children[static_cast<std::size_t>(list.selected_index)]);
-                    list.committed_text = list.text;
-                }
-                if (list.kind == Kind::TabView && list.selected_index < 0 && !list.children.empty())
-                    list.selected_index = 0;
-            }
+            if (frame.property.empty())
+                if (auto finish = frame.node->type->finish_markup)
+                    if (auto e = finish(*frame.node)) return fail(*e);
             if (frame.node->kind == Kind::Style && frame.property.empty()) {
                 std::int64_t offset = frame.offset;
                 if (auto e = check_style(*frame.node, offset)) return fail_at(offset, *e);

@@ -1,14 +1,28 @@
 # The WinUI stand-in on Qt Widgets: the only code that includes Qt.
 target_sources(larkspan_platform PRIVATE
-  qt/application.cpp
-  qt/command_line.cpp
+  # The tree, the element list and the generic code over it.
+  qt/node.cpp
   qt/elements.cpp
-  qt/layout.cpp
+  qt/values.cpp
   qt/reader.cpp
   qt/realize.cpp
-  qt/tabview.cpp
-  qt/text_view.cpp
+  qt/layout.cpp
+  qt/keys.cpp
+  qt/box_painting.cpp
   qt/theme.cpp
-  qt/windows.cpp
   qt/xml.cpp
+  qt/application.cpp
+  qt/command_line.cpp
+  # One file per family of elements.
+  qt/framework.cpp
+  qt/panels.cpp
+  qt/text_block.cpp
+  qt/text_box.cpp
+  qt/text_view.cpp
+  qt/buttons.cpp
+  qt/selectors.cpp
+  qt/list_view.cpp
+  qt/menus.cpp
+  qt/tab_view.cpp
+  qt/windows.cpp
 )

@@ -1,8 +1,13 @@
-// Windows, their content root, content dialogs shown over a window's content, and menu flyouts.
+// Windows, their content root, and content dialogs shown over a window's content.
 #include "platform/qt/windows.hpp"
-#include "platform/qt/theme.hpp"
-#include "platform/qt/widgets.hpp"
 
+#include "platform/qt/framework.hpp"
+#include "platform/qt/layout.hpp"
+#include "platform/qt/realize.hpp"
+#include "platform/qt/theme.hpp"
+#include "platform/qt/values.hpp"
+
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -48,9 +53,9 @@ class WindowWidget : public QWidget {
     void closeEvent(QCloseEvent* event) override {
         event->accept();
         NodePtr n = node_.lock();
-        if (!n || n->window->closed) return;
-        n->window->closed = true;
-        if (NodePtr dialog = n->window->open_dialog) close_dialog(*dialog, ContentDialogResult::None);
+        if (!n || window_state(*n).closed) return;
+        window_state(*n).closed = true;
+        if (NodePtr dialog = window_state(*n).open_dialog) close_dialog(*dialog, ContentDialogResult::None);
         WindowEventArgs args;
         detail::raise(*n, Event::Closed, &args);
         auto& windows = open_windows();
@@ -59,8 +64,8 @@ class WindowWidget : public QWidget {
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         NodePtr n = node_.lock();
-        if (n && n->window->open_dialog && n->window->open_dialog->dialog->overlay)
-            n->window->open_dialog->dialog->overlay->setGeometry(rect());
+        if (n && window_state(*n).open_dialog && dialog_state(*window_state(*n).open_dialog).overlay)
+            dialog_state(*window_state(*n).open_dialog).overlay->setGeometry(rect());
     }
 
   private:
@@ -108,15 +113,16 @@ class DialogOverlay : public QWidget {
     }
     void keyPressEvent(QKeyEvent* event) override {
         NodePtr d = dialog_.lock();
-        if (!d || !d->dialog || !d->dialog->open) return;
+        if (!d || !dialog_state(*d).open) return;
         if (event->key() == Qt::Key_Escape) {
             close_dialog(*d, ContentDialogResult::None);
             return;
         }
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            NodePtr button = d->default_button == DefaultButton::Primary ? d->dialog->primary
-                             : d->default_button == DefaultButton::Close ? d->dialog->close
-                                                                         : nullptr;
+            NodePtr button =
+                dialog_state(*d).default_button == DefaultButton::Primary ? dialog_state(*d).primary
+                : dialog_state(*d).default_button == DefaultButton::Close ? dialog_state(*d).close
+                                                                          : nullptr;
             if (button && button->widget && button->widget->isVisible() && button->enabled) {
                 static_cast<QAbstractButton*>(button->widget.data())->click();
             }
@@ -163,7 +169,7 @@ class ShortcutBlocker : public QObject {
                     if (auto* w = qobject_cast<QWidget*>(holder)) owner = w;
             QWidget* window = owner->window();
             for (const NodePtr& open : open_windows())
-                if (open->window && open->window->widget == window && open->window->open_dialog) return true;
+                if (window_state(*open).widget == window && window_state(*open).open_dialog) return true;
         }
         return false;
     }
@@ -192,28 +198,30 @@ NodePtr make_dialog_button(const std::string& text, bool accent, const char* nam
 } // namespace
 
 void close_dialog(Node& dialog, ContentDialogResult result) {
-    if (!dialog.dialog || !dialog.dialog->open) return;
+    if (!dialog_state(dialog).open) return;
     NodePtr keep = dialog.shared_from_this();
-    dialog.dialog->open = false;
+    dialog_state(dialog).open = false;
     if (dialog.content) unrealize(*dialog.content);
-    for (NodePtr* button : {&dialog.dialog->primary, &dialog.dialog->close})
+    for (NodePtr* button : {&dialog_state(dialog).primary, &dialog_state(dialog).close})
         if (*button) unrealize(**button);
-    if (QWidget* overlay = dialog.dialog->overlay) {
+    if (QWidget* overlay = dialog_state(dialog).overlay) {
         overlay->hide();
         overlay->deleteLater();
     }
-    dialog.dialog->overlay = nullptr;
-    if (NodePtr root = dialog.xaml_root.lock())
-        if (NodePtr window = root->window_of_root.lock())
-            if (window->window->open_dialog.get() == &dialog) window->window->open_dialog.reset();
+    dialog_state(dialog).overlay = nullptr;
+    if (NodePtr root = dialog_state(dialog).xaml_root.lock())
+        if (NodePtr window = state_of<XamlRootState>(*root).window.lock())
+            if (window_state(*window).open_dialog.get() == &dialog) window_state(*window).open_dialog.reset();
     ContentDialogClosedEventArgs args(result);
     raise(dialog, Event::Closed, &args);
 }
 
-void content_changed(Node& n) {
-    if (n.kind == Kind::Window) {
-        if (!n.window || !n.window->widget) return;
-        auto* w = static_cast<WindowWidget*>(n.window->widget.data());
+namespace {
+
+void window_content_changed(Node& n) {
+    {
+        if (!window_state(n).widget) return;
+        auto* w = static_cast<WindowWidget*>(window_state(n).widget.data());
         if (n.content) {
             QWidget* content = realize(*n.content, w);
             w->xaml_layout()->set_children({{content, n.content}});
@@ -221,12 +229,14 @@ void content_changed(Node& n) {
         } else {
             w->xaml_layout()->set_children({});
         }
-        return;
     }
-    if (n.kind == Kind::ContentDialog && n.dialog && n.dialog->open) {
+}
+
+void dialog_content_changed(Node& n) {
+    if (dialog_state(n).open) {
         // Content replaced while open: rebuild the card's content.
-        if (auto* host = n.dialog->overlay
-                             ? n.dialog->overlay->findChild<QWidget*>(QStringLiteral("DialogContent"))
+        if (auto* host = dialog_state(n).overlay
+                             ? dialog_state(n).overlay->findChild<QWidget*>(QStringLiteral("DialogContent"))
                              : nullptr) {
             auto* layout = static_cast<XamlLayout*>(host->layout());
             QWidget* content = n.content ? realize(*n.content, host) : nullptr;
@@ -238,32 +248,104 @@ void content_changed(Node& n) {
     }
 }
 
-void show_flyout(Node& flyout, QWidget* anchor, QPoint global) {
-    if (!anchor) return;
-    NodePtr keep = flyout.shared_from_this();
-    raise(flyout, Event::Opening, nullptr);
-    if (!flyout.menu) {
-        flyout.menu = new QMenu(anchor->window());
-        flyout.menu->setObjectName(QStringLiteral("ContextFlyout"));
-    }
-    children_changed(flyout); // builds the items as they are now
-    flyout.menu->popup(global);
+constexpr EnumName<DefaultButton> DEFAULT_BUTTON[] = {{"None", DefaultButton::None},
+                                                      {"Primary", DefaultButton::Primary},
+                                                      {"Secondary", DefaultButton::Secondary},
+                                                      {"Close", DefaultButton::Close}};
+
+constexpr Property CONTENT_DIALOG_PROPERTIES[] = {
+    {"Content", content_value},
+    property<&DialogState::title, text_value>("Title"),
+    property<&DialogState::primary_text, text_value>("PrimaryButtonText"),
+    property<&DialogState::close_text, text_value>("CloseButtonText"),
+    {"DefaultButton",
+     [](Node& n, const MarkupValue& v) {
+         return enum_into(dialog_state(n).default_button, v, DEFAULT_BUTTON, "ContentDialogButton");
+     }},
+};
+
+template <class S> std::unique_ptr<ElementState> make() {
+    return std::make_unique<S>();
 }
 
+} // namespace
+
+Node* window_node_of(Node& node) {
+    Node* at = &node;
+    for (int depth = 0; at && depth < 10000; ++depth) {
+        if (at->kind == Kind::Window) return at;
+        if (at->kind == Kind::ContentDialog) {
+            NodePtr root = dialog_state(*at).xaml_root.lock();
+            if (!root) return nullptr;
+            NodePtr window = state_of<XamlRootState>(*root).window.lock();
+            return window.get();
+        }
+        NodePtr parent = at->parent.lock();
+        at = parent.get(); // the parent is kept alive by its own parent or a handle
+    }
+    return nullptr;
+}
+
+// A window's and a dialog's content is realized by the window and by ShowAsync.
+constinit const ElementType WINDOW_TYPE{.name = "Window",
+                                        .kind = Kind::Window,
+                                        .base = Kind::Object,
+                                        .abstract = true,
+                                        .make_state = make<WindowState>,
+                                        .children_changed = window_content_changed};
+constinit const ElementType XAML_ROOT_TYPE{.name = "XamlRoot",
+                                           .kind = Kind::XamlRoot,
+                                           .base = Kind::Object,
+                                           .abstract = true,
+                                           .make_state = make<XamlRootState>};
+constinit const ElementType CONTENT_DIALOG_TYPE{.name = "ContentDialog",
+                                                .kind = Kind::ContentDialog,
+                                                .base = Kind::Control,
+                                                .abstract = false,
+                                                .content = ContentKind::Single,
+                                                .content_property = "Content",
+                                                .properties = CONTENT_DIALOG_PROPERTIES,
+                                                .make_state = make<DialogState>,
+                                                .children_changed = dialog_content_changed};
+
 } // namespace detail
+
+LARKSPAN_ACCEPTS(XamlRoot)
+LARKSPAN_ACCEPTS(ContentDialog)
+LARKSPAN_ACCEPTS(Window)
+
+using detail::dialog_state;
+using detail::raise;
+using detail::state_of;
+using detail::window_state;
+using detail::XamlRootState;
+
+XamlRoot UIElement::XamlRoot() const {
+    if (!node_) return {};
+    Node* window = detail::window_node_of(*node_);
+    if (!window) return {};
+    // Every window has one root object, created with it.
+    for (Node* at = node_.get(); at;) {
+        if (at->kind == Kind::ContentDialog)
+            return larkspan::platform::XamlRoot(dialog_state(*at).xaml_root.lock());
+        NodePtr parent = at->parent.lock();
+        if (!parent) break;
+        at = parent.get();
+    }
+    return Window(window->shared_from_this()).XamlRoot();
+}
 
 // ----- Window ------------------------------------------------------------------------------------
 
 Window Window::create() {
     auto node = std::make_shared<Node>(Kind::Window);
-    node->window = std::make_shared<detail::WindowState>();
     auto root = std::make_shared<Node>(Kind::XamlRoot);
-    root->window_of_root = node;
-    node->window->root = root;
+    state_of<XamlRootState>(*root).window = node;
+    window_state(*node).root = root;
     if (qApp) {
         auto* widget = new detail::WindowWidget(node);
         widget->resize(800, 600);
-        node->window->widget = widget;
+        window_state(*node).widget = widget;
         node->widget = widget;
     }
     detail::open_windows().push_back(node);
@@ -271,11 +353,11 @@ Window Window::create() {
 }
 
 std::string Window::Title() const {
-    return node_ ? node_->title : std::string();
+    return node_ ? window_state(*node_).title : std::string();
 }
 void Window::SetTitle(std::string_view title) const {
     if (!node_) return;
-    node_->title = std::string(title);
+    window_state(*node_).title = std::string(title);
     if (node_->widget) node_->widget->setWindowTitle(detail::qs(title));
 }
 UIElement Window::Content() const {
@@ -295,11 +377,10 @@ void Window::SetContent(const UIElement& content) const {
         }
         detail::set_parent(*content.node(), node_.get());
     }
-    detail::content_changed(*node_);
+    detail::children_changed(*node_);
 }
 XamlRoot Window::XamlRoot() const {
-    return node_ && node_->window ? larkspan::platform::XamlRoot(node_->window->root)
-                                  : larkspan::platform::XamlRoot();
+    return node_ ? larkspan::platform::XamlRoot(window_state(*node_).root) : larkspan::platform::XamlRoot();
 }
 void Window::SetAppIcon() const {
     if (node_ && node_->widget) node_->widget->setWindowIcon(detail::app_icon());
@@ -315,7 +396,7 @@ SizeInt32 Window::Size() const {
     return SizeInt32{node_->widget->width(), node_->widget->height()};
 }
 void Window::Activate() const {
-    if (!node_ || !node_->widget || node_->window->closed) return;
+    if (!node_ || !node_->widget || window_state(*node_).closed) return;
     QWidget* w = node_->widget;
     if (w->isMinimized()) w->showNormal();
     w->show();
@@ -323,7 +404,7 @@ void Window::Activate() const {
     w->activateWindow();
 }
 void Window::Close() const {
-    if (node_ && node_->widget && !node_->window->closed) node_->widget->close();
+    if (node_ && node_->widget && !window_state(*node_).closed) node_->widget->close();
 }
 bool Window::IsVisible() const {
     return node_ && node_->widget && node_->widget->isVisible();
@@ -334,23 +415,23 @@ EventToken Window::Closed(std::function<void(const Object&, WindowEventArgs&)> h
 
 SizeInt32 XamlRoot::Size() const {
     if (!node_) return {};
-    NodePtr window = node_->window_of_root.lock();
+    NodePtr window = state_of<XamlRootState>(*node_).window.lock();
     return window ? Window(window).Size() : SizeInt32{};
 }
 
 // ----- ContentDialog -----------------------------------------------------------------------------
 
 std::string ContentDialog::Title() const {
-    return node_ ? node_->title : std::string();
+    return node_ ? dialog_state(*node_).title : std::string();
 }
 void ContentDialog::SetTitle(std::string_view title) const {
-    if (node_) node_->title = std::string(title);
+    if (node_) dialog_state(*node_).title = std::string(title);
 }
 std::string ContentDialog::PrimaryButtonText() const {
-    return node_ ? node_->primary_text : std::string();
+    return node_ ? dialog_state(*node_).primary_text : std::string();
 }
 std::string ContentDialog::CloseButtonText() const {
-    return node_ ? node_->close_text : std::string();
+    return node_ ? dialog_state(*node_).close_text : std::string();
 }
 Object ContentDialog::Content() const {
     return node_ ? Object(node_->content) : Object();
@@ -363,35 +444,35 @@ void ContentDialog::SetContent(const Object& content) const {
     }
     node_->content = content.node();
     if (content.node()) detail::set_parent(*content.node(), node_.get());
-    detail::content_changed(*node_);
+    detail::children_changed(*node_);
 }
 void ContentDialog::SetXamlRoot(const larkspan::platform::XamlRoot& root) const {
-    if (node_) node_->xaml_root = root.node();
+    if (node_) dialog_state(*node_).xaml_root = root.node();
 }
 XamlRoot ContentDialog::XamlRoot() const {
-    return node_ ? larkspan::platform::XamlRoot(node_->xaml_root.lock()) : larkspan::platform::XamlRoot();
+    return node_ ? larkspan::platform::XamlRoot(dialog_state(*node_).xaml_root.lock())
+                 : larkspan::platform::XamlRoot();
 }
 bool ContentDialog::IsOpen() const {
-    return node_ && node_->dialog && node_->dialog->open;
+    return node_ && dialog_state(*node_).open;
 }
 
 Result<void> ContentDialog::ShowAsync() const {
     if (!node_) return std::unexpected(Failure{E_INVALIDARG_CODE, "The dialog is null."});
-    NodePtr root = node_->xaml_root.lock();
+    NodePtr root = dialog_state(*node_).xaml_root.lock();
     if (!root) return std::unexpected(Failure{E_INVALIDARG_CODE, "The dialog has no XamlRoot."});
-    NodePtr window = root->window_of_root.lock();
-    if (!window || !window->window || window->window->closed || !window->window->widget)
+    NodePtr window = state_of<XamlRootState>(*root).window.lock();
+    if (!window || window_state(*window).closed || !window_state(*window).widget)
         return std::unexpected(Failure{E_FAIL_CODE, "The dialog's window is closed."});
-    if (window->window->open_dialog)
+    if (window_state(*window).open_dialog)
         return std::unexpected(Failure{static_cast<std::int32_t>(0x80000019),
                                        "Only a single ContentDialog can be open at any time."});
-    if (!node_->dialog) node_->dialog = std::make_shared<detail::DialogState>();
     detail::block_shortcuts_under_dialogs();
-    auto& state = *node_->dialog;
+    auto& state = detail::dialog_state(*node_);
     state.open = true;
-    window->window->open_dialog = node_;
+    window_state(*window).open_dialog = node_;
 
-    QWidget* host_window = window->window->widget;
+    QWidget* host_window = window_state(*window).widget;
     auto* overlay = new detail::DialogOverlay(host_window, node_);
     overlay->setObjectName(QStringLiteral("DialogOverlay"));
     state.overlay = overlay;
@@ -399,14 +480,14 @@ Result<void> ContentDialog::ShowAsync() const {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
-    auto* title = new QLabel(detail::qs(node_->title), card);
+    auto* title = new QLabel(detail::qs(dialog_state(*node_).title), card);
     title->setObjectName(QStringLiteral("DialogTitle"));
     QFont title_font = title->font();
     title_font.setPixelSize(20);
     title_font.setWeight(QFont::DemiBold);
     title->setFont(title_font);
     title->setWordWrap(true);
-    title->setVisible(!node_->title.empty());
+    title->setVisible(!dialog_state(*node_).title.empty());
     column->addWidget(title);
     auto* content_host = new QWidget(card);
     content_host->setObjectName(QStringLiteral("DialogContent"));
@@ -426,10 +507,10 @@ Result<void> ContentDialog::ShowAsync() const {
     // Each button raises its event and closes the dialog unless a handler cancels.
     auto add_button = [&](const std::string& text, detail::DefaultButton which, const char* name, Event event,
                           ContentDialogResult result) {
-        NodePtr button = detail::make_dialog_button(text, node_->default_button == which, name);
+        NodePtr button = detail::make_dialog_button(text, dialog_state(*node_).default_button == which, name);
         detail::add_handler(*button, Event::Click, [weak, event, result](const Object&, void*) {
             NodePtr d = weak.lock();
-            if (!d || !d->dialog || !d->dialog->open) return;
+            if (!d || !dialog_state(*d).open) return;
             ContentDialogButtonClickEventArgs args;
             detail::raise(*d, event, &args);
             if (!args.Cancel()) detail::close_dialog(*d, result);
@@ -439,11 +520,11 @@ Result<void> ContentDialog::ShowAsync() const {
         buttons->addWidget(widget);
         return button;
     };
-    if (!node_->primary_text.empty())
-        state.primary = add_button(node_->primary_text, detail::DefaultButton::Primary, "PrimaryButton",
-                                   Event::PrimaryButtonClick, ContentDialogResult::Primary);
-    if (!node_->close_text.empty())
-        state.close = add_button(node_->close_text, detail::DefaultButton::Close, "CloseButton",
+    if (!dialog_state(*node_).primary_text.empty())
+        state.primary = add_button(dialog_state(*node_).primary_text, detail::DefaultButton::Primary,
+                                   "PrimaryButton", Event::PrimaryButtonClick, ContentDialogResult::Primary);
+    if (!dialog_state(*node_).close_text.empty())
+        state.close = add_button(dialog_state(*node_).close_text, detail::DefaultButton::Close, "CloseButton",
                                  Event::CloseButtonClick, ContentDialogResult::None);
     column->addLayout(buttons);
     overlay->setGeometry(host_window->rect());
@@ -461,7 +542,7 @@ Result<void> ContentDialog::ShowAsync() const {
     // Opened comes once the dialog shows, after ShowAsync has returned.
     QTimer::singleShot(0, overlay, [weak] {
         NodePtr d = weak.lock();
-        if (!d || !d->dialog || !d->dialog->open) return;
+        if (!d || !dialog_state(*d).open) return;
         ContentDialogOpenedEventArgs args;
         detail::raise(*d, Event::Opened, &args);
     });
@@ -490,22 +571,6 @@ EventToken ContentDialog::Closed(
     std::function<void(const ContentDialog&, ContentDialogClosedEventArgs&)> handler) const {
     return detail::add_typed_handler<ContentDialog, ContentDialogClosedEventArgs>(node_, Event::Closed,
                                                                                   std::move(handler));
-}
-
-// ----- MenuFlyout --------------------------------------------------------------------------------
-
-void MenuFlyout::ShowAt(const FrameworkElement& placement) const {
-    if (!node_ || !placement.node()) return;
-    QWidget* anchor = placement.node()->tab_button ? placement.node()->tab_button.data()
-                                                   : placement.node()->layout_widget();
-    if (!anchor) return;
-    detail::show_flyout(*node_, anchor, anchor->mapToGlobal(anchor->rect().center()));
-}
-void MenuFlyout::Hide() const {
-    if (node_ && node_->menu) node_->menu->hide();
-}
-bool MenuFlyout::IsOpen() const {
-    return node_ && node_->menu && node_->menu->isVisible();
 }
 
 } // namespace larkspan::platform

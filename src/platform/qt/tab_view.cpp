@@ -1,20 +1,47 @@
 // The tab view: equal-width tabs with headers of any element, close buttons, an add button,
 // a context menu on right click, and the selected tab's page below.
-#include "platform/qt/theme.hpp"
-#include "platform/qt/widgets.hpp"
+#include "platform/qt/tab_view.hpp"
 
+#include "platform/qt/framework.hpp"
+#include "platform/qt/layout.hpp"
+#include "platform/qt/menus.hpp"
+#include "platform/qt/realize.hpp"
+#include "platform/qt/theme.hpp"
+#include "platform/qt/values.hpp"
+
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 
 #include <algorithm>
 
-namespace larkspan::platform::detail {
+namespace larkspan::platform {
 
-void show_flyout(Node& flyout, QWidget* anchor, QPoint global); // windows.cpp
+using detail::Event;
+using detail::Kind;
+using detail::Node;
+using detail::NodePtr;
+using detail::on;
+using detail::raise;
+using detail::sync;
+
+namespace detail {
 
 namespace {
+
+struct TabViewState : ElementState {
+    std::int32_t selected_index = -1;
+    bool add_tab_visible = true, equal_tabs = false;
+};
+
+struct TabItemState : ElementState {
+    bool selected = false;
+};
+
+TabViewState& tab_state(Node& n) {
+    return state_of<TabViewState>(n);
+}
 
 constexpr int STRIP_HEIGHT = 36;
 
@@ -102,9 +129,10 @@ class TabWidget : public QWidget {
         if (!tabs || !item) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool selected = tabs->selected_index >= 0 &&
-                              tabs->selected_index < static_cast<int>(tabs->children.size()) &&
-                              tabs->children[static_cast<std::size_t>(tabs->selected_index)] == item;
+        const bool selected =
+            tab_state(*tabs).selected_index >= 0 &&
+            tab_state(*tabs).selected_index < static_cast<int>(tabs->children.size()) &&
+            tabs->children[static_cast<std::size_t>(tab_state(*tabs).selected_index)] == item;
         if (selected) {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 8), 8, 8);
@@ -126,7 +154,25 @@ class TabWidget : public QWidget {
     XamlLayout* layout_;
 };
 
-} // namespace
+// TabView: a strip of equal tabs with close buttons and an add button over the selected page.
+class TabViewWidget : public QWidget {
+  public:
+    TabViewWidget(QWidget* parent, const NodePtr& node);
+    void rebuild();
+    void show_selected();
+    void relayout_strip();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::weak_ptr<Node> node_;
+    QWidget* strip_;
+    QWidget* pages_;
+    QAbstractButton* add_;
+    std::vector<QWidget*> tabs_;
+};
 
 TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
     : QWidget(parent), node_(node), strip_(new QWidget(this)), pages_(new QWidget(this)),
@@ -138,11 +184,6 @@ TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
         if (!n) return;
         detail::raise(*n, Event::AddTabButtonClick, nullptr);
     });
-}
-
-QWidget* TabViewWidget::tab_widget(int index) const {
-    return index >= 0 && index < static_cast<int>(tabs_.size()) ? tabs_[static_cast<std::size_t>(index)]
-                                                                : nullptr;
 }
 
 void TabViewWidget::rebuild() {
@@ -192,14 +233,14 @@ void TabViewWidget::relayout_strip() {
     strip_->setGeometry(pad.left(), pad.top(), std::max(0, width() - pad.left() - pad.right()), STRIP_HEIGHT);
     pages_->setGeometry(0, pad.top() + STRIP_HEIGHT, width(),
                         std::max(0, height() - pad.top() - STRIP_HEIGHT));
-    const int add_width = n->add_tab_visible ? 40 : 0;
-    add_->setVisible(n->add_tab_visible);
+    const int add_width = tab_state(*n).add_tab_visible ? 40 : 0;
+    add_->setVisible(tab_state(*n).add_tab_visible);
     const int count = static_cast<int>(tabs_.size());
     const int room = std::max(0, strip_->width() - add_width - 4);
     const int tab_width = count > 0 ? std::clamp(room / count, 48, 240) : 0;
     int x = 0;
     for (QWidget* tab : tabs_) {
-        const int w = n->equal_tabs ? tab_width : std::clamp(tab->sizeHint().width(), 48, 240);
+        const int w = tab_state(*n).equal_tabs ? tab_width : std::clamp(tab->sizeHint().width(), 48, 240);
         tab->setGeometry(x, 0, w, STRIP_HEIGHT);
         x += w;
         tab->update();
@@ -215,7 +256,7 @@ void TabViewWidget::show_selected() {
         if (item.tab_button) item.tab_button->update();
         QWidget* page = item.widget;
         if (!page) continue;
-        if (static_cast<int>(i) == n->selected_index) {
+        if (static_cast<int>(i) == tab_state(*n).selected_index) {
             page->setGeometry(pages_->rect());
             page->show();
         } else {
@@ -238,4 +279,149 @@ void tab_selection_changed(Node& tabs) {
     if (auto* w = dynamic_cast<TabViewWidget*>(tabs.widget.data())) w->show_selected();
 }
 
-} // namespace larkspan::platform::detail
+constexpr EnumName<bool> TAB_WIDTH_MODE[] = {{"Equal", true}, {"SizeToContent", false}, {"Compact", false}};
+
+constexpr Property TAB_VIEW_PROPERTIES[] = {
+    property<&TabViewState::selected_index, index_value>("SelectedIndex"),
+    property<&TabViewState::add_tab_visible, bool_value>("IsAddTabButtonVisible"),
+    {"TabWidthMode",
+     [](Node& n, const MarkupValue& v) {
+         return enum_into(tab_state(n).equal_tabs, v, TAB_WIDTH_MODE, "TabWidthMode");
+     }},
+};
+constexpr Property TAB_VIEW_ITEM_PROPERTIES[] = {
+    {"Content", content_value},
+    property<&TabItemState::selected, bool_value>("IsSelected"),
+};
+constexpr Kind TAB_ITEMS[] = {Kind::TabViewItem};
+constexpr std::string_view TAB_VIEW_ITEM_SLOTS[] = {"Header"};
+
+// A markup's SelectedIndex is within the tabs; without one the first tab is selected.
+Error finish_tab_view(Node& n) {
+    auto& s = tab_state(n);
+    if (s.selected_index >= static_cast<std::int32_t>(n.children.size()))
+        return "The SelectedIndex " + std::to_string(s.selected_index) + " is out of range.";
+    if (s.selected_index < 0 && !n.children.empty()) s.selected_index = 0;
+    return std::nullopt;
+}
+
+void rebuild_tabs(Node& tabs) {
+    if (tabs.kind == Kind::TabView && tabs.widget) static_cast<TabViewWidget*>(tabs.widget.data())->rebuild();
+}
+
+} // namespace
+
+constinit const ElementType TAB_VIEW_TYPE{
+    .name = "TabView",
+    .kind = Kind::TabView,
+    .base = Kind::Control,
+    .abstract = false,
+    .content = ContentKind::Children,
+    .content_property = "TabItems",
+    .items = TAB_ITEMS,
+    .properties = TAB_VIEW_PROPERTIES,
+    .make_state = [] { return std::unique_ptr<ElementState>(new TabViewState); },
+    .create =
+        [](Node& n, QWidget* parent) {
+            n.widget = new TabViewWidget(parent, n.shared_from_this());
+            return n.widget.data();
+        },
+    .sync = [](Node& n) { static_cast<TabViewWidget*>(n.widget.data())->relayout_strip(); },
+    .children_changed = rebuild_tabs,
+    .finish_markup = finish_tab_view,
+    .selected_index = [](Node& n) { return &tab_state(n).selected_index; },
+    .after_reselect = tab_selection_changed,
+    .select_neighbour = true};
+constinit const ElementType TAB_VIEW_ITEM_TYPE{
+    .name = "TabViewItem",
+    .kind = Kind::TabViewItem,
+    .base = Kind::Control,
+    .abstract = false,
+    .content = ContentKind::Single,
+    .content_property = "Content",
+    .element_slots = TAB_VIEW_ITEM_SLOTS,
+    .properties = TAB_VIEW_ITEM_PROPERTIES,
+    .make_state = [] { return std::unique_ptr<ElementState>(new TabItemState); },
+    .sync =
+        [](Node& n) {
+            if (n.widget) n.widget->update();
+        },
+    .children_changed =
+        [](Node& n) {
+            if (NodePtr tabs = n.parent.lock()) rebuild_tabs(*tabs);
+        },
+    .common_sync = false};
+
+} // namespace detail
+
+LARKSPAN_ACCEPTS(TabViewItem)
+LARKSPAN_ACCEPTS(TabView)
+
+using detail::state_of;
+using detail::TabViewState;
+
+TabViewItem TabViewItem::create() {
+    return TabViewItem(std::make_shared<Node>(Kind::TabViewItem));
+}
+Object TabViewItem::Header() const {
+    return node_ ? Object(node_->header) : Object();
+}
+void TabViewItem::SetHeader(const Object& header) const {
+    if (node_) detail::set_slot(*node_, node_->header, header.node());
+}
+Object TabViewItem::Content() const {
+    return node_ ? Object(node_->content) : Object();
+}
+void TabViewItem::SetContent(const Object& content) const {
+    if (node_) detail::set_slot(*node_, node_->content, content.node());
+}
+
+ItemCollection TabView::TabItems() const {
+    return ItemCollection(node_, detail::Slot::Children);
+}
+Object TabView::SelectedItem() const {
+    if (!node_ || state_of<TabViewState>(*node_).selected_index < 0 ||
+        state_of<TabViewState>(*node_).selected_index >= static_cast<std::int32_t>(node_->children.size()))
+        return {};
+    return Object(node_->children[static_cast<std::size_t>(state_of<TabViewState>(*node_).selected_index)]);
+}
+void TabView::SetSelectedItem(const Object& item) const {
+    if (!node_) return;
+    std::uint32_t index = 0;
+    if (!item) {
+        SetSelectedIndex(-1);
+        return;
+    }
+    if (detail::collection_index_of(node_, detail::Slot::Children, item.node(), index))
+        SetSelectedIndex(static_cast<std::int32_t>(index));
+}
+std::int32_t TabView::SelectedIndex() const {
+    return node_ ? state_of<TabViewState>(*node_).selected_index : -1;
+}
+void TabView::SetSelectedIndex(std::int32_t index) const {
+    if (!node_) return;
+    if (index < -1 || index >= static_cast<std::int32_t>(node_->children.size())) return;
+    if (index == state_of<TabViewState>(*node_).selected_index) return;
+    state_of<TabViewState>(*node_).selected_index = index;
+    detail::tab_selection_changed(*node_);
+    sync(*node_);
+    SelectionChangedEventArgs args;
+    raise(*node_, Event::SelectionChanged, &args);
+}
+EventToken
+TabView::SelectionChanged(std::function<void(const Object&, SelectionChangedEventArgs&)> handler) const {
+    return on<SelectionChangedEventArgs, Object>(node_, Event::SelectionChanged, std::move(handler));
+}
+EventToken TabView::AddTabButtonClick(std::function<void(const TabView&, const Object&)> handler) const {
+    if (!node_ || !handler) return {};
+    return EventToken{detail::add_handler(
+        *node_, Event::AddTabButtonClick,
+        [h = std::move(handler)](const Object& sender, void*) { h(TabView(sender.node()), Object()); })};
+}
+EventToken TabView::TabCloseRequested(
+    std::function<void(const TabView&, TabViewTabCloseRequestedEventArgs&)> handler) const {
+    return on<TabViewTabCloseRequestedEventArgs, TabView>(node_, Event::TabCloseRequested,
+                                                          std::move(handler));
+}
+
+} // namespace larkspan::platform

@@ -1,0 +1,15 @@
+#pragma once
+// Menus: the menu bar and its items, flyouts (context menus), their items and accelerators.
+#include "platform/qt/elements.hpp"
+
+#include <QPoint>
+
+namespace larkspan::platform::detail {
+
+extern const ElementType MENU_BAR_TYPE, MENU_BAR_ITEM_TYPE, MENU_FLYOUT_TYPE, MENU_FLYOUT_ITEM_BASE_TYPE;
+extern const ElementType MENU_FLYOUT_ITEM_TYPE, MENU_FLYOUT_SEPARATOR_TYPE, KEYBOARD_ACCELERATOR_TYPE;
+
+// Raises the flyout's Opening, then pops it up at `global` over the anchor's window.
+void show_flyout(Node& flyout, QWidget* anchor, QPoint global);
+
+} // namespace larkspan::platform::detail
