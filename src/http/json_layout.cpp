@@ -62,37 +62,14 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-constexpr std::array<std::int8_t, 256> HEX_VALUES = [] {
-    std::array<std::int8_t, 256> values{};
-    values.fill(-1);
-    for (int c = '0'; c <= '9'; ++c)
-        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
-    for (int c = 'a'; c <= 'f'; ++c)
-        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
-    for (int c = 'A'; c <= 'F'; ++c)
-        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
-    return values;
-}();
-
-// Four hex digits at s (the caller has checked there are four), or -1.
-int hex4(const char* s) {
-    const int a = HEX_VALUES[static_cast<unsigned char>(s[0])];
-    const int b = HEX_VALUES[static_cast<unsigned char>(s[1])];
-    const int c = HEX_VALUES[static_cast<unsigned char>(s[2])];
-    const int d = HEX_VALUES[static_cast<unsigned char>(s[3])];
-    if ((a | b | c | d) < 0) return -1;
-    return (a << 12) | (b << 8) | (c << 4) | d;
-}
-
-
 // Decodes the \u escape at s ("\uXXXX", possibly a surrogate pair); the parser has validated it.
 std::uint32_t unicode_escape(const char*& s) {
-    std::uint32_t cp = static_cast<std::uint32_t>(hex4(s + 2));
+    char32_t cp = static_cast<char32_t>(hex4(s + 2));
     s += 6;
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-        const auto low = static_cast<std::uint32_t>(hex4(s + 2));
+    if (is_leading_surrogate(cp)) {
+        const auto low = static_cast<char32_t>(hex4(s + 2));
         s += 6;
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        cp = combine_surrogates(cp, low);
     }
     return cp;
 }
@@ -303,12 +280,12 @@ class Parser {
     bool valid_unicode_escape() {
         if (end_ - p_ < 6) return false;
         const int cp = hex4(p_ + 2);
-        if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) return false;
+        if (cp < 0 || is_trailing_surrogate(static_cast<char32_t>(cp))) return false;
         p_ += 6;
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
+        if (is_leading_surrogate(static_cast<char32_t>(cp))) {
             if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
             const int low = hex4(p_ + 2);
-            if (low < 0xDC00 || low > 0xDFFF) return false;
+            if (low < 0 || !is_trailing_surrogate(static_cast<char32_t>(low))) return false;
             p_ += 6;
         }
         return true;
@@ -584,7 +561,7 @@ class Writer {
             }
             const char c = s[1];
             if (c == 'u') {
-                platform::append_utf8(decoded, unicode_escape(s));
+                append_utf8(decoded, unicode_escape(s));
                 continue;
             }
             s += 2;
@@ -644,7 +621,7 @@ class Writer {
             return;
         }
         char bytes[4];
-        put(bytes, static_cast<std::size_t>(platform::encode_utf8(cp, bytes)));
+        put(bytes, static_cast<std::size_t>(encode_utf8(cp, bytes)));
     }
 
     void write_escaped_string(Node n) {

@@ -52,34 +52,6 @@ bool is_digit(int c) {
     return c >= '0' && c <= '9';
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Length of the well-formed UTF-8 sequence at p (n bytes left), or 0: no overlong forms, no
-// surrogates, nothing above U+10FFFF.
-std::size_t utf8_length(const unsigned char* p, std::size_t n) {
-    const unsigned c = p[0];
-    if (c < 0xC2) return 0;
-    if (c < 0xE0) return n >= 2 && (p[1] & 0xC0) == 0x80 ? 2 : 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c < 0xF0) {
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-        return n >= 3 && p[1] >= lo && p[1] <= hi && (p[2] & 0xC0) == 0x80 ? 3 : 0;
-    }
-    if (c < 0xF5) {
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-        return n >= 4 && p[1] >= lo && p[1] <= hi && (p[2] & 0xC0) == 0x80 && (p[3] & 0xC0) == 0x80 ? 4 : 0;
-    }
-    return 0;
-}
-
-
 } // namespace
 
 std::unexpected<JsonFault> JsonReader::fail(std::string message, std::size_t offset) {
@@ -149,7 +121,7 @@ template <bool Keep> JsonResult<std::size_t> JsonReader::scan_string(std::size_t
                 char32_t v = 0;
                 for (std::size_t k = 0; k < 4; ++k) {
                     if (at + k >= n) return fail("EOF while parsing a string", n);
-                    const int h = hex_value(text[at + k]);
+                    const int h = hex_digit_value(text[at + k]);
                     if (h < 0) return fail("invalid escape", at + k);
                     v = (v << 4) | static_cast<char32_t>(h);
                 }
@@ -157,23 +129,23 @@ template <bool Keep> JsonResult<std::size_t> JsonReader::scan_string(std::size_t
             };
             char32_t cp = TRY(read_hex(i + 2));
             i += 6;
-            if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone trailing surrogate in hex escape", escape);
-            if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (is_trailing_surrogate(cp)) return fail("lone trailing surrogate in hex escape", escape);
+            if (is_leading_surrogate(cp)) {
                 if (i + 1 >= n || text[i] != '\\' || text[i + 1] != 'u')
                     return fail("lone leading surrogate in hex escape", escape);
                 const char32_t low = TRY(read_hex(i + 2));
-                if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape", escape);
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                if (!is_trailing_surrogate(low)) return fail("lone leading surrogate in hex escape", escape);
+                cp = combine_surrogates(cp, low);
                 i += 6;
             }
-            if constexpr (Keep) platform::append_utf8(*out, cp);
+            if constexpr (Keep) append_utf8(*out, cp);
             run = i;
             continue;
         }
         if (c < 0x20) return fail("control character (\\u0000-\\u001F) found while parsing a string", i);
-        const std::size_t length = utf8_length(p + i, n - i);
-        if (length == 0) return fail("invalid UTF-8", i);
-        i += length;
+        const int length = utf8_sequence(p + i, n - i);
+        if (length < 0) return fail("invalid UTF-8", i);
+        i += static_cast<std::size_t>(length);
     }
 }
 

@@ -7,40 +7,12 @@
 namespace larkspan {
 namespace {
 
-// Length of the valid UTF-8 sequence at the start of `s`, or the negated length of its
-// maximal invalid prefix (always at least 1 byte), following Unicode's recommended practice.
 int sequence_length(std::string_view s) {
-    const auto b0 = static_cast<std::uint8_t>(s[0]);
-    if (b0 < 0x80) return 1;
-    int need;
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
-    else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else
-        return -1;
-    for (int i = 1; i <= need; ++i) {
-        if (static_cast<std::size_t>(i) >= s.size()) return -i;
-        const auto b = static_cast<std::uint8_t>(s[i]);
-        if (b < lo || b > hi) return -i;
-        lo = 0x80;
-        hi = 0xBF;
-    }
-    return need + 1;
+    return utf8_sequence(reinterpret_cast<const unsigned char*>(s.data()), s.size());
 }
 
 char32_t decode(std::string_view s, int length) {
-    const auto b0 = static_cast<std::uint8_t>(s[0]);
-    if (length == 1) return b0;
-    char32_t c = b0 & (0x7F >> length);
-    for (int i = 1; i < length; ++i) c = (c << 6) | (static_cast<std::uint8_t>(s[i]) & 0x3F);
-    return c;
+    return decode_utf8(reinterpret_cast<const unsigned char*>(s.data()), length);
 }
 
 bool is_white_space(char32_t c) {
@@ -108,10 +80,6 @@ std::string ascii_lower(std::string_view text) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return platform::equals_ignoring_ascii_case(a, b);
 }
 
 } // namespace larkspan

@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+// The byte-level basics (UTF-8 sequences, hex digits, the case-insensitive comparison) are the
+// system layer's; they come with these.
+#include "platform/text_basics.hpp"
+
 namespace larkspan {
 
 // Removes leading and trailing characters with the Unicode White_Space property.
@@ -16,6 +20,5 @@ namespace larkspan {
 
 // ASCII-only lower-casing (A-Z to a-z).
 [[nodiscard]] std::string ascii_lower(std::string_view text);
-[[nodiscard]] bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 
 } // namespace larkspan

@@ -1,6 +1,6 @@
 #include "platform/text_basics.hpp"
 
-namespace larkspan::platform {
+namespace larkspan {
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -13,4 +13,4 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-} // namespace larkspan::platform
+} // namespace larkspan

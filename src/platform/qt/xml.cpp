@@ -33,26 +33,10 @@ std::size_t first_invalid(std::string_view s) {
             ++i;
             continue;
         }
-        std::uint32_t cp = 0;
-        std::size_t n = 0;
-        if (c >= 0xC2 && c <= 0xDF)
-            cp = c & 0x1F, n = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            cp = c & 0x0F, n = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            cp = c & 0x07, n = 3;
-        else
-            return i;
-        if (i + n >= s.size()) return i;
-        for (std::size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size()) return i;
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return i;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || !is_xml_char(cp))
-            return i;
-        i += n + 1;
+        const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
+        const int n = utf8_sequence(p, s.size() - i);
+        if (n < 0 || !is_xml_char(decode_utf8(p, n))) return i;
+        i += static_cast<std::size_t>(n);
     }
     return std::string_view::npos;
 }
