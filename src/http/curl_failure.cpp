@@ -61,6 +61,13 @@ std::string curl_failure_text(const CurlFailure& f) {
             return "response header is too big: " + std::to_string(f.header_bytes) + " > " +
                    std::to_string(HEADER_BLOCK_LIMIT);
         return "other: " + detail;
+    case CURLE_OUT_OF_MEMORY:
+        // libcurl refuses a header line longer than its own cap before our callback sees it, and
+        // says no more than "Out of memory": the line it gave up on held at least the cap.
+        if (f.header_bytes > 0 && !f.in_body)
+            return "response header is too big: " + std::to_string(f.header_bytes + CURL_MAX_HTTP_HEADER) +
+                   " > " + std::to_string(HEADER_BLOCK_LIMIT);
+        return "other: " + detail;
     case CURLE_PARTIAL_FILE:
         return "failed to read response body: " + detail;
     case CURLE_RECV_ERROR:

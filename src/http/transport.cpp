@@ -153,8 +153,18 @@ struct ProxySetting {
     std::string no_proxy;
 };
 
+// Schemes of the proxies libcurl can speak to; a proxy written without one is an HTTP proxy.
+[[nodiscard]] std::expected<void, std::string> check_proxy(std::string_view proxy) {
+    const std::size_t end = proxy.find("://");
+    if (end == std::string_view::npos) return {};
+    const std::string scheme = ascii_lower(proxy.substr(0, end));
+    for (const std::string_view known : {"http", "https", "socks4", "socks4a", "socks5", "socks5h"})
+        if (scheme == known) return {};
+    return std::unexpected(std::string("invalid proxy url"));
+}
+
 // Read here rather than by libcurl, which ignores the upper-case HTTP_PROXY.
-ProxySetting proxy_from_environment(bool https) {
+[[nodiscard]] std::expected<ProxySetting, std::string> proxy_from_environment(bool https) {
     std::optional<std::string> proxy;
     if (https) {
         proxy = env("https_proxy");
@@ -166,9 +176,10 @@ ProxySetting proxy_from_environment(bool https) {
     }
     if (!proxy) proxy = env("all_proxy");
     if (!proxy) proxy = env("ALL_PROXY");
+    if (proxy) TRY(check_proxy(*proxy));
     std::optional<std::string> no_proxy = env("no_proxy");
     if (!no_proxy) no_proxy = env("NO_PROXY");
-    return {proxy.value_or(std::string()), no_proxy.value_or(std::string())};
+    return ProxySetting{proxy.value_or(std::string()), no_proxy.value_or(std::string())};
 }
 
 [[nodiscard]] std::expected<void, std::string> append_line(HeaderList& list, const std::string& line) {
@@ -365,7 +376,7 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         configure(h, hop, headers.get(), exchange, error_buffer, options.overall_limit - spent);
         // Each hop's scheme chooses its proxy, as libcurl's own following would.
         const ProxySetting proxy =
-            proxy_from_environment(equals_ignoring_ascii_case(hop.url.substr(0, 5), "https"));
+            TRY(proxy_from_environment(equals_ignoring_ascii_case(hop.url.substr(0, 5), "https")));
         set(h, CURLOPT_PROXY, proxy.proxy.c_str());
         set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
 
