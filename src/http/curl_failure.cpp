@@ -9,6 +9,8 @@ namespace larkspan {
 std::string curl_failure_text(const CurlFailure& f) {
     const std::string& detail = f.detail;
     switch (f.code) {
+    case CURLE_ABORTED_BY_CALLBACK: // only the cancel token's check aborts
+        return "cancelled";
     case CURLE_OPERATION_TIMEDOUT:
         return "timeout: global";
     case CURLE_COULDNT_RESOLVE_HOST:

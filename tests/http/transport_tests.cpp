@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "http/curl_failure.hpp"
 #include "http/loopback_server.hpp"
@@ -319,6 +321,26 @@ TEST_F(Transport, OverallLimit) {
     EXPECT_EQ(error_of(send_request(get("/slow"), {std::chrono::milliseconds(1000)})), "timeout: global");
 }
 
+TEST_F(Transport, CancelStopsATransferThatNeverAnswers) {
+    auto token = std::make_shared<CancelToken>();
+    TransportOptions options;
+    options.cancel = token;
+    std::optional<SendOutcome> outcome;
+    std::thread sender([&] { outcome = send_request(get("/slow"), options); });
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (server.requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(server.requests().size(), 1u);
+    token->requested = true;
+    sender.join();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(error_of(*outcome), "cancelled");
+
+    // A token already set stops the send before it connects.
+    EXPECT_EQ(error_of(send_request(get("/never"), options)), "cancelled");
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 TEST_F(Transport, ResponseHeadersGroupedByFirstAppearance) {
     const auto outcome = send_request(get("/cookies"), {});
     ASSERT_TRUE(outcome) << outcome.error();
@@ -425,6 +447,7 @@ TEST(FailureText, OneTableForLibcurlCodes) {
         CurlFailure failure;
         std::string text;
     } cases[] = {
+        {{.code = CURLE_ABORTED_BY_CALLBACK, .detail = "Callback aborted"}, "cancelled"},
         {{.code = CURLE_OPERATION_TIMEDOUT, .detail = "Operation timed out after 1000 milliseconds"},
          "timeout: global"},
         {{.code = CURLE_COULDNT_RESOLVE_HOST, .detail = "Could not resolve host: h"}, "host not found"},
