@@ -9,6 +9,8 @@ namespace larkspan {
 std::string curl_failure_text(const CurlFailure& f) {
     const std::string& detail = f.detail;
     switch (f.code) {
+    case CURLE_ABORTED_BY_CALLBACK: // only the cancel token's check aborts
+        return "cancelled";
     case CURLE_OPERATION_TIMEDOUT:
         return "timeout: global";
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -60,6 +62,13 @@ std::string curl_failure_text(const CurlFailure& f) {
         if (f.header_too_big)
             return "response header is too big: " + std::to_string(f.header_bytes) + " > " +
                    std::to_string(HEADER_BLOCK_LIMIT);
+        return "other: " + detail;
+    case CURLE_OUT_OF_MEMORY:
+        // libcurl refuses a header line longer than its own cap before our callback sees it, and
+        // says no more than "Out of memory": the line it gave up on held at least the cap.
+        if (f.header_bytes > 0 && !f.in_body)
+            return "response header is too big: " + std::to_string(f.header_bytes + CURL_MAX_HTTP_HEADER) +
+                   " > " + std::to_string(HEADER_BLOCK_LIMIT);
         return "other: " + detail;
     case CURLE_PARTIAL_FILE:
         return "failed to read response body: " + detail;

@@ -28,6 +28,14 @@ struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
+struct MultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+using Multi = std::unique_ptr<CURLM, MultiDeleter>;
+
+// The longest wait for the network before the cancel token is looked at again. libcurl's own
+// progress calls slow to one a second on an idle transfer, too late for a Cancel button.
+constexpr int POLL_MS = 25;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
 // libcurl's global set-up is not safe to race; the first send on any thread does it once.
@@ -100,6 +108,11 @@ std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* 
     return length;
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    const auto* cancel = static_cast<const CancelToken*>(user);
+    return cancel->requested.load(std::memory_order_relaxed) ? 1 : 0; // non-zero aborts the transfer
+}
+
 // No exception may unwind through libcurl's C frames: running out of memory aborts the transfer.
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     try {
@@ -153,8 +166,18 @@ struct ProxySetting {
     std::string no_proxy;
 };
 
+// Schemes of the proxies libcurl can speak to; a proxy written without one is an HTTP proxy.
+[[nodiscard]] std::expected<void, std::string> check_proxy(std::string_view proxy) {
+    const std::size_t end = proxy.find("://");
+    if (end == std::string_view::npos) return {};
+    const std::string scheme = ascii_lower(proxy.substr(0, end));
+    for (const std::string_view known : {"http", "https", "socks4", "socks4a", "socks5", "socks5h"})
+        if (scheme == known) return {};
+    return std::unexpected(std::string("invalid proxy url"));
+}
+
 // Read here rather than by libcurl, which ignores the upper-case HTTP_PROXY.
-ProxySetting proxy_from_environment(bool https) {
+[[nodiscard]] std::expected<ProxySetting, std::string> proxy_from_environment(bool https) {
     std::optional<std::string> proxy;
     if (https) {
         proxy = env("https_proxy");
@@ -166,9 +189,10 @@ ProxySetting proxy_from_environment(bool https) {
     }
     if (!proxy) proxy = env("all_proxy");
     if (!proxy) proxy = env("ALL_PROXY");
+    if (proxy) TRY(check_proxy(*proxy));
     std::optional<std::string> no_proxy = env("no_proxy");
     if (!no_proxy) no_proxy = env("NO_PROXY");
-    return {proxy.value_or(std::string()), no_proxy.value_or(std::string())};
+    return ProxySetting{proxy.value_or(std::string()), no_proxy.value_or(std::string())};
 }
 
 [[nodiscard]] std::expected<void, std::string> append_line(HeaderList& list, const std::string& line) {
@@ -284,7 +308,12 @@ void turn_for_redirect(Hop& hop, long status, std::string location,
 }
 
 void configure(CURL* h, const Hop& hop, curl_slist* headers, Exchange& exchange, char* error_buffer,
-               std::chrono::milliseconds time_left) {
+               std::chrono::milliseconds time_left, const CancelToken* cancel) {
+    if (cancel != nullptr) {
+        set(h, CURLOPT_NOPROGRESS, 0L);
+        set(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+        set(h, CURLOPT_XFERINFODATA, cancel);
+    }
     set(h, CURLOPT_ERRORBUFFER, error_buffer);
     set(h, CURLOPT_NOSIGNAL, 1L);
     set(h, CURLOPT_URL, hop.url.c_str());
@@ -339,6 +368,42 @@ std::string failure_text(CURLcode code, const char* error_buffer, const Exchange
     return curl_failure_text(failure);
 }
 
+bool cancelled(const CancelToken* cancel) {
+    return cancel != nullptr && cancel->requested.load(std::memory_order_relaxed);
+}
+
+// One transfer driven through the multi interface, so that the wait for the network wakes often
+// enough for the cancel token to be seen in time.
+CURLcode transfer(CURLM* multi, CURL* easy, const CancelToken* cancel) {
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY; // the multi layer fails only on allocation or misuse
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                    result = message->data.result;
+            break;
+        }
+        if (cancelled(cancel)) {
+            // The progress check normally fires first; this covers the phases before it runs.
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, POLL_MS, nullptr) != CURLM_OK) {
+            result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+    }
+    (void)curl_multi_remove_handle(multi, easy); // fails only for a handle that is not in it
+    return result;
+}
+
 SendOutcome perform(const OutgoingRequest& request, const TransportOptions& options) {
     const std::string composed = TRY(compose_url(request.url, request.query_pairs));
     Hop hop{request.method, TRY(check_request_url(composed)), request.headers, request.body};
@@ -346,8 +411,12 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         TRY(check_header(header.name, header.value));
     if (!curl_ready()) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
 
+    const CancelToken* cancel = options.cancel.get();
+    if (cancelled(cancel)) return std::unexpected(std::string("cancelled"));
     Easy easy(curl_easy_init());
-    if (!easy) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+    Multi multi(curl_multi_init());
+    if (!easy || !multi)
+        return std::unexpected(std::string("other: the HTTP client could not be initialised"));
     CURL* h = easy.get();
     Exchange exchange;
     char error_buffer[CURL_ERROR_SIZE] = {};
@@ -362,14 +431,14 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         curl_easy_reset(h); // keeps the handle's connections
         exchange = Exchange{};
         error_buffer[0] = '\0';
-        configure(h, hop, headers.get(), exchange, error_buffer, options.overall_limit - spent);
+        configure(h, hop, headers.get(), exchange, error_buffer, options.overall_limit - spent, cancel);
         // Each hop's scheme chooses its proxy, as libcurl's own following would.
         const ProxySetting proxy =
-            proxy_from_environment(equals_ignoring_ascii_case(hop.url.substr(0, 5), "https"));
+            TRY(proxy_from_environment(equals_ignoring_ascii_case(hop.url.substr(0, 5), "https")));
         set(h, CURLOPT_PROXY, proxy.proxy.c_str());
         set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
 
-        const CURLcode code = curl_easy_perform(h);
+        const CURLcode code = transfer(multi.get(), h, cancel);
         if (code != CURLE_OK) return std::unexpected(failure_text(code, error_buffer, exchange, redirects));
         (void)curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has it
         const char* location = nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 // Sending one request on a worker thread through libcurl, and the worker's body.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,9 +35,16 @@ struct ResponseData {
 // Either a response (of any status) or the failure text of the send.
 using SendOutcome = std::expected<ResponseData, std::string>;
 
+// Shared between the sender and whoever may stop it: setting `requested` from any thread ends
+// the send within a few tens of milliseconds with the failure "cancelled".
+struct CancelToken {
+    std::atomic<bool> requested{false};
+};
+
 struct TransportOptions {
     // The whole exchange, from connecting to the end of the body.
     std::chrono::milliseconds overall_limit{60'000};
+    std::shared_ptr<const CancelToken> cancel{}; // none: the send runs to its end
 };
 
 // Composes the URL, checks the request, performs the exchange on its own connection and reads

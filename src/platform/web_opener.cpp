@@ -1,9 +1,11 @@
 #include "platform/web_opener.hpp"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -17,8 +19,18 @@ Result<void> open_web_address(std::string_view address) {
     std::string program = "xdg-open";
     std::string argument(address);
     char* argv[] = {program.data(), argument.data(), nullptr};
+    // The opener and the browser it starts talk on their standard output and error; none of it is
+    // ours to show, so both go to /dev/null. The exit status still says how it went.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return std::unexpected(Failure{E_FAIL_CODE, {}});
+    const bool quiet =
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0;
     pid_t child = 0;
-    if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    const int spawned = quiet ? posix_spawnp(&child, program.c_str(), &actions, nullptr, argv, environ) : -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!quiet) return std::unexpected(Failure{E_FAIL_CODE, {}});
+    if (spawned != 0)
         return std::unexpected(Failure{127, {}}); // as a shell reports a program it cannot start
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "http/curl_failure.hpp"
 #include "http/loopback_server.hpp"
@@ -60,6 +62,8 @@ std::string serve(const ReceivedRequest& request, LoopbackServer& server) {
             many.push_back({"X-Filler-" + std::to_string(i), std::string(1000, 'f')});
         return http_response(200, "OK", many, "");
     }
+    if (target == "/long-header-line")
+        return http_response(200, "OK", {{"X-Long", std::string(102'400, 'l')}}, "");
     if (target == "/slow") {
         server.pause(10s);
         return http_response(200, "OK", {}, "late");
@@ -299,6 +303,11 @@ TEST_F(Transport, HeaderBlockLimitAndOtherFaultsOfTheResponse) {
     EXPECT_TRUE(big.error().starts_with("response header is too big: ")) << big.error();
     EXPECT_TRUE(big.error().ends_with(" > 65536")) << big.error();
 
+    // One line past libcurl's own line cap, which stops before our block check can see it.
+    // The status line (17 bytes), then the cap that the long line reached.
+    EXPECT_EQ(error_of(send_request(get("/long-header-line"), {})),
+              "response header is too big: 102417 > 65536");
+
     const auto garbage = send_request(get("/garbage"), {});
     ASSERT_FALSE(garbage);
     EXPECT_TRUE(garbage.error().starts_with("protocol: ")) << garbage.error();
@@ -310,6 +319,26 @@ TEST_F(Transport, HeaderBlockLimitAndOtherFaultsOfTheResponse) {
 
 TEST_F(Transport, OverallLimit) {
     EXPECT_EQ(error_of(send_request(get("/slow"), {std::chrono::milliseconds(1000)})), "timeout: global");
+}
+
+TEST_F(Transport, CancelStopsATransferThatNeverAnswers) {
+    auto token = std::make_shared<CancelToken>();
+    TransportOptions options;
+    options.cancel = token;
+    std::optional<SendOutcome> outcome;
+    std::thread sender([&] { outcome = send_request(get("/slow"), options); });
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (server.requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(server.requests().size(), 1u);
+    token->requested = true;
+    sender.join();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(error_of(*outcome), "cancelled");
+
+    // A token already set stops the send before it connects.
+    EXPECT_EQ(error_of(send_request(get("/never"), options)), "cancelled");
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(Transport, ResponseHeadersGroupedByFirstAppearance) {
@@ -388,6 +417,14 @@ TEST_F(Transport, ProxyFromTheEnvironment) {
 
     ::setenv("ALL_PROXY", "http://[bad", 1);
     EXPECT_EQ(error_of(send_request(get("/bad-proxy"), {})), "invalid proxy url");
+    ::unsetenv("ALL_PROXY");
+    for (const char* unusable : {"gopher://127.0.0.1:1/", "ftp://127.0.0.1/", "file:///tmp/p"}) {
+        ::setenv("HTTP_PROXY", unusable, 1);
+        EXPECT_EQ(error_of(send_request(get("/bad-proxy"), {})), "invalid proxy url") << unusable;
+    }
+    ::setenv("HTTP_PROXY", proxy.url("").substr(7).c_str(), 1); // no scheme: an HTTP proxy
+    ASSERT_TRUE(send_request(get("/bare"), {}));
+    EXPECT_EQ(proxy.requests().size(), 4u);
 }
 
 TEST_F(Transport, RefusedTunnelKeepsRequestHeadersFromTheProxy) {
@@ -410,6 +447,7 @@ TEST(FailureText, OneTableForLibcurlCodes) {
         CurlFailure failure;
         std::string text;
     } cases[] = {
+        {{.code = CURLE_ABORTED_BY_CALLBACK, .detail = "Callback aborted"}, "cancelled"},
         {{.code = CURLE_OPERATION_TIMEDOUT, .detail = "Operation timed out after 1000 milliseconds"},
          "timeout: global"},
         {{.code = CURLE_COULDNT_RESOLVE_HOST, .detail = "Could not resolve host: h"}, "host not found"},
@@ -458,6 +496,10 @@ TEST(FailureText, OneTableForLibcurlCodes) {
         {{.code = CURLE_UNSUPPORTED_PROTOCOL, .detail = "Received HTTP/0.9 when not allowed"},
          "protocol: Received HTTP/0.9 when not allowed"},
         {{.code = CURLE_OUT_OF_MEMORY, .detail = "Out of memory"}, "other: Out of memory"},
+        {{.code = CURLE_OUT_OF_MEMORY, .detail = "Out of memory", .header_bytes = 17},
+         "response header is too big: 102417 > 65536"},
+        {{.code = CURLE_OUT_OF_MEMORY, .detail = "Out of memory", .header_bytes = 17, .in_body = true},
+         "other: Out of memory"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(curl_failure_text(c.failure), c.text) << c.failure.code;

@@ -29,12 +29,13 @@ class WebOpenerTest : public ::testing::Test {
         ::setenv("PATH", saved_path.c_str(), 1);
         fs::remove_all(folder);
     }
-    // A stand-in opener that writes its arguments one per line and exits with `status`.
+    // A stand-in opener that writes its arguments one per line, chatters on its standard output
+    // and error as the real one does, and exits with `status`.
     void install_opener(int status) {
         const fs::path script = fs::path(folder) / "xdg-open";
         std::ofstream out(script);
-        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << folder << "/args'; done\nexit "
-            << status << "\n";
+        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << folder << "/args'; done\n"
+            << "echo opener-out; echo opener-err >&2\nexit " << status << "\n";
         out.close();
         fs::permissions(script, fs::perms::owner_all);
     }
@@ -53,6 +54,24 @@ TEST_F(WebOpenerTest, PassesTheAddressAsOneArgumentWithoutAShell) {
     EXPECT_TRUE(open_web_address(address).has_value());
     EXPECT_EQ(recorded(), address + "\n");
     EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST_F(WebOpenerTest, TheOpenersOwnOutputGoesNowhere) {
+    for (const int status : {0, 3}) {
+        SCOPED_TRACE(status);
+        install_opener(status);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const auto opened = open_web_address("https://larkspan.example");
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(opened.has_value(), status == 0);
+        if (!opened) {
+            EXPECT_EQ(opened.error().code, status);
+        }
+    }
 }
 
 TEST_F(WebOpenerTest, FailureCarriesTheExitStatus) {
