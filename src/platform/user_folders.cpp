@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <unistd.h>
@@ -30,16 +31,30 @@ std::filesystem::path home_folder() {
     return {};
 }
 
-} // namespace
-
-std::filesystem::path app_data_base() {
+// The base of per-user application data, or empty when only the temporary folder is left.
+std::filesystem::path own_base() {
     if (const char* local = variable("LOCALAPPDATA")) return local;
     // Relative values are invalid by the XDG rules and ignored.
     if (const char* xdg = variable("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') return xdg;
     if (auto home = home_folder(); home.is_absolute()) return home / ".local" / "share";
+    return {};
+}
+
+std::filesystem::path temporary_folder() {
     std::error_code error;
     auto temp = std::filesystem::temp_directory_path(error);
     return error ? std::filesystem::path("/tmp") : temp;
+}
+
+} // namespace
+
+std::filesystem::path app_data_folder(std::string_view name) {
+    auto base = own_base();
+    return base.empty() ? temporary_app_data_folder(name) : base / name;
+}
+
+std::filesystem::path temporary_app_data_folder(std::string_view name) {
+    return temporary_folder() / (std::string(name) + "-" + std::to_string(::geteuid()));
 }
 
 } // namespace larkspan::platform

@@ -30,10 +30,10 @@ std::filesystem::path fixed_temporary_path(const std::filesystem::path& path) {
 template <class Change> [[nodiscard]] std::expected<void, std::string> update_favorites(Change change) {
     std::lock_guard hold(favorites_lock);
     const auto path = favorites_path();
-    if (auto made = storage::create_private_folders(path.parent_path()); !made) {
+    if (auto made = ready_data_folder(path.parent_path(), true); !made) {
         // The read's failure is the one to tell, as when the file is read before anything is made.
         TRY(read_favorites(path));
-        return made;
+        return std::unexpected(std::move(made).error());
     }
     const storage::FileLock lock = TRY(storage::lock_exclusive(path));
     // A file that does not read is never written over: the user may still repair it.
@@ -49,6 +49,7 @@ std::filesystem::path favorites_path() {
 }
 
 std::expected<std::vector<Favorite>, std::string> read_favorites(const std::filesystem::path& path) {
+    if (!TRY(ready_data_folder(path.parent_path(), false))) return std::vector<Favorite>{};
     const auto read = TRY(storage::read_whole_file(path));
     if (!read) return std::vector<Favorite>{};
     const std::string& text = *read;
@@ -61,7 +62,7 @@ std::expected<std::vector<Favorite>, std::string> read_favorites(const std::file
 
 std::expected<void, std::string> write_favorites(const std::filesystem::path& path,
                                                  const std::vector<Favorite>& favorites) {
-    TRY(storage::create_private_folders(path.parent_path()));
+    TRY(ready_data_folder(path.parent_path(), true));
     const std::string text = TRY(favorites_to_json(favorites));
     TRY(storage::replace_file(path, text));
     // Gone once the new content is in place; one that stays does no harm to reading.

@@ -1,6 +1,6 @@
 #pragma once
 // The favorites file: favorites.json in the data folder, one indented array, newest first,
-// replaced whole through favorites.json.tmp.
+// replaced whole through a temporary file of unique name beside it, under favorites.json.lock.
 #include <expected>
 #include <filesystem>
 #include <string>

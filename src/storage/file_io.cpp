@@ -17,6 +17,15 @@ std::string os_error_text(int code) {
     return std::string(message) + " (os error " + std::to_string(code) + ")";
 }
 
+std::string open_error_text(const std::filesystem::path& path, int code) {
+    struct stat status {};
+    // O_NOFOLLOW's refusal reads "Too many levels of symbolic links", which tells nobody why.
+    if (code == ELOOP && ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+        return display_path(path) + " is a symbolic link, and links are not followed in the data folder: " +
+               "put the file itself there (os error " + std::to_string(code) + ")";
+    return os_error_text(code);
+}
+
 std::string display_path(const std::filesystem::path& path) {
     return to_valid_utf8(path.native());
 }

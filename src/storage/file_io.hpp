@@ -12,6 +12,9 @@ namespace larkspan::storage {
 // "No such file or directory (os error 2)".
 [[nodiscard]] std::string os_error_text(int code);
 
+// The failure to open `path` with O_NOFOLLOW: a link says so, anything else is os_error_text.
+[[nodiscard]] std::string open_error_text(const std::filesystem::path& path, int code);
+
 // A path as text for messages: invalid UTF-8 replaced.
 [[nodiscard]] std::string display_path(const std::filesystem::path& path);
 

@@ -66,8 +66,9 @@ std::filesystem::path lock_path_of(const std::filesystem::path& path) {
 }
 
 std::expected<FileLock, std::string> lock_exclusive(const std::filesystem::path& path) {
-    auto opened = open_fd(lock_path_of(path), O_RDWR | O_CREAT, 0600);
-    if (!opened) return std::unexpected(os_error_text(opened.error()));
+    const auto lock_path = lock_path_of(path);
+    auto opened = open_fd(lock_path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (!opened) return std::unexpected(open_error_text(lock_path, opened.error()));
     FileLock lock = std::move(*opened);
     // flock, not fcntl locks: those belong to the process, so a second descriptor of the same
     // process would neither wait nor keep the first one's lock when it closes.
@@ -77,10 +78,10 @@ std::expected<FileLock, std::string> lock_exclusive(const std::filesystem::path&
 }
 
 std::expected<std::optional<std::string>, std::string> read_whole_file(const std::filesystem::path& path) {
-    auto opened = open_fd(path, O_RDONLY);
+    auto opened = open_fd(path, O_RDONLY | O_NOFOLLOW);
     if (!opened) {
         if (opened.error() == ENOENT) return std::optional<std::string>();
-        return std::unexpected(os_error_text(opened.error()));
+        return std::unexpected(open_error_text(path, opened.error()));
     }
     return TRY(read_all(opened->get().fd));
 }

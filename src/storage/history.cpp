@@ -28,10 +28,12 @@ std::mutex history_lock;
 [[nodiscard]] std::expected<storage::UniqueFd, std::string>
 open_for_append(const std::filesystem::path& path) {
     for (int attempt = 0;; ++attempt) {
-        auto existing = storage::open_fd(path, O_RDWR | O_APPEND);
+        // Not through a link: one to another file of the user's would give that file a line per send.
+        auto existing = storage::open_fd(path, O_RDWR | O_APPEND | O_NOFOLLOW);
         if (existing) return std::move(*existing);
-        if (existing.error() != ENOENT) return std::unexpected(storage::os_error_text(existing.error()));
-        auto created = storage::open_fd(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0600);
+        if (existing.error() != ENOENT)
+            return std::unexpected(storage::open_error_text(path, existing.error()));
+        auto created = storage::open_fd(path, O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (created) {
             // The open mode already keeps others out; this only undoes an umask that took the
             // owner's own bits.
@@ -70,7 +72,7 @@ std::expected<void, std::string> append_history(const HistoryEntry& entry) {
 
     std::lock_guard hold(history_lock);
     const auto path = history_path();
-    TRY(storage::create_private_folders(path.parent_path()));
+    TRY(ready_data_folder(path.parent_path(), true));
     const storage::FileLock lock = TRY(storage::lock_exclusive(path));
     auto file = TRY(open_for_append(path));
     std::string_view line = text;
@@ -81,7 +83,9 @@ std::expected<void, std::string> append_history(const HistoryEntry& entry) {
 
 std::vector<HistoryEntry> load_history() {
     std::vector<HistoryEntry> entries;
-    auto opened = storage::open_fd(history_path(), O_RDONLY);
+    const auto path = history_path();
+    if (auto ready = ready_data_folder(path.parent_path(), false); !ready || !*ready) return entries;
+    auto opened = storage::open_fd(path, O_RDONLY | O_NOFOLLOW);
     if (!opened) return entries;
     const int fd = opened->get().fd;
 
@@ -136,8 +140,7 @@ std::expected<void, std::string> clear_history() {
     // Unlinking needs only the folder's permission, so a read-only log goes too.
     const auto path = history_path();
     // No folder, no log; and no lock file is made for nothing.
-    struct stat folder {};
-    if (::stat(path.parent_path().c_str(), &folder) != 0 && errno == ENOENT) return {};
+    if (!TRY(ready_data_folder(path.parent_path(), false))) return {};
     const storage::FileLock lock = TRY(storage::lock_exclusive(path));
     if (::unlink(path.c_str()) == 0) return {};
     const int error = errno;
