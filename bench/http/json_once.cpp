@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +81,21 @@ int main(int argc, char** argv) {
         out << larkspan::bench::make_json_body_of_shape(argv[2], LARGE);
         return out ? 0 : 1;
     }
+    if (mode == "layout") {
+        // A program that lays out a file maps it: its pages are the page cache's, not new ones.
+        const int fd = ::open(argv[2], O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size == 0) {
+            std::perror(argv[2]);
+            return 1;
+        }
+        const auto size = static_cast<std::size_t>(info.st_size);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (mapped == MAP_FAILED) return 1;
+        const auto laid_out = larkspan::layout_json(std::string_view(static_cast<const char*>(mapped), size));
+        if (!laid_out) return 1;
+        return write_all(1, *laid_out) && write_all(1, "\n") ? 0 : 1;
+    }
     std::string text;
     if (!read_file(argv[2], text)) {
         std::perror(argv[2]);
@@ -106,11 +122,6 @@ int main(int argc, char** argv) {
         if (document.error()) return 1;
         std::printf("%.2f %ld\n", ms, minor_faults() - faults);
         return 0;
-    }
-    if (mode == "layout") {
-        const auto laid_out = larkspan::layout_json(text);
-        if (!laid_out) return 1;
-        return write_all(1, *laid_out) && write_all(1, "\n") ? 0 : 1;
     }
     return usage();
 }

@@ -17,6 +17,14 @@
 #include <deque>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace larkspan {
 namespace {
 
@@ -94,6 +102,23 @@ std::uint32_t unicode_escape(const char*& s) {
     return cp;
 }
 
+// Maps the pages of [begin, begin + bytes) in one system call instead of one page fault each: in
+// a virtual machine the faults of a large layout cost it several times their pages' zeroing.
+void prefault(void* begin, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (start + bytes) & ~(page - 1);
+    if (last < first + 16 * page) return; // a small range: its faults cost less than the call
+    // Advice only: a kernel without it (before 5.14) faults the pages in as they are written.
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
+
 // The nodes of one layout: the document's tape, and above it the tapes of the parts that were
 // left for later (see Parser). One block grown by doubling; a large block grows by remapping, so
 // growing costs no copy, and pages that no parse reaches are never touched.
@@ -108,6 +133,17 @@ class Tape {
 
     [[nodiscard]] Node* data() const { return nodes_; }
     [[nodiscard]] std::size_t capacity() const { return capacity_; }
+
+    // Maps the next stretch of nodes from `at` before the parse reaches it; returns where the
+    // mapped stretch ends.
+    std::size_t prefault_from(std::size_t at) {
+        constexpr std::size_t STRETCH = (std::size_t{1} << 20) / sizeof(Node);
+        if (at < prefaulted_) return std::min(prefaulted_, capacity_);
+        const std::size_t end = std::min(capacity_, at + STRETCH);
+        prefault(nodes_ + at, (end - at) * sizeof(Node));
+        prefaulted_ = end;
+        return end;
+    }
 
     // Room for at least `count` nodes; false when there is no memory for them.
     bool grow(std::size_t count) {
@@ -124,6 +160,7 @@ class Tape {
   private:
     Node* nodes_;
     std::size_t capacity_ = 0;
+    std::size_t prefaulted_ = 0; // nodes below are mapped (a growth that copies may unmap them: no harm)
 };
 
 constexpr std::size_t NO_BUDGET = static_cast<std::size_t>(-1);
@@ -140,9 +177,7 @@ class Parser {
     Parser(std::string_view text, std::size_t start, Tape& tape, std::size_t first, std::size_t budget)
         : base_(text.data()), p_(text.data() + start), end_(text.data() + text.size()), tape_(tape),
           next_(tape.data() + first), nodes_end_(tape.data() + tape.capacity()),
-          soft_index_(budget == NO_BUDGET ? NO_BUDGET : first + budget) {
-        soft_end_ = tape.data() + std::min(soft_index_, tape.capacity());
-    }
+          soft_index_(budget == NO_BUDGET ? NO_BUDGET : first + budget), soft_end_(next_) {}
 
     bool parse_document() {
         skip_white_space();
@@ -173,7 +208,7 @@ class Parser {
     Node* next_; // a pointer rather than an index: node stores cannot alias it
     Node* nodes_end_;
     std::size_t soft_index_; // where the budget is spent
-    Node* soft_end_;         // the nearer of that and the end of the block
+    Node* soft_end_;         // the nearest of that, the end of the block and of its mapped stretch
     bool deferring_ = false;
     std::size_t extra_ = 0;
 
@@ -191,7 +226,8 @@ class Parser {
             next_ = tape_.data() + at;
             nodes_end_ = tape_.data() + tape_.capacity();
         }
-        soft_end_ = deferring_ ? nodes_end_ : tape_.data() + std::min(soft_index_, tape_.capacity());
+        const std::size_t mapped = tape_.prefault_from(at);
+        soft_end_ = tape_.data() + (deferring_ ? mapped : std::min(soft_index_, mapped));
         return true;
     }
 
@@ -335,6 +371,23 @@ class Parser {
 
     // Moves p_ to the first quotation mark, backslash or control character, or to the end.
     void scan_plain() {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: x <= 0x1F exactly when max(x, 0x1F) == 0x1F, unsigned.
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i control = _mm_set1_epi8(0x1F);
+        while (end_ - p_ >= 16) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, backslash)),
+                                             _mm_cmpeq_epi8(_mm_max_epu8(w, control), control));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+            if (mask != 0) {
+                p_ += std::countr_zero(mask);
+                return;
+            }
+            p_ += 16;
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             constexpr std::uint64_t ONES = 0x0101010101010101ULL;
             constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
@@ -462,6 +515,8 @@ class Parser {
     }
 };
 
+// The containers' and the rare tokens' writing stays out of line, so that writing a plain
+// scalar, the most frequent node, costs a small call.
 class Writer {
   public:
     // Writes into out[0, capacity); what does not fit is cut off and ends the writing. The
@@ -586,7 +641,7 @@ class Writer {
         return (k == K_ARRAY || k == K_OBJECT) ? n.a : i + 1;
     }
 
-    void write_array(std::uint32_t i, int depth) {
+    [[gnu::noinline]] void write_array(std::uint32_t i, int depth) {
         const std::uint32_t count = size_of(nodes_[i]);
         if (count == 0) {
             put("[]", 2);
@@ -627,7 +682,7 @@ class Writer {
         nodes_ = tape_.data();
     }
 
-    void write_deferred(std::uint32_t offset, int depth) {
+    [[gnu::noinline]] void write_deferred(std::uint32_t offset, int depth) {
         with_deferred([&](std::size_t first) {
             Parser parser(text_view_, offset, tape_, first, budget_);
             const bool parsed = parser.parse_deferred_value(depth);
@@ -641,7 +696,7 @@ class Writer {
         });
     }
 
-    bool write_rest(std::uint32_t offset, int depth, bool& first) {
+    [[gnu::noinline]] bool write_rest(std::uint32_t offset, int depth, bool& first) {
         bool more = true;
         with_deferred([&](std::size_t start) {
             Parser parser(text_view_, offset, tape_, start, budget_);
@@ -659,7 +714,7 @@ class Writer {
         return more;
     }
 
-    void write_object(std::uint32_t i, int depth) {
+    [[gnu::noinline]] void write_object(std::uint32_t i, int depth) {
         const std::uint32_t count = size_of(nodes_[i]);
         if (count == 0) {
             put("{}", 2);
@@ -704,7 +759,7 @@ class Writer {
     }
 
     // Sorts the members from `base` by key bytes; of equal keys only the last one stays.
-    void order_members(std::size_t base) {
+    [[gnu::noinline]] void order_members(std::size_t base) {
         const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
         bool ordered = true;
         for (auto it = first; it + 1 < members_.end(); ++it) {
@@ -764,43 +819,95 @@ class Writer {
         return decoded;
     }
 
-    void put_code_point(std::uint32_t cp) {
+    // The text of a code point decoded from an escape, at `out`; returns its end. At most six
+    // bytes, and never more than the escape it came from.
+    static char* code_point_text(std::uint32_t cp, char* out) {
         static constexpr char HEX[] = "0123456789abcdef";
+        const auto escape = [out](char c) {
+            out[0] = '\\';
+            out[1] = c;
+            return out + 2;
+        };
         switch (cp) {
         case '"':
-            put("\\\"", 2);
-            return;
+            return escape('"');
         case '\\':
-            put("\\\\", 2);
-            return;
+            return escape('\\');
         case '\b':
-            put("\\b", 2);
-            return;
+            return escape('b');
         case '\f':
-            put("\\f", 2);
-            return;
+            return escape('f');
         case '\n':
-            put("\\n", 2);
-            return;
+            return escape('n');
         case '\r':
-            put("\\r", 2);
-            return;
+            return escape('r');
         case '\t':
-            put("\\t", 2);
-            return;
+            return escape('t');
         default:
             break;
         }
         if (cp < 0x20) {
-            const char escape[6] = {'\\', 'u', '0', '0', HEX[cp >> 4], HEX[cp & 0xF]};
-            put(escape, 6);
-            return;
+            const char text[6] = {'\\', 'u', '0', '0', HEX[cp >> 4], HEX[cp & 0xF]};
+            std::memcpy(out, text, 6);
+            return out + 6;
         }
-        char bytes[4];
-        put(bytes, static_cast<std::size_t>(platform::encode_utf8(cp, bytes)));
+        return out + platform::encode_utf8(cp, out);
     }
 
-    void write_escaped_string(Node n) {
+    // The escapes of a string: \uXXXX decoded (what must stay escaped, the record escaping's
+    // way), \/ as a slash, the others as they are.
+    [[gnu::noinline]] void write_escaped_string(Node n) {
+        // No escape grows when written, so with room for the whole token the text goes straight
+        // to the output, a word at a time between escapes; 16 more bytes let a word overshoot.
+        if (room() < size_of(n) + 2 + 16) {
+            write_escaped_string_near_end(n);
+            return;
+        }
+        const char* s = text_ + n.a;
+        const char* const e = s + size_of(n);
+        char* out = out_ + length_;
+        *out++ = '"';
+        while (s < e) {
+            if constexpr (std::endian::native == std::endian::little) {
+                constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+                while (e - s >= 8) {
+                    std::uint64_t w;
+                    std::memcpy(&w, s, 8);
+                    std::memcpy(out, &w, 8);
+                    const std::uint64_t b = w ^ (ONES * '\\');
+                    const std::uint64_t hit = (b - ONES) & ~b & (ONES * 0x80);
+                    if (hit != 0) {
+                        const int k = std::countr_zero(hit) / 8;
+                        s += k;
+                        out += k;
+                        break;
+                    }
+                    s += 8;
+                    out += 8;
+                }
+            }
+            while (s < e && *s != '\\')
+                *out++ = *s++;
+            if (s == e) break;
+            const char c = s[1];
+            if (c == 'u') {
+                out = code_point_text(unicode_escape(s), out);
+                continue;
+            }
+            s += 2;
+            if (c == '/') {
+                *out++ = '/';
+            } else {
+                *out++ = '\\'; // \" \\ \b \f \n \r \t stay as they are
+                *out++ = c;
+            }
+        }
+        *out++ = '"';
+        length_ = static_cast<std::size_t>(out - out_);
+    }
+
+    // The same where the output may end inside the string.
+    void write_escaped_string_near_end(Node n) {
         const char* s = text_ + n.a;
         const char* e = s + size_of(n);
         put('"');
@@ -813,7 +920,8 @@ class Writer {
             if (s == e) break;
             const char c = s[1];
             if (c == 'u') {
-                put_code_point(unicode_escape(s));
+                char text[6];
+                put(text, static_cast<std::size_t>(code_point_text(unicode_escape(s), text) - text));
                 continue;
             }
             s += 2;
@@ -870,7 +978,7 @@ class Writer {
         return true;
     }
 
-    void write_float(Node n) {
+    [[gnu::noinline]] void write_float(Node n) {
         const char* s = text_ + n.a;
         if (write_plain_decimal(s, size_of(n))) return;
         double value = 0;
@@ -966,6 +1074,7 @@ std::optional<std::string> layout_json_limited(std::string_view text, std::size_
         std::min(parser.layout_bound(), limit == static_cast<std::size_t>(-1) ? limit : limit + 64);
     std::string laid_out;
     laid_out.resize_and_overwrite(capacity, [&](char* out, std::size_t size) {
+        prefault(out, size);
         Writer writer(text, tape, parser.end_index(), budget, limit, out, size);
         writer.value(0, 0);
         return writer.length();
