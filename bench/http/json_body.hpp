@@ -1,9 +1,12 @@
 #pragma once
-// A deterministic JSON body shaped like a typical API listing: an object holding an array of
-// records with unsorted keys, nested objects, strings with escapes and non-ASCII text, integers
-// and fractions.
+// Deterministic JSON bodies of the two shapes the layout is measured on:
+//   the array shape, a typical API listing: an object holding an array of small records with
+//   unsorted keys, nested objects, strings with escapes and non-ASCII text, integers and fractions;
+//   the deep shape, a document of trees nested 100 levels deep whose nodes carry long strings
+//   full of \u escapes (surrogate pairs among them), raw non-ASCII text and escaped keys.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace larkspan::bench {
 
@@ -37,6 +40,56 @@ inline std::string make_json_body(std::size_t target_bytes) {
     }
     body += "]}";
     return body;
+}
+
+inline std::string make_deep_json_body(std::size_t target_bytes) {
+    std::uint64_t state = 0xD1B54A32D192ED03ULL;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    static const char* const PIECES[] = {
+        R"(plain words run on for a while )", R"(caf\u00e9 )",      R"(\u65e5\u672c\u8a9e )",
+        R"(\ud83d\ude00 )",                   R"(Gr\u00fc\u00dfe )", R"(\\path\\to )",
+        R"(tab\tnew\nline )",                 R"(\"quoted\" )",      R"(\u00e9t\u00e9 )",
+        R"(na\u00efve )",                     R"(\u0001ctl )",       R"(r\u00e9sum\u00e9 )",
+        R"(\u2603 snow )",                    R"(Z\u00fcrich )",     R"(\/slash )",
+        R"(\u03b1\u03b2\u03b3 )"};
+    auto long_string = [&](std::string& out, std::size_t pieces) {
+        out += '"';
+        for (std::size_t k = 0; k < pieces; ++k)
+            out += PIECES[next() % 16];
+        out += R"(\u00e9\u00e8 Krak\u00f3w Montr\u00e9al \u4e2d\u6587 Zürich naïve\")";
+        out += '"';
+    };
+    constexpr int DEPTH = 100;
+    std::string body = "[";
+    body.reserve(target_bytes + 64 * 1024);
+    for (std::uint64_t tree = 0; body.size() < target_bytes; ++tree) {
+        if (tree > 0) body += ',';
+        for (int level = 0; level < DEPTH; ++level) {
+            const std::uint64_t r = next();
+            body += R"({"z_level":)" + std::to_string(level) + R"(,"text":)";
+            long_string(body, 8 + r % 24);
+            body += R"(,"k\u00e9y":[)";
+            long_string(body, 2 + r % 4);
+            body += R"(,"plain text of a middling length without any escape in it at all",)";
+            body += std::to_string(r % 100000) + "." + std::to_string(r % 89) + ",true,null]";
+            body += R"(,"a_child":)";
+        }
+        body += R"("leaf")";
+        for (int level = 0; level < DEPTH; ++level)
+            body += '}';
+    }
+    body += "]";
+    return body;
+}
+
+// The body of one shape by name: "array" or "deep".
+inline std::string make_json_body_of_shape(std::string_view shape, std::size_t target_bytes) {
+    return shape == "deep" ? make_deep_json_body(target_bytes) : make_json_body(target_bytes);
 }
 
 } // namespace larkspan::bench

@@ -15,11 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace larkspan {
@@ -36,7 +39,9 @@ enum Kind : std::uint32_t {
     K_STRING,
     K_ESCAPED_STRING,
     K_ARRAY,
-    K_OBJECT
+    K_OBJECT,
+    K_DEFERRED, // an array or object at the offset, parsed when the writer reaches it
+    K_REST      // the elements of an array from the one at the offset to the closing bracket
 };
 
 constexpr std::uint32_t KIND_SHIFT = 28;
@@ -74,40 +79,99 @@ std::uint32_t unicode_escape(const char*& s) {
     return cp;
 }
 
-struct FreeDeleter {
-    void operator()(Node* nodes) const { std::free(nodes); }
-};
-using Tape = std::unique_ptr<Node[], FreeDeleter>;
-
-// Room for `count` nodes, left unwritten: pages that the parse never reaches are never touched.
-// A large tape asks Linux for transparent huge pages, which saves most of its page faults.
-Tape allocate_tape(std::size_t count) {
-    const std::size_t bytes = count * sizeof(Node);
-#if defined(__linux__)
-    constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
-    if (bytes >= HUGE_PAGE) {
-        const std::size_t rounded = (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
-        if (void* memory = std::aligned_alloc(HUGE_PAGE, rounded)) {
-            (void)::madvise(memory, rounded, MADV_HUGEPAGE); // advice only: the tape works without it
-            return Tape(static_cast<Node*>(memory));
-        }
-    }
+// Maps the pages of [begin, begin + bytes) in one system call instead of one page fault each: in
+// a virtual machine the faults of a large layout cost it several times their pages' zeroing.
+void prefault(void* begin, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(begin);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (start + bytes) & ~(page - 1);
+    if (last < first + 16 * page) return; // a small range: its faults cost less than the call
+    // Advice only: a kernel without it (before 5.14) faults the pages in as they are written.
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)bytes;
 #endif
-    return Tape(static_cast<Node*>(std::malloc(bytes)));
 }
 
+// The nodes of one layout: the document's tape, and above it the tapes of the parts that were
+// left for later (see Parser). One block grown by doubling; a large block grows by remapping, so
+// growing costs no copy, and pages that no parse reaches are never touched.
+class Tape {
+  public:
+    explicit Tape(std::size_t capacity) : nodes_(static_cast<Node*>(std::malloc(capacity * sizeof(Node)))) {
+        if (nodes_) capacity_ = capacity;
+    }
+    ~Tape() { std::free(nodes_); }
+    Tape(const Tape&) = delete;
+    Tape& operator=(const Tape&) = delete;
+
+    [[nodiscard]] Node* data() const { return nodes_; }
+    [[nodiscard]] std::size_t capacity() const { return capacity_; }
+
+    // Maps the next stretch of nodes from `at` before the parse reaches it; returns where the
+    // mapped stretch ends.
+    std::size_t prefault_from(std::size_t at) {
+        constexpr std::size_t STRETCH = (std::size_t{1} << 20) / sizeof(Node);
+        if (at < prefaulted_) return std::min(prefaulted_, capacity_);
+        const std::size_t end = std::min(capacity_, at + STRETCH);
+        prefault(nodes_ + at, (end - at) * sizeof(Node));
+        prefaulted_ = end;
+        return end;
+    }
+
+    // Room for at least `count` nodes; false when there is no memory for them.
+    bool grow(std::size_t count) {
+        std::size_t wanted = std::max<std::size_t>(capacity_ * 2, 1024);
+        while (wanted < count)
+            wanted *= 2;
+        auto* grown = static_cast<Node*>(std::realloc(nodes_, wanted * sizeof(Node)));
+        if (!grown) return false;
+        nodes_ = grown;
+        capacity_ = wanted;
+        return true;
+    }
+
+  private:
+    Node* nodes_;
+    std::size_t capacity_ = 0;
+    std::size_t prefaulted_ = 0; // nodes below are mapped (a growth that copies may unmap them: no harm)
+};
+
+constexpr std::size_t NO_BUDGET = static_cast<std::size_t>(-1);
+
+// Reads JSON text into the tape. A parse with a budget writes nodes in document order until it
+// has spent the budget, then only checks the rest: each later array or object becomes a single
+// K_DEFERRED node, and the rest of an array that is still open becomes one K_REST node. Objects
+// still open keep their members, which their sorting needs. The writer parses a deferred part
+// when it reaches it, so a capped layout of a large body touches the pages of what it shows and
+// not those of the whole body.
 class Parser {
   public:
-    Parser(std::string_view text, Node* nodes, std::size_t node_count)
-        : base_(text.data()), p_(text.data()), end_(text.data() + text.size()), nodes_(nodes), next_(nodes),
-          nodes_end_(nodes + node_count) {}
+    // Parses from `start`, writing nodes from index `first` of the tape.
+    Parser(std::string_view text, std::size_t start, Tape& tape, std::size_t first, std::size_t budget)
+        : base_(text.data()), p_(text.data() + start), end_(text.data() + text.size()), tape_(tape),
+          next_(tape.data() + first), nodes_end_(tape.data() + tape.capacity()),
+          soft_index_(budget == NO_BUDGET ? NO_BUDGET : first + budget), soft_end_(next_) {}
 
     bool parse_document() {
         skip_white_space();
-        if (!parse_value(0)) return false;
+        if (!parse_value<true>(0)) return false;
         skip_white_space();
         return p_ == end_;
     }
+
+    // A deferred value, at the depth it has in the document; it was checked with the document.
+    bool parse_deferred_value(int depth) { return parse_value<true>(depth); }
+
+    // The deferred rest of an array, up to its closing bracket; `count` is the number of nodes at
+    // the top of the rest's tape.
+    bool parse_deferred_rest(int depth, std::uint32_t& count) { return elements<true>(depth, count); }
+
+    // The index after the last node written.
+    [[nodiscard]] std::size_t end_index() const { return static_cast<std::size_t>(next_ - tape_.data()); }
 
     // At least the size of the layout: the input's own bytes (no token grows when written, except
     // a number re-spelled as a double), plus line ends and indentation.
@@ -117,17 +181,32 @@ class Parser {
     const char* base_;
     const char* p_;
     const char* end_;
-    Node* nodes_;
+    Tape& tape_;
     Node* next_; // a pointer rather than an index: node stores cannot alias it
     Node* nodes_end_;
+    std::size_t soft_index_; // where the budget is spent
+    Node* soft_end_;         // the nearest of that, the end of the block and of its mapped stretch
+    bool deferring_ = false;
     std::size_t extra_ = 0;
 
-    // A valid text never fills the tape; an invalid one (unclosed brackets) may try to.
-    bool tape_full() const { return next_ == nodes_end_; }
-
-    std::uint32_t count() const { return static_cast<std::uint32_t>(next_ - nodes_); }
-
     std::uint32_t offset(const char* p) const { return static_cast<std::uint32_t>(p - base_); }
+    std::size_t index() const { return static_cast<std::size_t>(next_ - tape_.data()); }
+
+    // Room for one more node, growing the tape when it is full; false when memory runs out.
+    bool reserve_node() {
+        if (next_ < soft_end_) [[likely]]
+            return true;
+        const std::size_t at = index();
+        if (at >= soft_index_) deferring_ = true;
+        if (next_ == nodes_end_) {
+            if (!tape_.grow(at + 1)) return false;
+            next_ = tape_.data() + at;
+            nodes_end_ = tape_.data() + tape_.capacity();
+        }
+        const std::size_t mapped = tape_.prefault_from(at);
+        soft_end_ = tape_.data() + (deferring_ ? mapped : std::min(soft_index_, mapped));
+        return true;
+    }
 
     void emit(std::uint32_t a, std::uint32_t size, Kind kind) {
         *next_++ = Node{a, (static_cast<std::uint32_t>(kind) << KIND_SHIFT) | size};
@@ -138,64 +217,101 @@ class Parser {
             ++p_;
     }
 
+    // EMIT: whether nodes are written; the checks are the same either way.
+    template <bool EMIT>
     bool parse_value(int depth) {
-        if (p_ == end_ || tape_full()) return false;
+        if (p_ == end_) return false;
+        if constexpr (EMIT) {
+            if (!reserve_node()) return false;
+            if (deferring_ && (*p_ == '{' || *p_ == '[')) {
+                emit(offset(p_), 0, K_DEFERRED);
+                return *p_ == '{' ? parse_object<false>(depth + 1) : parse_array<false>(depth + 1);
+            }
+        }
         switch (*p_) {
         case '{':
-            return parse_object(depth + 1);
+            return parse_object<EMIT>(depth + 1);
         case '[':
-            return parse_array(depth + 1);
+            return parse_array<EMIT>(depth + 1);
         case '"':
-            return parse_string();
+            return parse_string<EMIT>();
         case 't':
-            return parse_literal("true", K_TRUE);
+            return parse_literal<EMIT>("true", K_TRUE);
         case 'f':
-            return parse_literal("false", K_FALSE);
+            return parse_literal<EMIT>("false", K_FALSE);
         case 'n':
-            return parse_literal("null", K_NULL);
+            return parse_literal<EMIT>("null", K_NULL);
         default:
-            return parse_number();
+            return parse_number<EMIT>();
         }
     }
 
+    template <bool EMIT>
     bool parse_literal(std::string_view word, Kind kind) {
         if (static_cast<std::size_t>(end_ - p_) < word.size() ||
             std::memcmp(p_, word.data(), word.size()) != 0)
             return false;
-        emit(offset(p_), static_cast<std::uint32_t>(word.size()), kind);
+        if constexpr (EMIT) emit(offset(p_), static_cast<std::uint32_t>(word.size()), kind);
         p_ += word.size();
         return true;
     }
 
+    template <bool EMIT>
     bool parse_array(int depth) {
         if (depth > MAX_DEPTH) return false;
-        Node* const self = next_++;
+        std::size_t self = 0;
+        if constexpr (EMIT) {
+            self = index();
+            ++next_;
+        }
         ++p_;
         std::uint32_t n = 0;
         skip_white_space();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
-        } else {
-            for (;;) {
-                if (!parse_value(depth)) return false;
-                ++n;
-                extra_ += 2 + 2 * static_cast<std::size_t>(depth);
-                skip_white_space();
-                if (p_ == end_) return false;
-                const char c = *p_++;
-                if (c == ']') break;
-                if (c != ',') return false;
-                skip_white_space();
-            }
+        } else if (!elements<EMIT>(depth, n)) {
+            return false;
         }
         extra_ += 1 + 2 * static_cast<std::size_t>(depth);
-        *self = Node{count(), (static_cast<std::uint32_t>(K_ARRAY) << KIND_SHIFT) | n};
+        if constexpr (EMIT)
+            tape_.data()[self] = Node{static_cast<std::uint32_t>(index()),
+                                      (static_cast<std::uint32_t>(K_ARRAY) << KIND_SHIFT) | n};
         return true;
     }
 
+    // The elements of an array from the first one to the closing bracket; `n` counts their nodes.
+    template <bool EMIT>
+    bool elements(int depth, std::uint32_t& n) {
+        for (;;) {
+            if (!parse_value<EMIT>(depth)) return false;
+            ++n;
+            extra_ += 2 + 2 * static_cast<std::size_t>(depth);
+            skip_white_space();
+            if (p_ == end_) return false;
+            const char c = *p_++;
+            if (c == ']') return true;
+            if (c != ',') return false;
+            skip_white_space();
+            if constexpr (EMIT) {
+                if (deferring_) {
+                    if (!reserve_node()) return false;
+                    emit(offset(p_), 0, K_REST);
+                    ++n;
+                    std::uint32_t rest = 0;
+                    return elements<false>(depth, rest);
+                }
+            }
+        }
+    }
+
+    template <bool EMIT>
     bool parse_object(int depth) {
         if (depth > MAX_DEPTH) return false;
-        Node* const self = next_++;
+        std::size_t self = 0;
+        if constexpr (EMIT) {
+            self = index();
+            ++next_;
+        }
         ++p_;
         std::uint32_t n = 0;
         skip_white_space();
@@ -203,12 +319,16 @@ class Parser {
             ++p_;
         } else {
             for (;;) {
-                if (p_ == end_ || *p_ != '"' || !parse_string()) return false;
+                if (p_ == end_ || *p_ != '"') return false;
+                if constexpr (EMIT) {
+                    if (!reserve_node()) return false;
+                }
+                if (!parse_string<EMIT>()) return false;
                 skip_white_space();
                 if (p_ == end_ || *p_ != ':') return false;
                 ++p_;
                 skip_white_space();
-                if (!parse_value(depth)) return false;
+                if (!parse_value<EMIT>(depth)) return false;
                 ++n;
                 extra_ += 2 + 2 * static_cast<std::size_t>(depth);
                 skip_white_space();
@@ -220,12 +340,31 @@ class Parser {
             }
         }
         extra_ += 1 + 2 * static_cast<std::size_t>(depth);
-        *self = Node{count(), (static_cast<std::uint32_t>(K_OBJECT) << KIND_SHIFT) | n};
+        if constexpr (EMIT)
+            tape_.data()[self] = Node{static_cast<std::uint32_t>(index()),
+                                      (static_cast<std::uint32_t>(K_OBJECT) << KIND_SHIFT) | n};
         return true;
     }
 
     // Moves p_ to the first quotation mark, backslash or control character, or to the end.
     void scan_plain() {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time: x <= 0x1F exactly when max(x, 0x1F) == 0x1F, unsigned.
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i control = _mm_set1_epi8(0x1F);
+        while (end_ - p_ >= 16) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, backslash)),
+                                             _mm_cmpeq_epi8(_mm_max_epu8(w, control), control));
+            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+            if (mask != 0) {
+                p_ += std::countr_zero(mask);
+                return;
+            }
+            p_ += 16;
+        }
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             constexpr std::uint64_t ONES = 0x0101010101010101ULL;
             constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
@@ -248,8 +387,8 @@ class Parser {
             ++p_;
     }
 
+    template <bool EMIT>
     bool parse_string() {
-        if (tape_full()) return false;
         ++p_;
         const char* start = p_;
         bool escaped = false;
@@ -271,7 +410,8 @@ class Parser {
                 return false;
             }
         }
-        emit(offset(start), static_cast<std::uint32_t>(p_ - start), escaped ? K_ESCAPED_STRING : K_STRING);
+        if constexpr (EMIT)
+            emit(offset(start), static_cast<std::uint32_t>(p_ - start), escaped ? K_ESCAPED_STRING : K_STRING);
         ++p_;
         return true;
     }
@@ -291,6 +431,7 @@ class Parser {
         return true;
     }
 
+    template <bool EMIT>
     bool parse_number() {
         const char* start = p_;
         const bool negative = *p_ == '-';
@@ -329,7 +470,7 @@ class Parser {
         }
         const std::string_view token(start, static_cast<std::size_t>(p_ - start));
         if (integral && fits_64_bits(token, negative)) {
-            emit(offset(start), static_cast<std::uint32_t>(token.size()), K_INT);
+            if constexpr (EMIT) emit(offset(start), static_cast<std::uint32_t>(token.size()), K_INT);
             return true;
         }
         // Only a number this large can overflow a double; it then is no JSON value we can show.
@@ -339,7 +480,7 @@ class Parser {
             if (result.ec != std::errc() || std::isinf(value)) return false;
         }
         extra_ += 32; // the longest double text
-        emit(offset(start), static_cast<std::uint32_t>(token.size()), K_FLOAT);
+        if constexpr (EMIT) emit(offset(start), static_cast<std::uint32_t>(token.size()), K_FLOAT);
         return true;
     }
 
@@ -351,12 +492,16 @@ class Parser {
     }
 };
 
+// The containers' and the rare tokens' writing stays out of line, so that writing a plain
+// scalar, the most frequent node, costs a small call.
 class Writer {
   public:
-    // Writes into out[0, capacity); what does not fit is cut off and ends the writing.
-    Writer(std::string_view text, const Node* nodes, std::size_t limit, char* out, std::size_t capacity)
-        : text_(text.data()), text_end_(text.data() + text.size()), nodes_(nodes), limit_(limit), out_(out),
-          capacity_(capacity) {}
+    // Writes into out[0, capacity); what does not fit is cut off and ends the writing. The
+    // document's nodes end at `top`; deferred parts are parsed above it with twice `budget`.
+    Writer(std::string_view text, Tape& tape, std::size_t top, std::size_t budget, std::size_t limit, char* out,
+           std::size_t capacity)
+        : text_(text.data()), text_end_(text.data() + text.size()), text_view_(text), tape_(tape),
+          nodes_(tape.data()), top_(top), budget_(budget), limit_(limit), out_(out), capacity_(capacity) {}
 
     void value(std::uint32_t i, int depth) {
         const Node n = nodes_[i];
@@ -394,6 +539,11 @@ class Writer {
         case K_OBJECT:
             write_object(i, depth);
             return;
+        case K_DEFERRED:
+            write_deferred(n.a, depth);
+            return;
+        case K_REST: // only ever the last element of an array, which write_elements handles
+            return;
         }
     }
 
@@ -408,7 +558,11 @@ class Writer {
 
     const char* text_;
     const char* text_end_;
-    const Node* nodes_;
+    std::string_view text_view_;
+    Tape& tape_;
+    const Node* nodes_; // the tape's block, again after every parse of a deferred part
+    std::size_t top_;   // the tape's first free node
+    std::size_t budget_;
     std::size_t limit_;
     char* out_;
     std::size_t capacity_;
@@ -464,26 +618,80 @@ class Writer {
         return (k == K_ARRAY || k == K_OBJECT) ? n.a : i + 1;
     }
 
-    void write_array(std::uint32_t i, int depth) {
+    [[gnu::noinline]] void write_array(std::uint32_t i, int depth) {
         const std::uint32_t count = size_of(nodes_[i]);
         if (count == 0) {
             put("[]", 2);
             return;
         }
         put('[');
-        std::uint32_t child = i + 1;
-        for (std::uint32_t k = 0; k < count; ++k) {
-            if (k != 0) put(',');
-            indent(depth + 1);
-            value(child, depth + 1);
-            if (full()) return;
-            child = next_of(child);
-        }
+        bool first = true;
+        if (!write_elements(i + 1, count, depth + 1, first)) return;
         indent(depth);
         put(']');
     }
 
-    void write_object(std::uint32_t i, int depth) {
+    // `count` elements from node `child`, the last of which may be the rest of the array; false
+    // once the text is full.
+    bool write_elements(std::uint32_t child, std::uint32_t count, int depth, bool& first) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (kind_of(nodes_[child]) == K_REST) return write_rest(nodes_[child].a, depth, first);
+            if (!first) put(',');
+            first = false;
+            indent(depth);
+            value(child, depth);
+            if (full()) return false;
+            child = next_of(child);
+        }
+        return true;
+    }
+
+    // Parses a deferred part above the nodes in use, writes it, and gives the nodes back. The
+    // document has been checked whole, so the parse cannot fail; if it did, the text ends here.
+    template <typename Write>
+    void with_deferred(Write write) {
+        const std::size_t saved_top = top_;
+        const std::size_t saved_budget = budget_;
+        budget_ = budget_ > NO_BUDGET / 2 ? NO_BUDGET : budget_ * 2;
+        write(saved_top);
+        top_ = saved_top;
+        budget_ = saved_budget;
+        nodes_ = tape_.data();
+    }
+
+    [[gnu::noinline]] void write_deferred(std::uint32_t offset, int depth) {
+        with_deferred([&](std::size_t first) {
+            Parser parser(text_view_, offset, tape_, first, budget_);
+            const bool parsed = parser.parse_deferred_value(depth);
+            nodes_ = tape_.data();
+            if (!parsed) {
+                cut_ = true;
+                return;
+            }
+            top_ = parser.end_index();
+            value(static_cast<std::uint32_t>(first), depth);
+        });
+    }
+
+    [[gnu::noinline]] bool write_rest(std::uint32_t offset, int depth, bool& first) {
+        bool more = true;
+        with_deferred([&](std::size_t start) {
+            Parser parser(text_view_, offset, tape_, start, budget_);
+            std::uint32_t count = 0;
+            const bool parsed = parser.parse_deferred_rest(depth, count);
+            nodes_ = tape_.data();
+            if (!parsed) {
+                cut_ = true;
+                more = false;
+                return;
+            }
+            top_ = parser.end_index();
+            more = write_elements(static_cast<std::uint32_t>(start), count, depth, first);
+        });
+        return more;
+    }
+
+    [[gnu::noinline]] void write_object(std::uint32_t i, int depth) {
         const std::uint32_t count = size_of(nodes_[i]);
         if (count == 0) {
             put("{}", 2);
@@ -528,7 +736,7 @@ class Writer {
     }
 
     // Sorts the members from `base` by key bytes; of equal keys only the last one stays.
-    void order_members(std::size_t base) {
+    [[gnu::noinline]] void order_members(std::size_t base) {
         const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
         bool ordered = true;
         for (auto it = first; it + 1 < members_.end(); ++it) {
@@ -588,43 +796,95 @@ class Writer {
         return decoded;
     }
 
-    void put_code_point(std::uint32_t cp) {
+    // The text of a code point decoded from an escape, at `out`; returns its end. At most six
+    // bytes, and never more than the escape it came from.
+    static char* code_point_text(std::uint32_t cp, char* out) {
         static constexpr char HEX[] = "0123456789abcdef";
+        const auto escape = [out](char c) {
+            out[0] = '\\';
+            out[1] = c;
+            return out + 2;
+        };
         switch (cp) {
         case '"':
-            put("\\\"", 2);
-            return;
+            return escape('"');
         case '\\':
-            put("\\\\", 2);
-            return;
+            return escape('\\');
         case '\b':
-            put("\\b", 2);
-            return;
+            return escape('b');
         case '\f':
-            put("\\f", 2);
-            return;
+            return escape('f');
         case '\n':
-            put("\\n", 2);
-            return;
+            return escape('n');
         case '\r':
-            put("\\r", 2);
-            return;
+            return escape('r');
         case '\t':
-            put("\\t", 2);
-            return;
+            return escape('t');
         default:
             break;
         }
         if (cp < 0x20) {
-            const char escape[6] = {'\\', 'u', '0', '0', HEX[cp >> 4], HEX[cp & 0xF]};
-            put(escape, 6);
-            return;
+            const char text[6] = {'\\', 'u', '0', '0', HEX[cp >> 4], HEX[cp & 0xF]};
+            std::memcpy(out, text, 6);
+            return out + 6;
         }
-        char bytes[4];
-        put(bytes, static_cast<std::size_t>(encode_utf8(cp, bytes)));
+        return out + encode_utf8(cp, out);
     }
 
-    void write_escaped_string(Node n) {
+    // The escapes of a string: \uXXXX decoded (what must stay escaped, the record escaping's
+    // way), \/ as a slash, the others as they are.
+    [[gnu::noinline]] void write_escaped_string(Node n) {
+        // No escape grows when written, so with room for the whole token the text goes straight
+        // to the output, a word at a time between escapes; 16 more bytes let a word overshoot.
+        if (room() < size_of(n) + 2 + 16) {
+            write_escaped_string_near_end(n);
+            return;
+        }
+        const char* s = text_ + n.a;
+        const char* const e = s + size_of(n);
+        char* out = out_ + length_;
+        *out++ = '"';
+        while (s < e) {
+            if constexpr (std::endian::native == std::endian::little) {
+                constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+                while (e - s >= 8) {
+                    std::uint64_t w;
+                    std::memcpy(&w, s, 8);
+                    std::memcpy(out, &w, 8);
+                    const std::uint64_t b = w ^ (ONES * '\\');
+                    const std::uint64_t hit = (b - ONES) & ~b & (ONES * 0x80);
+                    if (hit != 0) {
+                        const int k = std::countr_zero(hit) / 8;
+                        s += k;
+                        out += k;
+                        break;
+                    }
+                    s += 8;
+                    out += 8;
+                }
+            }
+            while (s < e && *s != '\\')
+                *out++ = *s++;
+            if (s == e) break;
+            const char c = s[1];
+            if (c == 'u') {
+                out = code_point_text(unicode_escape(s), out);
+                continue;
+            }
+            s += 2;
+            if (c == '/') {
+                *out++ = '/';
+            } else {
+                *out++ = '\\'; // \" \\ \b \f \n \r \t stay as they are
+                *out++ = c;
+            }
+        }
+        *out++ = '"';
+        length_ = static_cast<std::size_t>(out - out_);
+    }
+
+    // The same where the output may end inside the string.
+    void write_escaped_string_near_end(Node n) {
         const char* s = text_ + n.a;
         const char* e = s + size_of(n);
         put('"');
@@ -637,7 +897,8 @@ class Writer {
             if (s == e) break;
             const char c = s[1];
             if (c == 'u') {
-                put_code_point(unicode_escape(s));
+                char text[6];
+                put(text, static_cast<std::size_t>(code_point_text(unicode_escape(s), text) - text));
                 continue;
             }
             s += 2;
@@ -694,7 +955,7 @@ class Writer {
         return true;
     }
 
-    void write_float(Node n) {
+    [[gnu::noinline]] void write_float(Node n) {
         const char* s = text_ + n.a;
         if (write_plain_decimal(s, size_of(n))) return;
         double value = 0;
@@ -775,12 +1036,14 @@ class Writer {
 
 std::optional<std::string> layout_json_limited(std::string_view text, std::size_t limit) {
     if (text.size() > MAX_TEXT) return std::nullopt;
-    // Every value takes at least one byte and all but the first follow a separator, so this
-    // bounds the node count.
-    const std::size_t node_count = text.size() / 2 + 2;
-    const Tape nodes = allocate_tape(node_count);
-    if (!nodes) return std::nullopt; // no memory for the layout: the body is shown as received
-    Parser parser(text, nodes.get(), node_count);
+    // A capped layout parses in document order about as many nodes as it could show (each shown
+    // node takes at least one byte) and leaves the rest for when the writer reaches it. A full
+    // layout parses everything; a body has about one node per eight bytes of text.
+    const bool capped = limit < text.size();
+    const std::size_t budget = capped ? std::max<std::size_t>(limit / 8, 4096) : NO_BUDGET;
+    Tape tape(capped ? budget + 1024 : text.size() / 8 + 64);
+    if (!tape.data()) return std::nullopt; // no memory for the layout: the body is shown as received
+    Parser parser(text, 0, tape, 0, budget);
     if (!parser.parse_document()) return std::nullopt;
     // Written in place: the bound is never exceeded, and room beyond the layout is never touched.
     // A capped layout needs only a little more than its limit to show that it goes past it.
@@ -788,7 +1051,8 @@ std::optional<std::string> layout_json_limited(std::string_view text, std::size_
         std::min(parser.layout_bound(), limit == static_cast<std::size_t>(-1) ? limit : limit + 64);
     std::string laid_out;
     laid_out.resize_and_overwrite(capacity, [&](char* out, std::size_t size) {
-        Writer writer(text, nodes.get(), limit, out, size);
+        prefault(out, size);
+        Writer writer(text, tape, parser.end_index(), budget, limit, out, size);
         writer.value(0, 0);
         return writer.length();
     });

@@ -1,6 +1,7 @@
 #include "http/response_text.hpp"
 
 #include <charconv>
+#include <utility>
 
 #include "http/json_layout.hpp"
 #include "model/text.hpp"
@@ -26,14 +27,27 @@ bool says_json(const std::vector<NameValue>& headers, std::string_view body) {
     return !rest.empty() && (rest.front() == '{' || rest.front() == '[');
 }
 
-std::string cap_for_display(std::string_view text) {
-    if (text.size() <= DISPLAY_CAP) return std::string(text);
+// Where the display cap cuts the text: at a character boundary at most DISPLAY_CAP bytes in.
+std::size_t display_cut(std::string_view text) {
     std::size_t cut = DISPLAY_CAP;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
         --cut;
-    std::string capped(text.substr(0, cut));
+    return cut;
+}
+
+std::string cap_for_display(std::string_view text) {
+    if (text.size() <= DISPLAY_CAP) return std::string(text);
+    std::string capped(text.substr(0, display_cut(text)));
     capped += TRUNCATION_NOTICE;
     return capped;
+}
+
+// The same for a text of our own, cut where it is rather than copied.
+std::string cap_for_display(std::string&& text) {
+    if (text.size() <= DISPLAY_CAP) return std::move(text);
+    text.resize(display_cut(text));
+    text += TRUNCATION_NOTICE;
+    return std::move(text);
 }
 
 } // namespace
@@ -191,7 +205,7 @@ std::string format_size_text(std::uint64_t size) {
 std::string format_body_text(std::string_view body, const std::vector<NameValue>& headers) {
     if (says_json(headers, body)) {
         // The layout stops just past the cap: only what is shown gets written.
-        if (auto laid_out = layout_json_limited(body, DISPLAY_CAP)) return cap_for_display(*laid_out);
+        if (auto laid_out = layout_json_limited(body, DISPLAY_CAP)) return cap_for_display(std::move(*laid_out));
     }
     return cap_for_display(body);
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "http/json_layout.hpp"
 #include "http/response_text.hpp"
 #include "model/text.hpp"
 
@@ -191,6 +192,94 @@ TEST(BodyText, CapsLaidOutJsonLikeTheFullLayout) {
     // A fault at the very end still shows the body as received, capped.
     const std::string broken = body + ",";
     EXPECT_EQ(format_body_text(broken, JSON), broken.substr(0, DISPLAY_CAP) + std::string(TRUNCATION_NOTICE));
+}
+
+// A capped layout parses a large body only as far as it can show and the rest when the writing
+// reaches it; whatever order the sorting visits the parts in, the text is the full layout's start.
+TEST(JsonLayout, CappedLayoutIsTheStartOfTheFullLayout) {
+    const auto repeat = [](std::string_view item, int count, std::string_view separator) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            if (i) out += separator;
+            out += item;
+            out += std::to_string(i);
+        }
+        return out;
+    };
+    const auto nested = [](int depth, const std::string& leaf) {
+        std::string out;
+        for (int i = 0; i < depth; ++i)
+            out += "{\"z\":" + std::to_string(i) + ",\"s\\u00e9\":\"caf\\u00e9 \\ud83d\\ude00\",\"a\":";
+        out += leaf;
+        out += std::string(static_cast<std::size_t>(depth), '}');
+        return out;
+    };
+    const std::string numbers = "[" + repeat("", 30'000, ",") + "]";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        // Scalars beyond the budget: the rest of each open array is left for later, and again.
+        {"array of numbers", numbers},
+        {"arrays of arrays", "[" + repeat("[[1,[2,\"x\"]],", 8'000, "],") + "]]"},
+        // The member that sorts first comes last in the document, after the budget is spent.
+        {"late member first", "{\"b\":" + numbers + ",\"a\":{\"y\":" + numbers + ",\"x\":[true,null]}}"},
+        // Keys after the budget still take part in sorting, duplicates in the last-wins rule.
+        {"wide object", "{" + repeat("\"k\":[1],\"k", 20'000, "\":{\"v\":[2,3]},") + "\":0,\"k\":\"last\"}"},
+        {"deep trees", "[" + repeat(nested(120, "[\"leaf\",1.50,-0]") + ",", 60, ",") + "]"},
+        {"escaped keys", "{" + repeat("\"\\u00e9\\n\":[\"\\u00e8\"],\"\\u00e9", 15'000, "\":[],") + "\":1}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto full = layout_json(c.text);
+        ASSERT_TRUE(full);
+        for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{700}, std::size_t{40'000},
+                                        full->size() / 2, full->size() - 1, full->size(), full->size() + 1}) {
+            SCOPED_TRACE(limit);
+            const auto capped = layout_json_limited(c.text, limit);
+            ASSERT_TRUE(capped);
+            EXPECT_TRUE(full->starts_with(*capped));
+            EXPECT_TRUE(capped->size() > limit || *capped == *full);
+            EXPECT_LE(capped->size(), limit + 64);
+        }
+    }
+}
+
+// What the capped layout does not show is still checked: a fault anywhere refuses the text.
+TEST(JsonLayout, CappedLayoutRefusesFaultsItDoesNotShow) {
+    const std::string items = [] {
+        std::string out;
+        for (int i = 0; i < 20'000; ++i)
+            out += "{\"k\":[" + std::to_string(i) + ",\"v\"]},";
+        return out;
+    }();
+    const struct {
+        const char* name;
+        std::string fault;
+    } cases[] = {
+        {"unclosed string", "\"abc"},
+        {"raw control character", "\"a\tb\""},
+        {"bad escape", "\"\\x\""},
+        {"lone surrogate", "\"\\udc00\""},
+        {"high surrogate alone", "\"\\ud800x\""},
+        {"bad number", "01"},
+        {"number past a double", "1e400"},
+        {"bad literal", "nul"},
+        {"trailing comma", "[1,]"},
+        {"missing colon", "{\"a\" 1}"},
+        {"too deep", std::string(129, '[') + std::string(129, ']')},
+        {"unclosed object", "{\"a\":1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In an array past the budget, in a deferred object, and inside the rest of an array.
+        for (const std::string& text :
+             {"[" + items + c.fault + "]", "[" + items + "{\"a\":[" + c.fault + "]}]",
+              "{\"z\":[" + items + "0],\"a\":[[" + c.fault + "]]}"}) {
+            EXPECT_FALSE(layout_json_limited(text, 100));
+            EXPECT_FALSE(layout_json(text));
+        }
+    }
 }
 
 // The public JSON test suite: every accepted case lays out, every rejected one is shown as received.
