@@ -134,10 +134,21 @@ TEST_F(DisplayTest, OnAHeadlessWaylandCompositorTheWindowShowsAndASendWorks) {
         Environment display = c.display;
         display["WAYLAND_DISPLAY"] = *socket;
         // The client's protocol log proves what the compositor was told: a toplevel with our
-        // application id whose surface got a buffer.
+        // application id, configured, whose surface got a buffer. The response is held until the
+        // log shows that, so the program cannot leave before its window is up.
         display["WAYLAND_DEBUG"] = "client";
-        const ProgramRun run = run_program({server.url("/json")}, program_environment(display),
-                                           scratch_.path() / "program", 60s);
+        Program program(LARKSPAN_EXECUTABLE, {server.url("/held")}, program_environment(display),
+                        scratch_.path() / "program");
+        ASSERT_TRUE(program.running());
+        const auto shown = [&] {
+            const std::string log = read_text(program.err_path());
+            return log.find(".ack_configure(") != std::string::npos &&
+                   log.find(".attach(wl_buffer@") != std::string::npos;
+        };
+        EXPECT_TRUE(wait_for([&] { return shown() || program.exited(); }, 30s));
+        EXPECT_TRUE(wait_for([&] { return server.arrived() == 1 || program.exited(); }, 30s));
+        server.release(1);
+        const ProgramRun run = program.wait(30s);
         EXPECT_EQ(run.status, 0) << tail(run.err);
         EXPECT_EQ(run.err.find("Error: "), std::string::npos) << tail(run.err);
         EXPECT_NE(run.err.find("xdg_toplevel@"), std::string::npos) << tail(run.err);
