@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libsimdjson-dev jq tinyproxy openssl
   fonts-dejavu-core xdg-utils python3
+  qt6-wayland weston xvfb xauth xdotool
   clang-16 libclang-rt-16-dev
 )
 

@@ -11,17 +11,43 @@
 #include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
 #include "ui/report.hpp"
+#include "ui/send_flow.hpp"
 #include "ui/tabs.hpp"
 
 namespace larkspan::ui {
 
 namespace {
 
-// Scripted runs (the end-to-end test, the start-up benchmark) ask the program to leave through
-// File > Exit as soon as the window is shown.
-bool close_after_start_requested() {
-    const char* value = std::getenv("LARKSPAN_CLOSE_AFTER_START");
+bool requested(const char* variable) {
+    const char* value = std::getenv(variable);
     return value != nullptr && std::string_view(value) == "1";
+}
+
+// Scripted runs (the end-to-end tests, the start-up benchmark) ask the program to leave through
+// File > Exit as soon as the window is shown (LARKSPAN_CLOSE_AFTER_START=1), or to send the first
+// tab once it is shown and leave when the response card shows the outcome
+// (LARKSPAN_SEND_AFTER_START=1): on a compositor without input, that is the only way to drive a send.
+void leave_through_exit() {
+    const bool queued = platform::DispatcherQueue::GetForCurrentThread().TryEnqueue([] {
+        if (main_window_exists()) (void)dispatch_menu_action(MenuAction::Exit); // Exit does not fail
+    });
+    (void)queued; // a closed queue means the loop is already over
+}
+
+void send_first_tab_then_leave() {
+    const auto tabs = ordered_tabs();
+    if (tabs.empty()) return;
+    const auto& tab = tabs.front();
+    // Both panes get their texts when the outcome is shown, whether it is a response or a failure.
+    auto on_outcome = [](const platform::Object&, platform::TextChangedEventArgs&) {
+        static bool leaving = false;
+        if (leaving) return;
+        leaving = true;
+        leave_through_exit();
+    };
+    (void)tab->ResponseHeaders.TextChanged(on_outcome);
+    (void)tab->ResponseBody.TextChanged(on_outcome);
+    start_send(tab->tab_id);
 }
 
 [[nodiscard]] platform::CommandLineSyntax command_line_syntax() {
@@ -62,11 +88,11 @@ int run_application(int argc, char** argv) {
         return 1;
     }
     if (command_line.argument) open_start_address(*command_line.argument);
-    if (close_after_start_requested()) {
-        const bool queued = platform::DispatcherQueue::GetForCurrentThread().TryEnqueue([] {
-            if (main_window_exists()) (void)dispatch_menu_action(MenuAction::Exit); // Exit does not fail
-        });
+    if (requested("LARKSPAN_SEND_AFTER_START")) {
+        const bool queued = platform::DispatcherQueue::GetForCurrentThread().TryEnqueue(send_first_tab_then_leave);
         (void)queued; // the queue is open: the loop has not run yet
+    } else if (requested("LARKSPAN_CLOSE_AFTER_START")) {
+        leave_through_exit();
     }
 
     platform::run_message_loop();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <spawn.h>
@@ -73,16 +74,31 @@ class Program {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, executable.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
-    ~Program() {
-        if (pid_ > 0) (void)wait(std::chrono::seconds(0));
-    }
+    ~Program() { stop(); }
 
+    // True while started and not yet collected.
     bool running() const { return pid_ > 0; }
+    // Whether it has ended on its own; collects it then.
+    bool exited() {
+        if (pid_ <= 0) return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
+    // SIGTERM, so that a server removes its sockets and lock files, then SIGKILL after a while.
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        (void)wait(std::chrono::seconds(5));
+    }
+    const fs::path& out_path() const { return out_; }
+    const fs::path& err_path() const { return err_; }
 
     // Waits up to `limit` for the exit; kills the program when it is still running then.
     ProgramRun wait(std::chrono::milliseconds limit) {
@@ -112,11 +128,19 @@ class Program {
     pid_t pid_ = -1;
 };
 
+// Runs `executable` (looked up in PATH when it has no slash) to its end or the deadline.
+inline ProgramRun run_program_at(const std::string& executable, const std::vector<std::string>& arguments,
+                                 const Environment& changes, const fs::path& output_folder,
+                                 std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    Program program(executable, arguments, changes, output_folder);
+    return program.wait(limit);
+}
+
+// The built program.
 inline ProgramRun run_program(const std::vector<std::string>& arguments, const Environment& changes,
                               const fs::path& output_folder,
                               std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-    Program program(LARKSPAN_EXECUTABLE, arguments, changes, output_folder);
-    return program.wait(limit);
+    return run_program_at(LARKSPAN_EXECUTABLE, arguments, changes, output_folder, limit);
 }
 
 // A temporary folder for one test, removed with its contents.

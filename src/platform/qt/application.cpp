@@ -18,6 +18,7 @@
 
 #include <csetjmp>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -103,35 +104,39 @@ std::string requested_platforms(int argc, char** argv) {
     return names;
 }
 
-// Why no platform of the list started, in the user's terms where a missing variable explains it;
-// otherwise the toolkit's own first complaint. Asked only after the toolkit gave up, so that
-// nothing it would start (a fallback list such as "wayland;xcb", a socket found without
-// WAYLAND_DISPLAY, a -platform argument) is refused in advance.
-std::string explain_failed_start(const std::string& names, const std::string& toolkit_message) {
+// libwayland's own default when WAYLAND_DISPLAY is not set: "wayland-0" in the runtime folder.
+bool wayland_reachable() {
+    if (variable_set("WAYLAND_DISPLAY") || variable_set("WAYLAND_SOCKET")) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || *runtime != '/') return false;
+    struct stat info {};
+    return ::stat((std::string(runtime) + "/wayland-0").c_str(), &info) == 0;
+}
+
+// The reason, in the user's terms, why no entry of the platform list can start, when each one
+// needs a display that certainly is not there (xcb without DISPLAY, wayland without any socket to
+// try); empty when some entry might start. Only these certain cases are refused before the
+// toolkit is asked, so nothing it would start (a fallback list such as "wayland;xcb", the default
+// socket, a -platform argument) is refused in advance; the toolkit itself fails the rest.
+std::string missing_display(const std::string& names) {
     if (names.empty()) {
-        if (!variable_set("WAYLAND_DISPLAY") && !variable_set("DISPLAY"))
-            return "No display is available: neither WAYLAND_DISPLAY nor DISPLAY is set.";
-        return "The display could not be opened: " + toolkit_message;
+        // The toolkit's default is xcb, or wayland in a Wayland session.
+        if (variable_set("DISPLAY") || wayland_reachable()) return {};
+        return "No display is available: neither WAYLAND_DISPLAY nor DISPLAY is set.";
     }
     std::string reasons;
-    bool explained = true;
     for (const QString& entry : QString::fromLocal8Bit(names).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString name = entry.section(QLatin1Char(':'), 0, 0);
         const char* reason = nullptr;
         if (name == QLatin1String("xcb") && !variable_set("DISPLAY"))
             reason = "No X display: DISPLAY is not set.";
-        else if (name.startsWith(QLatin1String("wayland")) && !variable_set("WAYLAND_DISPLAY") &&
-                 !variable_set("WAYLAND_SOCKET"))
+        else if (name.startsWith(QLatin1String("wayland")) && !wayland_reachable())
             reason = "No Wayland display: WAYLAND_DISPLAY is not set.";
-        if (!reason) {
-            explained = false;
-            break;
-        }
+        if (!reason) return {};
         if (!reasons.empty()) reasons += ' ';
         reasons += reason;
     }
-    if (explained && !reasons.empty()) return reasons;
-    return "The display could not be opened: " + toolkit_message;
+    return reasons;
 }
 
 // Fusion, with the standard icons that every window meets drawn by us: the toolkit's come from
@@ -168,6 +173,8 @@ Result<void> initialize_platform(int& argc, char** argv) {
     if (QCoreApplication::instance())
         return std::unexpected(Failure{E_FAIL_CODE, "Another toolkit application object already exists."});
     const std::string platforms = requested_platforms(argc, argv);
+    if (std::string missing = missing_display(platforms); !missing.empty())
+        return std::unexpected(Failure{E_FAIL_CODE, std::move(missing)});
     QtMessageHandler previous = qInstallMessageHandler(message_handler);
     if (previous != message_handler) g_previous_handler = previous;
     // The display libraries below the toolkit (libwayland, libxcb) write their own complaints to
@@ -190,7 +197,7 @@ Result<void> initialize_platform(int& argc, char** argv) {
     if (setjmp(g_start_jump) != 0) {
         g_starting = false;
         restore_stderr();
-        return std::unexpected(Failure{E_FAIL_CODE, explain_failed_start(platforms, g_fatal_message)});
+        return std::unexpected(Failure{E_FAIL_CODE, "The display could not be opened: " + g_fatal_message});
     }
     g_app = new QApplication(argc, argv);
     g_starting = false;
