@@ -43,6 +43,8 @@ TEST(MarkupReader, RefusesWithCodeLineAndColumn) {
          "<Grid " + ns + "><Grid.RowDefinitions><RowDefinition Height=\"x*\"/></Grid.RowDefinitions></Grid>",
          1, 0, "GridLength"},
         {"negative row", "<Grid " + ns + "><TextBlock Grid.Row=\"-1\"/></Grid>", 1, 0, "row"},
+        {"negative max length", "<TextBox " + ns + " MaxLength=\"-1\"/>", 1, 1, "'-1' is not a valid length"},
+        {"max length off a text box", "<PasswordBox " + ns + " MaxLength=\"4\"/>", 1, 1, "'MaxLength'"},
         {"unknown theme brush", "<TextBlock " + ns + " Foreground=\"{ThemeResource NoSuchBrush}\"/>", 1, 1,
          "NoSuchBrush"},
         {"unknown static resource", "<Border " + ns + " Style=\"{StaticResource Missing}\"/>", 1, 1,

@@ -4,11 +4,13 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 namespace larkspan::platform_test {
@@ -295,6 +297,50 @@ TEST_F(GalleryTest, ListViewRealizesOnlyTheRowsInView) {
     EXPECT_LT(testing::realized_row_count(list), 30);
     list.Items().Clear();
     EXPECT_EQ(list.SelectedIndex(), -1);
+}
+
+// MaxLength stops typing and pasting at the limit, on one line and on many; a longer text from code
+// stays whole, and typing into it adds nothing.
+TEST(TextBoxMaxLength, TypingStopsAtTheLimitAndCodeIsKeptWhole) {
+    Window window = Window::create();
+    auto root = must(ui::load_xaml<StackPanel>(
+        "<StackPanel " + std::string(ui::XMLNS) +
+        R"(><TextBox x:Name="Line" MaxLength="5"/><TextBox x:Name="Lines" AcceptsReturn="True" MaxLength="4" Height="80"/><TextBox x:Name="Free" MaxLength="0"/></StackPanel>)"));
+    window.SetContent(root);
+    window.Activate();
+    ASSERT_TRUE(testing::wait_until(
+        [&] { return static_cast<QWidget*>(testing::window_widget(window))->isVisible(); }, 5000));
+    auto box = [&](const char* name) { return must(ui::find_named<TextBox>(root, name)); };
+
+    auto line = box("Line");
+    auto* edit = static_cast<QLineEdit*>(testing::widget_of(line));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "abcdefgh");
+    EXPECT_EQ(line.Text(), "abcde");
+    line.SetText("");
+    QApplication::clipboard()->setText(QStringLiteral("0123456789"));
+    edit->paste();
+    EXPECT_EQ(line.Text(), "01234");
+    line.SetText("from code, longer");
+    EXPECT_EQ(edit->text(), QStringLiteral("from code, longer"));
+    QTest::keyClicks(edit, "x");
+    EXPECT_EQ(line.Text(), "from code, longer");
+
+    auto lines = box("Lines");
+    auto* plain = static_cast<QPlainTextEdit*>(testing::widget_of(lines));
+    ASSERT_NE(plain, nullptr);
+    QTest::keyClicks(plain, "ab");
+    QTest::keyClick(plain, Qt::Key_Return);
+    QTest::keyClicks(plain, "cdef");
+    EXPECT_EQ(lines.Text(), "ab\nc");
+    EXPECT_EQ(plain->toPlainText(), QStringLiteral("ab\nc"));
+
+    auto free = box("Free");
+    const std::string long_text(300, 'z');
+    QTest::keyClicks(static_cast<QLineEdit*>(testing::widget_of(free)), QString::fromStdString(long_text));
+    EXPECT_EQ(free.Text(), long_text);
+    window.Close();
+    testing::process_events();
 }
 
 TEST(Fonts, ACodeFontAndTheDefaultFontResolve) {

@@ -16,7 +16,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringListModel>
+#include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace larkspan::platform {
 
@@ -36,6 +39,7 @@ namespace {
 struct TextBoxState : ElementState {
     std::string placeholder, header;
     bool read_only = false, accepts_return = false, spell_check = true, wrap = false;
+    int max_length = 0; // what typing may grow the text to, in UTF-16 units; 0: no limit
     ScrollBar hscroll = ScrollBar::Auto, vscroll = ScrollBar::Auto;
     bool peek = false;                  // PasswordBox: the reveal button
     bool update_text_on_select = false; // AutoSuggestBox
@@ -65,6 +69,11 @@ constexpr Property TEXT_BOX_PROPERTIES[] = {
     property<&TextBoxState::accepts_return, bool_value>("AcceptsReturn"),
     property<&TextBoxState::spell_check, bool_value>("IsSpellCheckEnabled"),
     property<&TextBoxState::wrap, wrapping_value>("TextWrapping"),
+    {"MaxLength",
+     [](Node& n, const MarkupValue& v) {
+         auto e = number_into(box(n).max_length, v, parse_int, "length");
+         return !e && box(n).max_length < 0 ? bad_value("length", v) : e;
+     }},
     property<&TextBoxState::hscroll, scroll_bar_value>("ScrollViewer.HorizontalScrollBarVisibility"),
     property<&TextBoxState::vscroll, scroll_bar_value>("ScrollViewer.VerticalScrollBarVisibility"),
 };
@@ -86,6 +95,13 @@ constexpr Property AUTO_SUGGEST_BOX_PROPERTIES[] = {
 // Read-only multi-line boxes that do not wrap show large texts: they get the light viewer.
 bool uses_text_view(const Node& n) {
     return n.kind == Kind::TextBox && box(n).accepts_return && box(n).read_only && !box(n).wrap;
+}
+
+// A text from code is kept whole even when longer than MaxLength; typing only never makes it longer.
+int typing_limit(const Node& n, qsizetype current_length) {
+    const int limit = box(n).max_length;
+    if (limit <= 0) return 32767; // the toolkit's own default
+    return static_cast<int>(std::max<qsizetype>(limit, current_length));
 }
 
 QWidget* create_text_box(Node& n, QWidget* parent) {
@@ -112,7 +128,20 @@ QWidget* create_text_box(Node& n, QWidget* parent) {
         QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [weak, plain] {
             NodePtr node = weak.lock();
             if (!node) return;
-            std::string text = us(plain->toPlainText());
+            const QString value = plain->toPlainText();
+            if (box(*node).max_length > 0) {
+                const int room = typing_limit(*node, qs(node->text).size());
+                if (value.size() > room) {
+                    // Typed or pasted past the limit: the excess just before the cursor goes again,
+                    // and the removal comes back here with the text that fits.
+                    QTextCursor cursor = plain->textCursor();
+                    cursor.setPosition(std::max(0, cursor.position() - static_cast<int>(value.size() - room)),
+                                       QTextCursor::KeepAnchor);
+                    cursor.removeSelectedText();
+                    return;
+                }
+            }
+            std::string text = us(value);
             if (text == node->text) return;
             node->text = std::move(text);
             box(*node).shown_revision = ++box(*node).text_revision;
@@ -134,9 +163,10 @@ QWidget* create_text_box(Node& n, QWidget* parent) {
                 });
             }
         }
-        QObject::connect(line, &QLineEdit::textEdited, line, [weak](const QString& value) {
+        QObject::connect(line, &QLineEdit::textEdited, line, [weak, line](const QString& value) {
             NodePtr node = weak.lock();
             if (!node) return;
+            line->setMaxLength(typing_limit(*node, value.size()));
             node->text = us(value);
             box(*node).shown_revision = ++box(*node).text_revision;
             if (node->kind == Kind::AutoSuggestBox) {
@@ -204,7 +234,9 @@ void sync_text_box(Node& n) {
         view->setVerticalScrollBarPolicy(scroll_policy(box(n).vscroll));
     } else if (auto* line = dynamic_cast<QLineEdit*>(w)) {
         const QSignalBlocker block(line);
-        if (text_stale && line->text() != qs(n.text)) line->setText(qs(n.text));
+        const QString text = qs(n.text);
+        line->setMaxLength(typing_limit(n, text.size())); // before the text, which it would cut
+        if (text_stale && line->text() != text) line->setText(text);
         line->setPlaceholderText(qs(box(n).placeholder));
         line->setReadOnly(box(n).read_only);
         if (n.padding_set)
