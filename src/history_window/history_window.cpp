@@ -15,8 +15,10 @@
 #include "platform/xaml.hpp"
 #include "storage/favorites.hpp"
 #include "storage/history.hpp"
+#include "ui/access_guard.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/editor_io.hpp"
+#include "ui/history_hooks.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
 
@@ -50,57 +52,10 @@ struct HistoryWindowState {
     SearchIndex favorites_index;
 };
 
-// The window's state behind a single-thread access guard: several readers or one writer. A
-// conflict means a handler ran while another operation was changing the state, a fault of the
-// program.
-class StateGuard {
-  public:
-    class Reader {
-      public:
-        explicit Reader(const StateGuard& owner) : owner_(owner) {
-            if (owner_.writing_) conflict();
-            ++owner_.readers_;
-        }
-        Reader(const Reader&) = delete;
-        Reader& operator=(const Reader&) = delete;
-        ~Reader() { --owner_.readers_; }
-        const std::optional<HistoryWindowState>& operator*() const { return owner_.state_; }
-        const std::optional<HistoryWindowState>* operator->() const { return &owner_.state_; }
+using GuardedState = AccessGuarded<std::optional<HistoryWindowState>>;
 
-      private:
-        const StateGuard& owner_;
-    };
-    class Writer {
-      public:
-        explicit Writer(StateGuard& owner) : owner_(owner) {
-            if (owner_.writing_ || owner_.readers_ > 0) conflict();
-            owner_.writing_ = true;
-        }
-        Writer(const Writer&) = delete;
-        Writer& operator=(const Writer&) = delete;
-        ~Writer() { owner_.writing_ = false; }
-        std::optional<HistoryWindowState>& operator*() const { return owner_.state_; }
-        std::optional<HistoryWindowState>* operator->() const { return &owner_.state_; }
-
-      private:
-        StateGuard& owner_;
-    };
-
-    [[nodiscard]] Reader read() const { return Reader(*this); }
-    [[nodiscard]] Writer write() { return Writer(*this); }
-
-  private:
-    [[noreturn]] static void conflict() {
-        std::fputs("history window state used while it is being changed\n", stderr);
-        std::abort();
-    }
-    std::optional<HistoryWindowState> state_;
-    mutable int readers_ = 0;
-    mutable bool writing_ = false;
-};
-
-StateGuard& guarded_state() {
-    thread_local StateGuard guard;
+GuardedState& guarded_state() {
+    thread_local GuardedState guard("history window state");
     return guard;
 }
 
@@ -333,6 +288,11 @@ void on_window_closed(const platform::Object& sender) {
 }
 
 } // namespace
+
+void install_history_window_hooks() {
+    set_history_window_hooks(
+        {.open = open_history_window, .close = close_history_window, .favorites_changed = favorites_changed});
+}
 
 Result<void> open_history_window() {
     platform::Window open;

@@ -14,6 +14,10 @@ namespace larkspan::ui {
 // The most rows shown at once.
 inline constexpr std::size_t ROW_LIMIT = 500;
 
+// Hands the ui the entry points it calls (open, close, favorites changed); start-up does this
+// before the main window opens.
+void install_history_window_hooks();
+
 // Opens the window, or brings the open one to the front.
 [[nodiscard]] platform::Result<void> open_history_window();
 // Closes the window if one is open.

@@ -1,7 +1,6 @@
 #include "http/request.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "http/method_url.hpp"
 #include "model/base64.hpp"
@@ -83,35 +82,42 @@ void apply_auth(const Auth& auth, std::vector<NameValue>& headers, std::vector<N
 
 } // namespace
 
-std::string_view body_type_content_type(int body_type) {
-    static constexpr std::array<std::string_view, 5> TYPES = {
-        "", "application/json", "text/plain", "application/xml", "application/x-www-form-urlencoded"};
-    if (body_type < 0 || body_type >= static_cast<int>(TYPES.size())) return {};
-    return TYPES[static_cast<std::size_t>(body_type)];
+std::string_view body_kind_content_type(BodyKind kind) {
+    switch (kind) {
+    case BodyKind::None:
+        return {};
+    case BodyKind::Json:
+        return "application/json";
+    case BodyKind::Text:
+        return "text/plain";
+    case BodyKind::Xml:
+        return "application/xml";
+    case BodyKind::FormUrlEncoded:
+        return "application/x-www-form-urlencoded";
+    }
+    return {};
 }
 
-std::expected<OutgoingRequest, std::string>
-build_outgoing_request(std::string_view method, std::string_view url, const std::vector<KeyValue>& params,
-                       const std::vector<KeyValue>& headers, const std::vector<KeyValue>& cookies,
-                       const Auth& auth, int body_type, std::string_view body) {
+std::expected<OutgoingRequest, std::string> build_outgoing_request(const HistoryEntry& entry,
+                                                                   BodyKind body_kind) {
     OutgoingRequest request;
-    request.method = TRY(validate_method(method));
-    request.query_pairs = kept_rows(params);
-    request.headers = kept_rows(headers);
-    merge_cookies(request.headers, kept_rows(cookies));
-    apply_auth(auth, request.headers, request.query_pairs);
-    if (auth.kind == AuthKind::ApiKey && !auth.in_query && !trim_white_space(auth.key).empty())
-        request.credential_headers.emplace_back(trim_white_space(auth.key));
+    request.method = TRY(validate_method(entry.method));
+    request.query_pairs = kept_rows(entry.params);
+    request.headers = kept_rows(entry.headers);
+    merge_cookies(request.headers, kept_rows(entry.cookies));
+    apply_auth(entry.auth, request.headers, request.query_pairs);
+    if (entry.auth.kind == AuthKind::ApiKey && !entry.auth.in_query && !trim_white_space(entry.auth.key).empty())
+        request.credential_headers.emplace_back(trim_white_space(entry.auth.key));
 
-    const std::string_view content_type = body_type_content_type(body_type);
-    if (!content_type.empty() && !body.empty()) {
+    const std::string_view content_type = body_kind_content_type(body_kind);
+    if (!content_type.empty() && !entry.body.empty()) {
         const bool has_content_type = std::ranges::any_of(request.headers, [](const NameValue& h) {
             return equals_ignoring_ascii_case(h.name, "content-type");
         });
         if (!has_content_type) request.headers.push_back({"Content-Type", std::string(content_type)});
-        request.body = std::string(body);
+        request.body = entry.body;
     }
-    request.url = std::string(url);
+    request.url = entry.url;
     return request;
 }
 

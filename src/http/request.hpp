@@ -1,5 +1,5 @@
 #pragma once
-// The request as it goes on the wire, derived from the editor's values on the UI thread.
+// The request as it goes on the wire, derived from the captured editor on the UI thread.
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -24,15 +24,16 @@ struct OutgoingRequest {
     bool operator==(const OutgoingRequest&) const = default;
 };
 
-// Content type of a body type position (0 "None" .. 4 "Form URL-encoded"); empty for None and
-// for a position outside the list.
-[[nodiscard]] std::string_view body_type_content_type(int body_type);
+// The body types of the editor, in the order of its list.
+enum class BodyKind : std::uint8_t { None, Json, Text, Xml, FormUrlEncoded };
 
-// Kept rows, the merged Cookie header, the authorization, the Content-Type of the body type and
-// the body. Fails only with the method messages of validate_method. Pure.
-[[nodiscard]] std::expected<OutgoingRequest, std::string>
-build_outgoing_request(std::string_view method, std::string_view url, const std::vector<KeyValue>& params,
-                       const std::vector<KeyValue>& headers, const std::vector<KeyValue>& cookies,
-                       const Auth& auth, int body_type, std::string_view body);
+// The Content-Type sent with a body of that kind; empty for None and for a value outside the enum.
+[[nodiscard]] std::string_view body_kind_content_type(BodyKind kind);
+
+// From a captured entry: its kept rows, the merged Cookie header, the authorization, the
+// Content-Type of `body_kind` and the body. The entry's body_type label is the caller's to map
+// to `body_kind`; it is not read here. Fails only with the method messages of validate_method. Pure.
+[[nodiscard]] std::expected<OutgoingRequest, std::string> build_outgoing_request(const HistoryEntry& entry,
+                                                                                 BodyKind body_kind);
 
 } // namespace larkspan

@@ -16,7 +16,6 @@
 #include "http/url_check.hpp"
 #include "model/text.hpp"
 #include "platform/try.hpp"
-#include "storage/history.hpp"
 
 namespace larkspan {
 namespace {
@@ -479,25 +478,6 @@ SendOutcome send_request(OutgoingRequest request, const TransportOptions& option
         // A worker thread must never end in std::terminate, not even when memory runs out.
         return std::unexpected("other: " + std::string(e.what()));
     }
-}
-
-void send_worker(OutgoingRequest request, HistoryEntry entry, std::uint64_t tab_id, PostOutcome post,
-                 TransportOptions options) {
-    SendOutcome outcome = send_request(std::move(request), options);
-    if (outcome) {
-        entry.status = outcome->status;
-        entry.elapsed_ms = static_cast<std::uint64_t>(outcome->elapsed.count() / 1'000'000);
-        entry.error.reset();
-    } else {
-        entry.error = outcome.error();
-        entry.status.reset();
-        entry.elapsed_ms.reset();
-    }
-    if (auto saved = append_history(entry); !saved) {
-        const std::string line = "failed to save history: " + saved.error() + "\n";
-        (void)std::fwrite(line.data(), 1, line.size(), stderr); // nowhere left to report a failed report
-    }
-    if (post) post(tab_id, std::move(outcome));
 }
 
 } // namespace larkspan

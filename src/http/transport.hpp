@@ -1,10 +1,9 @@
 #pragma once
-// Sending one request on a worker thread through libcurl, and the worker's body.
+// Sending one request through libcurl, on whichever thread calls it.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,13 +49,5 @@ struct TransportOptions {
 // Composes the URL, checks the request, performs the exchange on its own connection and reads
 // the whole response. Never throws; touches nothing but the network.
 [[nodiscard]] SendOutcome send_request(OutgoingRequest request, const TransportOptions& options = {});
-
-// Hands an outcome to the UI thread (the dispatcher queue's TryEnqueue plugs in here).
-using PostOutcome = std::function<void(std::uint64_t tab_id, SendOutcome outcome)>;
-
-// The body of a detached worker thread: sends, completes the entry (status and elapsed_ms, or
-// error), appends it to the history log, posts the outcome with the tab id, and returns.
-void send_worker(OutgoingRequest request, HistoryEntry entry, std::uint64_t tab_id, PostOutcome post,
-                 TransportOptions options = {});
 
 } // namespace larkspan

@@ -1,11 +1,11 @@
 #include "ui/dialogs.hpp"
 
-#include "history_window/history_window.hpp"
 #include "model/text.hpp"
 #include "platform/try.hpp"
 #include "platform/web_opener.hpp"
 #include "storage/favorites.hpp"
 #include "ui/editor_io.hpp"
+#include "ui/history_hooks.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
 #include "ui/splice.hpp"
@@ -159,7 +159,7 @@ namespace {
     Favorite favorite{std::move(name), TRY(capture_request(*tab))};
     if (auto added = add_favorite(favorite); !added)
         return std::unexpected(platform::Failure{platform::E_FAIL_CODE, added.error()});
-    favorites_changed();
+    announce_favorites_changed();
     return {};
 }
 

@@ -64,6 +64,12 @@ Result<HistoryEntry> capture_request(const RequestTab& tab) {
     return entry;
 }
 
+BodyKind body_kind_of(const HistoryEntry& entry) {
+    for (const BodyType& type : BODY_TYPES)
+        if (type.label == entry.body_type) return type.kind;
+    return BodyKind::None;
+}
+
 Result<std::vector<KeyValue>> read_rows(const StackPanel& list) {
     std::vector<KeyValue> rows;
     auto children = list.Children();

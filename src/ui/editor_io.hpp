@@ -10,6 +10,8 @@
 namespace larkspan::ui {
 
 [[nodiscard]] platform::Result<HistoryEntry> capture_request(const RequestTab& tab);
+// The kind of a captured entry's body type label; a label not in the list is None.
+[[nodiscard]] BodyKind body_kind_of(const HistoryEntry& entry);
 [[nodiscard]] platform::Result<std::vector<KeyValue>> read_rows(const platform::StackPanel& list);
 // Reads element properties only, so it cannot fail.
 [[nodiscard]] Auth read_auth(const RequestTab& tab);

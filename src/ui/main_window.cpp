@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "history_window/history_window.hpp"
 #include "platform/try.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/history_hooks.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
 #include "ui/splice.hpp"
@@ -76,7 +76,7 @@ std::string table_markup(std::span<const MenuEntry> table) {
         if (auto closed = close_tab_and_refill(tab); !closed)
             report_failure("failed to close tab: ", closed.error());
     });
-    window.Closed([](const Object&, WindowEventArgs&) { close_history_window(); });
+    window.Closed([](const Object&, WindowEventArgs&) { close_history(); });
 
     auto state = std::make_unique<MainWindowState>();
     state->menu_items = std::move(menu_items);

@@ -11,6 +11,7 @@
 
 #include "platform/failure.hpp"
 #include "platform/xaml.hpp"
+#include "ui/access_guard.hpp"
 #include "ui/request_page.hpp"
 
 namespace larkspan::ui {
@@ -56,62 +57,13 @@ inline constexpr std::array<MenuEntry, 3> HELP_MENU{{
 
 using MenuItems = std::vector<std::pair<MenuAction, platform::MenuFlyoutItem>>;
 
-// A single-thread access guard: several readers or one writer, never both. A conflict is a
-// fault of the program and stops it.
-template <class T> class AccessGuarded {
-  public:
-    class Reader {
-      public:
-        explicit Reader(const AccessGuarded& owner) : owner_(&owner) {
-            if (owner_->writing_) fatal_conflict();
-            ++owner_->readers_;
-        }
-        Reader(const Reader&) = delete;
-        Reader& operator=(const Reader&) = delete;
-        ~Reader() { --owner_->readers_; }
-        const T& operator*() const { return owner_->value_; }
-        const T* operator->() const { return &owner_->value_; }
-
-      private:
-        const AccessGuarded* owner_;
-    };
-    class Writer {
-      public:
-        explicit Writer(AccessGuarded& owner) : owner_(&owner) {
-            if (owner_->writing_ || owner_->readers_ > 0) fatal_conflict();
-            owner_->writing_ = true;
-        }
-        Writer(const Writer&) = delete;
-        Writer& operator=(const Writer&) = delete;
-        ~Writer() { owner_->writing_ = false; }
-        T& operator*() const { return owner_->value_; }
-        T* operator->() const { return &owner_->value_; }
-
-      private:
-        AccessGuarded* owner_;
-    };
-
-    [[nodiscard]] Reader read() const { return Reader(*this); }
-    [[nodiscard]] Writer write() { return Writer(*this); }
-
-  private:
-    [[noreturn]] static void fatal_conflict();
-    T value_{};
-    mutable int readers_ = 0;
-    mutable bool writing_ = false;
-};
-
 [[noreturn]] void fatal_error(std::string_view message);
-
-template <class T> void AccessGuarded<T>::fatal_conflict() {
-    fatal_error("open tabs list used while it is being changed");
-}
 
 struct MainWindowState {
     MenuItems menu_items;
     platform::Window window;
     platform::TabView tabs;
-    AccessGuarded<std::vector<std::shared_ptr<RequestTab>>> open_tabs;
+    AccessGuarded<std::vector<std::shared_ptr<RequestTab>>> open_tabs{"open tabs list"};
     std::uint64_t next_tab_id = 1;
 };
 

@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "history_window/history_window.hpp"
 #include "platform/try.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/history_hooks.hpp"
 #include "ui/main_window.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
@@ -310,8 +310,7 @@ template <class T> Result<void> look_up(const Object& root, std::string_view nam
     favorite.Click([id](const Object&, RoutedEventArgs&) { save_to_favorites(id); });
     auto history = TRY(find_named<Button>(root, "HistoryButton"));
     history.Click([](const Object&, RoutedEventArgs&) {
-        if (auto opened = open_history_window(); !opened)
-            report_failure("failed to open history: ", opened.error());
+        if (auto opened = open_history(); !opened) report_failure("failed to open history: ", opened.error());
     });
 
     tab.BodyTypeBox.SelectionChanged([id](const Object&, SelectionChangedEventArgs&) {

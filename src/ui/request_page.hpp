@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "http/request.hpp"
 #include "model/records.hpp"
 #include "platform/failure.hpp"
 #include "platform/xaml.hpp"
@@ -55,16 +56,16 @@ inline constexpr std::array<std::string_view, 7> METHODS{"GET",    "POST", "PUT"
                                                          "DELETE", "HEAD", "OPTIONS"};
 
 struct BodyType {
-    std::string_view label;
-    std::string_view content_type;
+    std::string_view label; // as listed and as stored in the entry
+    BodyKind kind;
 };
 
 inline constexpr std::array<BodyType, 5> BODY_TYPES{{
-    {"None", ""},
-    {"JSON", "application/json"},
-    {"Text", "text/plain"},
-    {"XML", "application/xml"},
-    {"Form URL-encoded", "application/x-www-form-urlencoded"},
+    {"None", BodyKind::None},
+    {"JSON", BodyKind::Json},
+    {"Text", BodyKind::Text},
+    {"XML", BodyKind::Xml},
+    {"Form URL-encoded", BodyKind::FormUrlEncoded},
 }};
 
 struct AuthChoice {

@@ -1,6 +1,5 @@
 #include "ui/send_flow.hpp"
 
-#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,26 +14,26 @@
 #include "ui/editor_io.hpp"
 #include "ui/report.hpp"
 #include "ui/response_view.hpp"
+#include "ui/send_job.hpp"
 #include "ui/tabs.hpp"
 
 namespace larkspan::ui {
 
 namespace {
 
-// Reading the editor fails either with a request message (plain text) or a UI call's failure;
-// both are shown in the card as the failure's message.
-[[nodiscard]] platform::Result<OutgoingRequest> read_outgoing_request(const RequestTab& tab) {
-    const std::string method_text = tab.MethodBox.Text();
-    const auto params = TRY(read_rows(tab.ParamsList));
-    const auto headers = TRY(read_rows(tab.HeadersList));
-    const auto cookies = TRY(read_rows(tab.CookiesList));
-    const auto auth = read_auth(tab);
-    const int body_type = std::max(0, static_cast<int>(tab.BodyTypeBox.SelectedIndex()));
-    const std::string body = tab.BodyBox.Text();
-    const std::string url = tab.UrlBox.Text();
-    auto request = build_outgoing_request(method_text, url, params, headers, cookies, auth, body_type, body);
+// The editor is read once, into the entry that the history will keep; the request is built from
+// that entry. Either step's failure (a UI call's, or a request message such as an invalid method)
+// is shown in the card as the failure's message.
+struct Captured {
+    HistoryEntry entry;
+    OutgoingRequest request;
+};
+
+[[nodiscard]] platform::Result<Captured> capture_send(const RequestTab& tab) {
+    HistoryEntry entry = TRY(capture_request(tab));
+    auto request = build_outgoing_request(entry, body_kind_of(entry));
     if (!request) return std::unexpected(platform::Failure{platform::E_INVALIDARG_CODE, request.error()});
-    return std::move(*request);
+    return Captured{std::move(entry), std::move(*request)};
 }
 
 void deliver_texts(std::uint64_t tab_id, const OutcomeTexts& texts) {
@@ -68,9 +67,8 @@ PostOutcome post_through(platform::DispatcherQueue queue) {
     };
 }
 
-// Steps after the editor was read: capture, header, busy state, queue, worker.
-[[nodiscard]] platform::Result<void> launch(RequestTab& tab, OutgoingRequest request) {
-    HistoryEntry entry = TRY(capture_request(tab));
+// Steps after the editor was read: header, busy state, queue, worker.
+[[nodiscard]] platform::Result<void> launch(RequestTab& tab, Captured captured) {
     TRY(refresh_tab_header(tab));
     tab.SendButton.SetIsEnabled(false);
     tab.Busy.SetIsActive(true);
@@ -79,7 +77,7 @@ PostOutcome post_through(platform::DispatcherQueue queue) {
     if (!queue) return std::unexpected(platform::Failure{});
 
     try {
-        std::thread(send_worker, std::move(request), std::move(entry), tab.tab_id,
+        std::thread(send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,
                     post_through(std::move(queue)), TransportOptions{})
             .detach();
     } catch (const std::system_error& error) {
@@ -96,13 +94,13 @@ void start_send(std::uint64_t tab_id) {
     auto tab = find_tab(tab_id);
     if (!tab) return;
 
-    auto request = read_outgoing_request(*tab);
-    if (!request) {
-        const SendOutcome failure = std::unexpected(request.error().message);
+    auto captured = capture_send(*tab);
+    if (!captured) {
+        const SendOutcome failure = std::unexpected(captured.error().message);
         if (auto shown = show_outcome(*tab, failure); !shown) report_tab_failure(tab_id, shown.error());
         return;
     }
-    if (auto launched = launch(*tab, std::move(*request)); !launched)
+    if (auto launched = launch(*tab, std::move(*captured)); !launched)
         report_tab_failure(tab_id, launched.error());
 }
 

@@ -17,10 +17,14 @@
 
 #include "http/transport.hpp"
 #include "storage/history.hpp"
+#include "ui/send_job.hpp"
 #include "temp_folders.hpp"
 
 namespace larkspan {
 namespace {
+
+using ui::PostOutcome;
+using ui::send_worker;
 
 constexpr int SENDS = 8;
 constexpr std::uint64_t TAB_ID = 3;

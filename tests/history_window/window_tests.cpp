@@ -64,6 +64,12 @@ std::vector<std::string> texts_of(const platform::UIElement& element) {
 
 class HistoryWindowTest : public MainWindowTest {
   protected:
+    // As at start-up: the main window reaches this window through its hooks.
+    void SetUp() override {
+        ui::install_history_window_hooks();
+        MainWindowTest::SetUp();
+    }
+
     void TearDown() override {
         ui::close_history_window();
         MainWindowTest::TearDown();
@@ -140,6 +146,15 @@ class HistoryWindowTest : public MainWindowTest {
         QTest::mouseClick(visible_named("PrimaryButton"), Qt::LeftButton);
     }
 };
+
+// Exit in the main window reaches this window through the close hook that start-up installs.
+TEST_F(HistoryWindowTest, ExitClosesTheHistoryWindowToo) {
+    auto opened = ui::open_history_window();
+    ASSERT_TRUE(opened.has_value()) << platform::to_text(opened.error());
+    ASSERT_TRUE(ui::history_window_open());
+    ASSERT_TRUE(ui::dispatch_menu_action(ui::MenuAction::Exit).has_value());
+    EXPECT_TRUE(wait_until([] { return !state().window.IsVisible() && !ui::history_window_open(); }));
+}
 
 TEST_F(HistoryWindowTest, SummaryRowsAndActionByHistorySize) {
     auto needle = request("GET", "https://a.test/needle");

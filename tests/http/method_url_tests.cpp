@@ -139,13 +139,21 @@ struct Editor {
     std::string url = "http://h/";
     std::vector<KeyValue> params, headers, cookies;
     Auth auth;
-    int body_type = 0;
+    int body_type = 0; // position in the editor's list
     std::string body;
 };
 
+// A position outside the list becomes a value outside the enum, which sends no body either.
 OutgoingRequest build(const Editor& e) {
-    auto got =
-        build_outgoing_request(e.method, e.url, e.params, e.headers, e.cookies, e.auth, e.body_type, e.body);
+    HistoryEntry entry;
+    entry.method = e.method;
+    entry.url = e.url;
+    entry.params = e.params;
+    entry.headers = e.headers;
+    entry.cookies = e.cookies;
+    entry.auth = e.auth;
+    entry.body = e.body;
+    auto got = build_outgoing_request(entry, static_cast<BodyKind>(e.body_type));
     EXPECT_TRUE(got) << (got ? "" : got.error());
     return got ? *got : OutgoingRequest{};
 }
@@ -171,7 +179,10 @@ TEST(BuildOutgoingRequest, KeepsEnabledNamedRowsInOrder) {
     EXPECT_EQ(r.query_pairs, (std::vector<NameValue>{{"a", "1"}, {"b", ""}}));
     EXPECT_EQ(r.headers, (std::vector<NameValue>{{"Accept", "a"}, {"Accept", "b"}, {"X-Empty", ""}}));
     EXPECT_FALSE(r.body);
-    EXPECT_EQ(failure(build_outgoing_request("GET X", "u", {}, {}, {}, {}, 0, "")), "\"GET X\"" + INVALID);
+    HistoryEntry bad;
+    bad.method = "GET X";
+    bad.url = "u";
+    EXPECT_EQ(failure(build_outgoing_request(bad, BodyKind::None)), "\"GET X\"" + INVALID);
 }
 
 TEST(BuildOutgoingRequest, MergesCookies) {

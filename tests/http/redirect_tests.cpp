@@ -154,11 +154,15 @@ TEST_F(Redirects, AnApiKeyHeaderIsACredential) {
     key.kind = AuthKind::ApiKey;
     key.key = " X-Key ";
     key.value = "k";
-    const auto header = build_outgoing_request("GET", "http://h/", {}, {}, {}, key, 0, "");
+    HistoryEntry entry;
+    entry.method = "GET";
+    entry.url = "http://h/";
+    entry.auth = key;
+    const auto header = build_outgoing_request(entry, BodyKind::None);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->credential_headers, std::vector<std::string>{"X-Key"});
-    key.in_query = true;
-    const auto query = build_outgoing_request("GET", "http://h/", {}, {}, {}, key, 0, "");
+    entry.auth.in_query = true;
+    const auto query = build_outgoing_request(entry, BodyKind::None);
     ASSERT_TRUE(query);
     EXPECT_TRUE(query->credential_headers.empty());
 }

@@ -13,9 +13,12 @@
 #include "http/loopback_server.hpp"
 #include "http/transport.hpp"
 #include "storage/history.hpp"
+#include "ui/send_job.hpp"
 
 using namespace larkspan;
 using namespace larkspan::testing;
+using larkspan::ui::PostOutcome;
+using larkspan::ui::send_worker;
 
 namespace {
 

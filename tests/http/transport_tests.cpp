@@ -83,6 +83,15 @@ std::string serve(const ReceivedRequest& request, LoopbackServer& server) {
     return http_response(200, "OK", {{"Content-Type", "text/plain"}}, "echo:" + request.body);
 }
 
+// The editor's values that a test sends, as a captured entry holds them.
+HistoryEntry edited(std::string method, std::string url, std::string body = {}) {
+    HistoryEntry entry;
+    entry.method = std::move(method);
+    entry.url = std::move(url);
+    entry.body = std::move(body);
+    return entry;
+}
+
 class Transport : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -129,17 +138,14 @@ TEST_F(Transport, WireCarriesAssembledHeadersGroupedInOrder) {
     Auth auth;
     auth.kind = AuthKind::Basic;
     auth.username = "alice";
-    auto request = build_outgoing_request("get", server.url("/p"), {{"q", "a b"}},
-                                          {{"X-Trace", "1"},
-                                           {"Accept", "a"},
-                                           {"authorization", "old"},
-                                           {"x-trace", "2"},
-                                           {"Accept", "b"},
-                                           {"Cookie", "x=0; "},
-                                           {"X-Empty", ""},
-                                           {"User-Agent", "mine"},
-                                           {"Accept-Encoding", "identity"}},
-                                          {{"a", "1"}, {"b", "2"}}, auth, 0, "ignored");
+    HistoryEntry entry = edited("get", server.url("/p"), "ignored");
+    entry.params = {{"q", "a b"}};
+    entry.headers = {{"X-Trace", "1"}, {"Accept", "a"},        {"authorization", "old"},
+                     {"x-trace", "2"}, {"Accept", "b"},        {"Cookie", "x=0; "},
+                     {"X-Empty", ""},  {"User-Agent", "mine"}, {"Accept-Encoding", "identity"}};
+    entry.cookies = {{"a", "1"}, {"b", "2"}};
+    entry.auth = auth;
+    auto request = build_outgoing_request(entry, BodyKind::None);
     ASSERT_TRUE(request);
     const auto outcome = send_request(*request, {});
     ASSERT_TRUE(outcome) << outcome.error();
@@ -183,8 +189,10 @@ TEST_F(Transport, EachAuthorizationFormReplacesTheUserRow) {
     };
     std::size_t index = 0;
     for (const auto& c : cases) {
-        auto request = build_outgoing_request("GET", server.url("/a"), {}, {{"AUTHORIZATION", "mine"}}, {},
-                                              c.auth, 0, "");
+        HistoryEntry entry = edited("GET", server.url("/a"));
+        entry.headers = {{"AUTHORIZATION", "mine"}};
+        entry.auth = c.auth;
+        auto request = build_outgoing_request(entry, BodyKind::None);
         ASSERT_TRUE(request);
         ASSERT_TRUE(send_request(*request, {}));
         EXPECT_EQ(target_of(server.requests().at(index)), c.target);
@@ -203,8 +211,8 @@ TEST_F(Transport, BodyAndContentTypeOnlyWhenABodyIsSent) {
                  {"POST", 1, "", false},         {"PUT", 0, "text", false}, {"MKCOL", 3, "<x/>", true}};
     std::size_t index = 0;
     for (const auto& c : cases) {
-        auto request =
-            build_outgoing_request(c.method, server.url("/e"), {}, {}, {}, {}, c.body_type, c.body);
+        auto request = build_outgoing_request(edited(c.method, server.url("/e"), c.body),
+                                              static_cast<BodyKind>(c.body_type));
         ASSERT_TRUE(request);
         const auto outcome = send_request(*request, {});
         ASSERT_TRUE(outcome) << outcome.error();
@@ -222,7 +230,7 @@ TEST_F(Transport, BodyAndContentTypeOnlyWhenABodyIsSent) {
         EXPECT_EQ(received.body, c.has_body ? c.body : "");
         EXPECT_EQ(outcome->body, "echo:" + received.body);
     }
-    auto json = build_outgoing_request("POST", server.url("/e"), {}, {}, {}, {}, 1, "[1]");
+    auto json = build_outgoing_request(edited("POST", server.url("/e"), "[1]"), BodyKind::Json);
     ASSERT_TRUE(json);
     ASSERT_TRUE(send_request(*json, {}));
     EXPECT_EQ(wire_headers(index),

@@ -196,5 +196,21 @@ TEST_F(EditorIoTests, OpenInEditorReplacesTheSelectedRequestAndKeepsItsResponse)
     EXPECT_EQ(tab->UrlBox.Text(), "");
 }
 
+// The send builds its request from the captured entry: the label the entry keeps names the kind.
+TEST(BodyKindOf, EachListedLabelAndNoneForAnyOther) {
+    const std::pair<std::string_view, BodyKind> cases[] = {
+        {"None", BodyKind::None},          {"JSON", BodyKind::Json},
+        {"Text", BodyKind::Text},          {"XML", BodyKind::Xml},
+        {"Form URL-encoded", BodyKind::FormUrlEncoded}, {"json", BodyKind::None},
+        {"", BodyKind::None},              {"JSON ", BodyKind::None},
+    };
+    for (const auto& [label, kind] : cases) {
+        SCOPED_TRACE(label);
+        HistoryEntry entry;
+        entry.body_type = std::string(label);
+        EXPECT_EQ(ui::body_kind_of(entry), kind);
+    }
+}
+
 } // namespace
 } // namespace larkspan::ui_test

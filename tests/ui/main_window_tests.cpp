@@ -1,7 +1,6 @@
 // Start-up of the main window, its menus and their keyboard accelerators.
 #include <filesystem>
 
-#include "history_window/history_window.hpp"
 #include "platform/testing.hpp"
 #include "ui/main_window_support.hpp"
 
@@ -116,14 +115,6 @@ TEST_F(MainWindowTests, FailingHelpWritesOneMenuActionLine) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("menu action failed: ")) << lines[0];
     EXPECT_EQ(ui::ordered_tabs().size(), 1u);
-}
-
-TEST_F(MainWindowTests, ExitClosesTheHistoryWindowToo) {
-    auto opened = ui::open_history_window();
-    ASSERT_TRUE(opened.has_value()) << platform::to_text(opened.error());
-    ASSERT_TRUE(ui::history_window_open());
-    ASSERT_TRUE(ui::dispatch_menu_action(MenuAction::Exit).has_value());
-    EXPECT_TRUE(wait_until([] { return !state().window.IsVisible() && !ui::history_window_open(); }));
 }
 
 TEST_F(MainWindowTests, SavesLightAndDarkScreenshots) {
