@@ -1,5 +1,5 @@
 // The storage operations on real files in a temporary data folder: loading the history log,
-// appending to it, and adding to a favorites file of 1,000 favorites.
+// appending to it, and adding to a favorites file of 1,000 and 10,000 favorites.
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +9,7 @@
 
 #include "model/json.hpp"
 #include "storage/favorites.hpp"
+#include "storage/file_store.hpp"
 #include "storage/history.hpp"
 
 namespace {
@@ -115,26 +116,66 @@ void BM_AppendHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendHistory)->Unit(benchmark::kMicrosecond);
 
-void BM_AddFavoriteTo1000(benchmark::State& state) {
-    ensure_environment();
+std::vector<Favorite> typical_favorites(int count) {
     std::vector<Favorite> favorites;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < count; ++i)
         favorites.push_back({"Favorite " + std::to_string(i), typical_entry(i)});
-    if (!write_favorites(favorites_path(), favorites).has_value()) {
+    return favorites;
+}
+
+// Adding into a file of range(0) favorites, the same names again so the list keeps its size. Each
+// add finds the file as this process left it, as when the user saves one favorite after another.
+void BM_AddFavorite(benchmark::State& state) {
+    ensure_environment();
+    const int count = static_cast<int>(state.range(0));
+    if (!write_favorites(favorites_path(), typical_favorites(count)).has_value()) {
         state.SkipWithError("writing the favorites failed");
         return;
     }
     int i = 0;
     for (auto _ : state) {
-        // Same names again: the list stays at 1,000.
-        const int n = i++ % 1000;
+        const int n = i++ % count;
         if (!add_favorite({"Favorite " + std::to_string(n), typical_entry(n)}).has_value())
             state.SkipWithError("add failed");
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(favorites_path())) / 1e3;
 }
-BENCHMARK(BM_AddFavoriteTo1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFavorite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same add when another process wrote the file last (or it is this process's first add): every
+// favorite is read.
+void BM_AddFavoriteAfterAnotherWriter(benchmark::State& state) {
+    ensure_environment();
+    const int count = static_cast<int>(state.range(0));
+    const auto favorites = typical_favorites(count);
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!write_favorites(favorites_path(), favorites).has_value()) state.SkipWithError("write failed");
+        state.ResumeTiming();
+        const int n = i++ % count;
+        if (!add_favorite({"Favorite " + std::to_string(n), typical_entry(n)}).has_value())
+            state.SkipWithError("add failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AddFavoriteAfterAnotherWriter)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of an add: replacing the file with the same bytes (unique temporary file, fsync, rename,
+// fsync of the folder), no JSON work at all.
+void BM_ReplaceFavoritesFileOnly(benchmark::State& state) {
+    ensure_environment();
+    const auto text = favorites_to_json(typical_favorites(static_cast<int>(state.range(0))));
+    if (!text || !write_favorites(favorites_path(), {}).has_value()) {
+        state.SkipWithError("writing the favorites failed");
+        return;
+    }
+    for (auto _ : state)
+        if (!storage::replace_file(favorites_path(), *text).has_value()) state.SkipWithError("replace failed");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReplaceFavoritesFileOnly)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -315,15 +315,24 @@ template <class Integer>
     return {};
 }
 
+// Secret fields of this thread's reading that were taken as written: what tells a favorite whose
+// stored form must be written afresh, without a parameter through every field reader.
+thread_local std::size_t secrets_in_clear = 0;
+
 // A value that does not decode or does not open is the plain text it holds (files written before
 // secrets were protected, or by hand).
 [[nodiscard]] JsonResult<void> read_secret(JsonReader& r, std::string& out) {
     if (r.peek() != '"') return std::unexpected(r.invalid_type("a string", false));
     TRY(r.read_string(out));
+    if (out.empty()) return {};
+    ++secrets_in_clear;
     if (out.size() < (platform::protection_overhead() + 2) / 3 * 4) return {};
     auto sealed = base64_decode(out);
     if (!sealed) return {};
-    if (auto plain = platform::unprotect_data(*sealed)) out = std::move(*plain);
+    if (auto plain = platform::unprotect_data(*sealed)) {
+        out = std::move(*plain);
+        --secrets_in_clear;
+    }
     return {};
 }
 
@@ -561,7 +570,10 @@ std::expected<HistoryEntry, std::string> history_entry_from_json(std::string_vie
     return entry;
 }
 
-std::expected<std::vector<Favorite>, std::string> favorites_from_json(std::string_view text) {
+namespace {
+
+[[nodiscard]] std::expected<std::vector<Favorite>, std::string>
+read_favorites_text(std::string_view text, std::vector<FavoriteSpan>* spans) {
     JsonReader r(text);
     std::vector<Favorite> favorites;
     auto read_all = [&]() -> JsonResult<void> {
@@ -569,13 +581,29 @@ std::expected<std::vector<Favorite>, std::string> favorites_from_json(std::strin
         TRY(r.enter());
         for (bool first = true; TRY(r.next_element(first)); first = false) {
             Favorite favorite;
+            (void)r.peek(); // only moves past the white space before the element
+            const std::size_t begin = r.offset();
+            secrets_in_clear = 0;
             TRY(read_favorite(r, favorite));
+            if (spans) spans->push_back({begin, r.offset(), favorite.name, secrets_in_clear == 0});
             favorites.push_back(std::move(favorite));
         }
         return r.expect_end();
     };
     if (auto read = read_all(); !read) return std::unexpected(r.error_text(read.error()));
     return favorites;
+}
+
+} // namespace
+
+std::expected<std::vector<Favorite>, std::string> favorites_from_json(std::string_view text) {
+    return read_favorites_text(text, nullptr);
+}
+
+std::expected<std::vector<Favorite>, std::string> favorites_from_json(std::string_view text,
+                                                                      std::vector<FavoriteSpan>& spans) {
+    spans.clear();
+    return read_favorites_text(text, &spans);
 }
 
 } // namespace larkspan

@@ -18,16 +18,22 @@ namespace {
 constexpr std::string_view TEMPORARY_MARK = ".tmp.";
 
 [[nodiscard]] std::expected<std::string, std::string> read_all(int fd) {
+    // Straight into the string, sized from the file: a bounce buffer would copy every byte twice.
     std::string text;
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_size > 0)
-        text.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[65536];
+    std::size_t size = 0;
+    if (::fstat(fd, &status) == 0 && status.st_size > 0) size = static_cast<std::size_t>(status.st_size);
+    // One byte more than the size, so a file that has not grown is known at the first read.
+    text.resize_and_overwrite(size + 1, [](char*, std::size_t n) { return n; });
+    std::size_t used = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (used == text.size())
+            text.resize_and_overwrite(text.size() * 2, [](char*, std::size_t n) { return n; });
+        const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
         if (got > 0) {
-            text.append(buffer, static_cast<std::size_t>(got));
+            used += static_cast<std::size_t>(got);
         } else if (got == 0) {
+            text.resize(used);
             return text;
         } else if (errno != EINTR) {
             return std::unexpected(os_error_text(errno));
@@ -87,6 +93,11 @@ std::expected<std::optional<std::string>, std::string> read_whole_file(const std
 }
 
 std::expected<void, std::string> replace_file(const std::filesystem::path& path, std::string_view bytes) {
+    return replace_file(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+std::expected<void, std::string> replace_file(const std::filesystem::path& path,
+                                              std::span<const std::string_view> pieces) {
     const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     const std::string name = path.filename().string();
     std::string temporary = (folder / (name + std::string(TEMPORARY_MARK) + "XXXXXX")).string();
@@ -98,7 +109,8 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
     auto written = [&]() -> std::expected<void, std::string> {
         // mkstemp makes 0600 already; this only undoes an umask that took the owner's own bits.
         if (::fchmod(file.get().fd, 0600) != 0) return std::unexpected(os_error_text(errno));
-        TRY(write_all(file.get().fd, bytes));
+        for (const std::string_view piece : pieces)
+            TRY(write_all(file.get().fd, piece));
         // On disk before the rename, so a power cut leaves the old file or the new one, never an empty one.
         if (::fsync(file.get().fd) != 0) return std::unexpected(os_error_text(errno));
         TRY(close_fd(std::move(file)));

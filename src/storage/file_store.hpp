@@ -5,6 +5,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,9 @@ read_whole_file(const std::filesystem::path& path);
 // of the same name, which only an interrupted writer leaves, are removed.
 [[nodiscard]] std::expected<void, std::string> replace_file(const std::filesystem::path& path,
                                                             std::string_view bytes);
+// The same with the content given in pieces, written as they are: a large file changed in one place
+// is written from the old text's pieces without being copied into one string first.
+[[nodiscard]] std::expected<void, std::string> replace_file(const std::filesystem::path& path,
+                                                            std::span<const std::string_view> pieces);
 
 } // namespace larkspan::storage

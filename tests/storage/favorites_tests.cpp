@@ -1,4 +1,6 @@
 #include <atomic>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <thread>
@@ -11,7 +13,15 @@
 namespace larkspan::test {
 namespace {
 
-using FavoritesTest = StorageTest;
+class FavoritesTest : public StorageTest {
+  protected:
+    static Favorite with_token(std::string name, std::int64_t timestamp, std::string token) {
+        Favorite f = favorite(std::move(name), timestamp);
+        f.entry.auth.kind = AuthKind::Bearer;
+        f.entry.auth.token = std::move(token);
+        return f;
+    }
+};
 
 std::string json(const std::vector<Favorite>& favorites) {
     auto text = favorites_to_json(favorites);
@@ -117,6 +127,102 @@ TEST_F(FavoritesTest, ALeftoverTemporaryFileDisturbsNothingAndIsReplaced) {
     EXPECT_FALSE(std::filesystem::exists(data() / "favorites.json.tmp.k1LLed"));
     EXPECT_EQ(read_file(data() / "favorites.json.tmp.kept"), "not ours");
     EXPECT_EQ(loaded(), (std::vector<Favorite>{favorite("Users", 2), favorite("Orders", 1)}));
+}
+
+TEST_F(FavoritesTest, AChangeKeepsTheBytesOfEveryFavoriteItDoesNotTouch) {
+    // A sealed secret keeps its sealing, and a key that a later version wrote stays for it to read.
+    const std::string first = json({with_token("Orders", 1, "token-one")});
+    const std::string sealed = first.substr(4, first.size() - 6);
+    const std::string later =
+        "{\n    \"name\": \"Later\",\n    \"timestamp\": 2,\n    \"method\": \"GET\",\n"
+        "    \"url\": \"https://later.example.test/\",\n    \"a_later_key\": [1, 2]\n  }";
+    write_file(favorites_path(), "[\n  " + sealed + ",\n  " + later + "\n]");
+
+    ASSERT_EQ(failure(add_favorite(favorite("Users", 3))), "<success>");
+    const std::string fresh = json({favorite("Users", 3)});
+    EXPECT_EQ(read_file(favorites_path()),
+              "[\n  " + fresh.substr(4, fresh.size() - 6) + ",\n  " + sealed + ",\n  " + later + "\n]");
+
+    ASSERT_EQ(failure(delete_favorite(favorite("Users", 3))), "<success>");
+    EXPECT_EQ(read_file(favorites_path()), "[\n  " + sealed + ",\n  " + later + "\n]");
+    const auto favorites = loaded();
+    ASSERT_EQ(favorites.size(), 2u);
+    EXPECT_EQ(favorites[0], with_token("Orders", 1, "token-one"));
+    EXPECT_EQ(favorites[1].entry.url, "https://later.example.test/");
+}
+
+TEST_F(FavoritesTest, ASecretInClearIsProtectedAtTheNextChangeOfAnyFavorite) {
+    // As written by hand, or before secrets were protected.
+    std::string plain = json({favorite("Orders", 1)});
+    const std::string cookies = "\"cookies\": [],";
+    ASSERT_NE(plain.find(cookies), std::string::npos);
+    plain.replace(plain.find(cookies), cookies.size(),
+                  cookies + "\n    \"auth\": {\"kind\": \"Bearer\", \"token\": \"token-in-clear\"},");
+    write_file(favorites_path(), plain);
+    ASSERT_EQ(loaded(), (std::vector<Favorite>{with_token("Orders", 1, "token-in-clear")}));
+
+    ASSERT_EQ(failure(add_favorite(favorite("Users", 2))), "<success>");
+    EXPECT_EQ(read_file(favorites_path()).find("token-in-clear"), std::string::npos);
+    EXPECT_EQ(loaded(),
+              (std::vector<Favorite>{favorite("Users", 2), with_token("Orders", 1, "token-in-clear")}));
+}
+
+TEST_F(FavoritesTest, WhatAnotherWriterChangedSinceThisProcessWroteIsWhatAChangeStartsFrom) {
+    struct Case {
+        const char* name;
+        std::function<void()> other_writer;
+        std::vector<Favorite> expected;
+    };
+    const std::vector<Case> cases = {
+        {"another list",
+         [&] { write_file(favorites_path(), json({favorite("Other", 9)})); },
+         {favorite("Users", 3), favorite("Other", 9)}},
+        // Same size, same place: only the bytes tell.
+        {"one byte changed in place",
+         [&] {
+             std::string text = read_file(favorites_path());
+             text[text.find("\"Orders\"") + 1] = 'B';
+             std::fstream(favorites_path(), std::ios::in | std::ios::out | std::ios::binary) << text;
+         },
+         {favorite("Users", 3), favorite("Brders", 1)}},
+        {"emptied", [&] { write_file(favorites_path(), ""); }, {favorite("Users", 3)}},
+        {"damaged", [&] { write_file(favorites_path(), "[{"); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(base);
+        ASSERT_EQ(failure(add_favorite(favorite("Orders", 1))), "<success>");
+        c.other_writer();
+        const auto added = add_favorite(favorite("Users", 3));
+        if (c.expected.empty()) {
+            EXPECT_NE(failure(added), "<success>");
+            EXPECT_EQ(read_file(favorites_path()), "[{");
+            continue;
+        }
+        ASSERT_EQ(failure(added), "<success>");
+        EXPECT_EQ(read_file(favorites_path()), json(c.expected));
+        // And the change after that one, from the file as this process wrote it.
+        ASSERT_EQ(failure(delete_favorite(favorite("Users", 3))), "<success>");
+        EXPECT_EQ(read_file(favorites_path()), json({c.expected.begin() + 1, c.expected.end()}));
+    }
+}
+
+TEST_F(FavoritesTest, AHandWrittenFileReadsTheSameAfterAChange) {
+    // Compact, keys in another order, a record as an array: kept as written, and still read the same.
+    const std::string compact =
+        R"([{"url":"https://a.example.test/","method":"GET","timestamp":1,"name":"A"},)"
+        R"( {"name":"B","timestamp":2,"method":"POST","url":"https://b.example.test/",)"
+        R"("params":[["q","1",false]]}])";
+    write_file(favorites_path(), compact);
+    const auto before = loaded();
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(failure(add_favorite(favorite("C", 3))), "<success>");
+    auto expected = before;
+    expected.insert(expected.begin(), favorite("C", 3));
+    EXPECT_EQ(loaded(), expected);
+    ASSERT_EQ(failure(delete_favorite(before[0])), "<success>");
+    expected.erase(expected.begin() + 1);
+    EXPECT_EQ(loaded(), expected);
 }
 
 TEST_F(FavoritesTest, ConcurrentAddsLoseNoUpdate) {
