@@ -14,6 +14,10 @@
 #include "ui/send_flow.hpp"
 #include "ui/tabs.hpp"
 
+#ifndef LARKSPAN_APP_ID
+#error "LARKSPAN_APP_ID must be set by the build"
+#endif
+
 namespace larkspan::ui {
 
 namespace {
@@ -75,6 +79,7 @@ int run_application(int argc, char** argv) {
     // Whatever the migration reports (it writes its own line), start-up goes on.
     migrate_legacy_folder();
 
+    platform::set_application_id(LARKSPAN_APP_ID);
     auto started = platform::initialize_platform(argc, argv);
     if (!started) {
         report_failure("Error: ", started.error());

@@ -152,7 +152,7 @@ TEST_F(DisplayTest, OnAHeadlessWaylandCompositorTheWindowShowsAndASendWorks) {
         EXPECT_EQ(run.status, 0) << tail(run.err);
         EXPECT_EQ(run.err.find("Error: "), std::string::npos) << tail(run.err);
         EXPECT_NE(run.err.find("xdg_toplevel@"), std::string::npos) << tail(run.err);
-        EXPECT_NE(run.err.find(".set_app_id(\""), std::string::npos) << tail(run.err);
+        EXPECT_NE(run.err.find(".set_app_id(\"" LARKSPAN_APP_ID "\")"), std::string::npos) << tail(run.err);
         EXPECT_NE(run.err.find(".ack_configure("), std::string::npos) << tail(run.err);
         EXPECT_NE(run.err.find(".attach(wl_buffer@"), std::string::npos) << tail(run.err);
         EXPECT_EQ(history_lines(), history_before + 1);
@@ -176,8 +176,8 @@ TEST_F(DisplayTest, OnAnXServerTheWindowShowsAndASendWorks) {
         ui_test::SendServer server;
         Environment display = c.display;
         display["DISPLAY"] = *display_name;
-        // The response is held until the test has seen the window mapped, so the program cannot
-        // leave before it is looked for.
+        // The response is held until the test has seen the window mapped, with the application
+        // id as its class, so the program cannot leave before it is looked for.
         Program program(LARKSPAN_EXECUTABLE, {server.url("/held")}, program_environment(display),
                         scratch_.path() / "program");
         ASSERT_TRUE(program.running());
@@ -187,7 +187,7 @@ TEST_F(DisplayTest, OnAnXServerTheWindowShowsAndASendWorks) {
             [&] {
                 ScratchFolder out;
                 const ProgramRun search =
-                    run_program_at("xdotool", {"search", "--onlyvisible", "--name", "^Larkspan$"},
+                    run_program_at("xdotool", {"search", "--onlyvisible", "--class", "^" LARKSPAN_APP_ID "$"},
                                    {{"DISPLAY", *display_name}}, out.path());
                 seen = search.status == 0 && !search.out.empty();
                 return seen || program.exited();

@@ -167,6 +167,14 @@ bool platform_alive() {
 
 } // namespace detail
 
+void set_application_id(std::string_view app_id) {
+    const QString id = QString::fromUtf8(app_id.data(), static_cast<qsizetype>(app_id.size()));
+    // The Wayland app id comes from the desktop file name; xcb takes the window class from the
+    // application name. No display name is set: that would add " — name" to every window title.
+    QGuiApplication::setDesktopFileName(id);
+    QCoreApplication::setApplicationName(id);
+}
+
 Result<void> initialize_platform(int& argc, char** argv) {
     using namespace detail;
     if (g_app) return {};
