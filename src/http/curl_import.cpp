@@ -126,7 +126,10 @@ std::string leftover(std::string_view rest) {
 
 // ---- bash ---------------------------------------------------------------------------------------
 
-bool ends_bash_command(char c) {
+bool ends_bash_command(std::string_view s, std::size_t i) {
+    const char c = s[i];
+    // "<(" and ">(" are process substitutions, part of a word.
+    if ((c == '<' || c == '>') && i + 1 < s.size() && s[i + 1] == '(') return false;
     return c == '\n' || c == ';' || c == '&' || c == '|' || c == '<' || c == '>';
 }
 
@@ -148,7 +151,7 @@ class BashReader {
                 ++i_;
                 continue;
             }
-            if (ends_bash_command(c)) break;
+            if (ends_bash_command(s_, i_)) break;
             Word word;
             word.offset = i_;
             TRY(read_word(word.text));
@@ -197,7 +200,7 @@ class BashReader {
     [[nodiscard]] std::expected<void, Failure> read_word(std::string& out) {
         while (i_ < s_.size()) {
             const char c = s_[i_];
-            if (is_blank(c) || ends_bash_command(c)) return {};
+            if (is_blank(c) || ends_bash_command(s_, i_)) return {};
             if (c == '\\') {
                 if (i_ + 1 >= s_.size()) {
                     ++i_;
@@ -220,6 +223,10 @@ class BashReader {
                 TRY(expansion(out));
             } else if (c == '`') {
                 TRY(backquoted(out));
+            } else if ((c == '<' || c == '>') && i_ + 1 < s_.size() && s_[i_ + 1] == '(') {
+                const std::size_t close = TRY(closing_parenthesis(i_));
+                keep_text(out, s_.substr(i_, close + 1 - i_));
+                i_ = close + 1;
             } else {
                 out += c;
                 ++i_;
@@ -402,7 +409,7 @@ class BashReader {
         return {};
     }
 
-    // The ')' that closes the "$(" at `start`, past quotes and nested parentheses.
+    // The ')' that closes the "$(" (or "<(") at `start`, past quotes and nested parentheses.
     [[nodiscard]] std::expected<std::size_t, Failure> closing_parenthesis(std::size_t start) const {
         int depth = 0;
         for (std::size_t j = start + 1; j < s_.size(); ++j) {
@@ -425,7 +432,8 @@ class BashReader {
                 j = k;
             }
         }
-        return std::unexpected(fail(start, "This $( is not closed"));
+        return std::unexpected(
+            fail(start, s_[start] == '$' ? "This $( is not closed" : "This <( is not closed"));
     }
 
     [[nodiscard]] std::expected<void, Failure> backquoted(std::string& out) {
