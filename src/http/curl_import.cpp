@@ -10,6 +10,7 @@
 #include "http/request.hpp"
 #include "model/base64.hpp"
 #include "model/text.hpp"
+#include "model/variables.hpp"
 #include "platform/try.hpp"
 
 // The command is read in two steps, as the shell and curl would: the shell's quoting turns the
@@ -982,21 +983,17 @@ int body_type_for(std::string_view content_type) {
 // references.
 std::string finish_text(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '{' && i + 1 < text.size() && text[i + 1] == '{') {
-            out += "\\{{";
-            ++i;
-        } else if (c == MARK_OPEN) {
-            out += "{{";
-        } else if (c == MARK_CLOSE) {
-            out += "}}";
-        } else {
-            out += c;
-        }
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t open = text.find(MARK_OPEN, i);
+        out += escape_variable_braces(text.substr(i, open == std::string_view::npos ? open : open - i));
+        if (open == std::string_view::npos) return out;
+        const std::size_t close = text.find(MARK_CLOSE, open);
+        out += "{{";
+        out += text.substr(open + 1, close - open - 1);
+        out += "}}";
+        i = close + 1;
     }
-    return out;
 }
 
 void finish_rows(std::vector<KeyValue>& rows) {
