@@ -1,0 +1,46 @@
+#pragma once
+// What a received body is, for choosing how the card shows it: text, JSON, a picture or a binary
+// line; and the texts of the binary line and of a shown body that was cut.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/name_value.hpp"
+
+namespace larkspan {
+
+enum class BodyKind { Text, Json, Image, Binary };
+enum class ImageFormat { None, Png, Jpeg, Gif, Webp, Bmp, Svg };
+
+// How much of the body the content sniff reads.
+inline constexpr std::size_t SNIFF_BYTES = 8192;
+
+struct BodyClass {
+    BodyKind kind = BodyKind::Text;
+    ImageFormat image = ImageFormat::None; // set for BodyKind::Image
+    std::string media_type;                // Content-Type without parameters, lower case; or empty
+    bool operator==(const BodyClass&) const = default;
+};
+
+// The media type of a Content-Type value ("Text/HTML; charset=utf-8" gives "text/html"), or empty
+// when it is not of the form type/subtype.
+[[nodiscard]] std::string media_type_of(std::string_view content_type);
+
+// The raster format whose signature starts `bytes`, or None.
+[[nodiscard]] ImageFormat sniff_raster_image(std::string_view bytes);
+
+// Classifies by the Content-Type when it says text, JSON, an image or a binary format; otherwise
+// (no type, application/octet-stream, an unknown type) by the first SNIFF_BYTES: a raster image's
+// signature, an SVG root element, then NUL bytes or invalid UTF-8 for binary. A picture type whose
+// bytes carry no known signature is binary; the decoder has the last word.
+[[nodiscard]] BodyClass classify_body(std::string_view bytes, const std::vector<NameValue>& headers);
+
+// "Binary body, 48.2 KB (application/octet-stream)", without the parentheses when the type is empty.
+[[nodiscard]] std::string format_binary_line(std::uint64_t size, std::string_view media_type);
+
+// "Showing the first 2.0 MB of 37.4 MB", in the sizes of the size badge.
+[[nodiscard]] std::string format_cut_notice(std::uint64_t shown, std::uint64_t total);
+
+} // namespace larkspan

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "http/jq_filter.hpp"
+#include "model/text.hpp"
+
+using namespace larkspan;
+
+namespace {
+
+constexpr std::size_t NO_LIMIT = static_cast<std::size_t>(-1);
+
+const std::string LISTING =
+    R"({"total":5,"items":[{"id":1,"name":"ant"},{"id":4,"name":"bee"},{"id":9,"name":"cat","tags":["x"]}]})";
+
+// The text, or the failure marked so that it never equals a result.
+std::string text_of(const std::expected<JqOutput, std::string>& outcome) {
+    if (!outcome) return "<compile error: " + outcome.error() + ">";
+    if (!outcome->error.empty()) return outcome->text + "<error: " + outcome->error + ">";
+    return outcome->text;
+}
+
+} // namespace
+
+TEST(JqFilter, ResultsAreLaidOutLikeTheBodyOneAfterAnother) {
+    struct Case {
+        const char* expression;
+        std::string body;
+        std::string out;
+    } cases[] = {
+        {".items[] | select(.id > 3) | .name", LISTING, "\"bee\"\n\"cat\""},
+        {".", R"({"b":1,"a":[true,null]})", "{\n  \"a\": [\n    true,\n    null\n  ],\n  \"b\": 1\n}"},
+        {".items[2]", LISTING, "{\n  \"id\": 9,\n  \"name\": \"cat\",\n  \"tags\": [\n    \"x\"\n  ]\n}"},
+        {".items | map(.id)", LISTING, "[\n  1,\n  4,\n  9\n]"},
+        {".total, .missing, (.items | length)", LISTING, "5\nnull\n3"},
+        {"empty", LISTING, ""},
+        {"{}, []", "0", "{}\n[]"},
+        {"\"caf\\u00e9 \\(.)\"", "1", "\"caf\u00e9 1\""},
+        // jq's numbers are doubles, then written by the layout's number rules.
+        {".", "[1.50, 1e1000, 100000000000000000001, -0]", "[\n  1.5,\n  1.7976931348623157e308,\n  1e20,\n  0\n]"},
+        {"[.[] | test(\"^b\")]", R"(["bee","ant"])", "[\n  true,\n  false\n]"},
+        // A body of several values runs the filter on each; input takes the next one.
+        {".a", "{\"a\":1}\n{\"a\":2}\n{\"a\":3}", "1\n2\n3"},
+        {"[., input]", "1 2 3 4", "[\n  1,\n  2\n]\n[\n  3,\n  4\n]"},
+        {"[., inputs]", "1 2 3", "[\n  1,\n  2,\n  3\n]"},
+        {".", "", ""},
+        {".", " \n\t", ""},
+        {"halt", "1 2", ""},
+        {"1, halt, 2", "0", "1"},
+        {"debug", "[1]", "[\n  1\n]"},
+        {"input_filename", "1", "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const auto outcome = run_jq_filter(c.body, c.expression, NO_LIMIT);
+        EXPECT_EQ(text_of(outcome), c.out);
+    }
+}
+
+TEST(JqFilter, ANestingDeeperThanTheLayoutReadsKeepsTheSameForm) {
+    const auto outcome = run_jq_filter("0", "reduce range(200) as $i (0; [.])", NO_LIMIT);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_TRUE(outcome->error.empty()) << outcome->error;
+    EXPECT_TRUE(outcome->text.starts_with("[\n  [\n    [\n"));
+    EXPECT_EQ(outcome->text.find("\n" + std::string(400, ' ') + "0\n"), outcome->text.find('0') - 401);
+    EXPECT_TRUE(outcome->text.ends_with("\n  ]\n]"));
+}
+
+// Word for word, with the spaces jq pads the quoted line with.
+TEST(JqFilter, AnExpressionThatDoesNotCompileGivesJqsOwnMessages) {
+    struct Case {
+        std::string_view expression;
+        const char* message;
+    } cases[] = {
+        {".a |",
+         "jq: error: syntax error, unexpected $end (Unix shell quoting issues?) at <top-level>, line 1:\n.a |   \njq: 1 "
+         "compile error"},
+        {"foo", "jq: error: foo/0 is not defined at <top-level>, line 1:\nfoo\njq: 1 compile error"},
+        {"foo | bar(1)",
+         "jq: error: foo/0 is not defined at <top-level>, line 1:\nfoo | bar(1)\njq: error: bar/1 is not defined at "
+         "<top-level>, line 1:\nfoo | bar(1)      \njq: 2 compile errors"},
+        // Modules would read files; they find no search path.
+        {"include \"x\"; .", "jq: error: module not found: x\n\njq: 1 compile error"},
+        {"import \"x\" as $x; .", "jq: error: module not found: x\n\njq: 1 compile error"},
+        {std::string_view("1\0.", 3), "jq: error: the expression holds a NUL character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const auto outcome = run_jq_filter("{}", c.expression, NO_LIMIT);
+        ASSERT_FALSE(outcome) << outcome->text;
+        EXPECT_EQ(outcome.error(), c.message);
+    }
+}
+
+TEST(JqFilter, ARuntimeErrorFollowsTheResultsBeforeIt) {
+    struct Case {
+        const char* expression;
+        std::string body;
+        std::string text, error;
+    } cases[] = {
+        {".a.b", R"({"a":5})", "", "jq: error: Cannot index number with string \"b\""},
+        {"1, error(\"stop\"), 2", "0", "1", "jq: error: stop"},
+        {"error({a:1})", "0", "", "jq: error (not a string): {\"a\":1}"},
+        {"halt_error", "\"bye\\n\"", "", "bye\n"},
+        {"halt_error(1)", "{\"code\":7}", "", "{\"code\":7}"},
+        {".[0]", "[1] [2] {\"x\":3}", "1\n2", "jq: error: Cannot index object with number"},
+        {".", "[1] [2", "[\n  1\n]", "parse error: Unfinished JSON term at EOF at line 1, column 6"},
+        {".", "{\"a\":tru}", "", "parse error: Invalid literal at line 1, column 9"},
+        // The command's own word for the end of its input.
+        {"input", "1", "", "jq: error: break"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const auto outcome = run_jq_filter(c.body, c.expression, NO_LIMIT);
+        ASSERT_TRUE(outcome) << outcome.error();
+        EXPECT_EQ(outcome->text, c.text);
+        EXPECT_EQ(outcome->error, c.error);
+        EXPECT_FALSE(outcome->cut);
+    }
+}
+
+TEST(JqFilter, OutputStopsAtTheLimitOnACharacterBoundary) {
+    struct Case {
+        const char* expression;
+        std::size_t limit;
+        std::string text;
+        std::size_t results;
+    } cases[] = {
+        // The text is the first bytes of the whole output; a separator belongs to the result after it.
+        {"range(10)", 7, "0\n1\n2\n3", 4},
+        {"range(10)", 8, "0\n1\n2\n3\n", 4},
+        {"repeat(1)", 4, "1\n1\n", 2},
+        {"\"\u00e9\u00e9\u00e9\"", 4, "\"\u00e9", 1},
+        {"\"\u00e9\u00e9\u00e9\"", 3, "\"\u00e9", 1},
+        {"\"\u00e9\u00e9\u00e9\"", 2, "\"", 1},
+        {"[range(100000)]", 12, "[\n  0,\n  1,\n", 1},
+        {"1", 0, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.expression) + " limit " + std::to_string(c.limit));
+        const auto outcome = run_jq_filter("null", c.expression, c.limit);
+        ASSERT_TRUE(outcome) << outcome.error();
+        EXPECT_EQ(outcome->text, c.text);
+        EXPECT_TRUE(outcome->cut);
+        EXPECT_EQ(outcome->results, c.results);
+        EXPECT_TRUE(is_valid_utf8(outcome->text));
+    }
+    const auto exact = run_jq_filter("null", "range(3)", 5);
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->text, "0\n1\n2");
+    EXPECT_FALSE(exact->cut);
+}
+
+TEST(JqFilter, AStopRequestEndsTheRunBetweenResults) {
+    std::stop_source source;
+    source.request_stop();
+    const auto outcome = run_jq_filter("1 2", ".", NO_LIMIT, source.get_token());
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->text, "");
+    EXPECT_EQ(outcome->error, "Cancelled");
+}
+
+// Each call has its own jq state; regular expressions on first use are the one shared setup.
+TEST(JqFilter, CallsOnSeveralThreadsAtOnceGiveTheirOwnResults) {
+    constexpr int THREADS = 8, ROUNDS = 6;
+    std::vector<std::string> failures(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([t, &failures] {
+            const std::string body = "{\"n\":" + std::to_string(t) + ",\"s\":\"item-" + std::to_string(t) + "\"}";
+            const std::string expected = std::to_string(t * 2) + "\n[\n  \"" + std::to_string(t) + "\"\n]\n1.5";
+            for (int round = 0; round < ROUNDS; ++round) {
+                const auto outcome =
+                    run_jq_filter(body, ".n * 2, [.s | match(\"[0-9]+\").string], (.n | . / (. + 1e-300) * 1.5)",
+                                  NO_LIMIT);
+                const std::string got = text_of(outcome);
+                const std::string want = t == 0 ? "0\n[\n  \"0\"\n]\n0" : expected;
+                if (got != want) {
+                    failures[static_cast<std::size_t>(t)] = got;
+                    return;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (int t = 0; t < THREADS; ++t)
+        EXPECT_EQ(failures[static_cast<std::size_t>(t)], "") << "thread " << t;
+}
