@@ -153,11 +153,11 @@ BodyClass classify_body(std::string_view bytes, const std::vector<NameValue>& he
     const std::string_view type = out.media_type;
     const std::string_view window = sniff_window(bytes);
     auto as_image = [&](ImageFormat format) {
-        out.kind = BodyKind::Image;
+        out.kind = ContentKind::Image;
         out.image = format;
         return out;
     };
-    auto as = [&](BodyKind kind) {
+    auto as = [&](ContentKind kind) {
         out.kind = kind;
         return out;
     };
@@ -166,26 +166,26 @@ BodyClass classify_body(std::string_view bytes, const std::vector<NameValue>& he
         if (declared == ImageFormat::Svg) return as_image(ImageFormat::Svg);
         // The bytes name the decoder: a PNG served as image/jpeg is still shown.
         const ImageFormat actual = sniff_raster_image(bytes);
-        return actual != ImageFormat::None ? as_image(actual) : as(BodyKind::Binary);
+        return actual != ImageFormat::None ? as_image(actual) : as(ContentKind::Binary);
     }
     // The card lays out a body as JSON by this same test of the type.
-    if (type.find("json") != std::string_view::npos) return as(BodyKind::Json);
+    if (type.find("json") != std::string_view::npos) return as(ContentKind::Json);
     if (says_text(type)) {
         if ((type == "text/xml" || type == "application/xml") && looks_like_svg(window))
             return as_image(ImageFormat::Svg);
-        return as(BodyKind::Text);
+        return as(ContentKind::Text);
     }
     if (says_binary(type) || type.starts_with("image/")) {
         const ImageFormat actual = sniff_raster_image(bytes);
-        return actual != ImageFormat::None && type.starts_with("image/") ? as_image(actual) : as(BodyKind::Binary);
+        return actual != ImageFormat::None && type.starts_with("image/") ? as_image(actual) : as(ContentKind::Binary);
     }
 
     // The type says nothing we know: the bytes decide.
     if (const ImageFormat actual = sniff_raster_image(bytes); actual != ImageFormat::None) return as_image(actual);
-    if (window.find('\0') != std::string_view::npos || !is_valid_utf8(window)) return as(BodyKind::Binary);
+    if (window.find('\0') != std::string_view::npos || !is_valid_utf8(window)) return as(ContentKind::Binary);
     if (looks_like_svg(window)) return as_image(ImageFormat::Svg);
-    if (looks_like_json(window)) return as(BodyKind::Json);
-    return as(BodyKind::Text);
+    if (looks_like_json(window)) return as(ContentKind::Json);
+    return as(ContentKind::Text);
 }
 
 std::string format_binary_line(std::uint64_t size, std::string_view media_type) {

@@ -11,15 +11,15 @@
 
 namespace larkspan {
 
-enum class BodyKind { Text, Json, Image, Binary };
+enum class ContentKind { Text, Json, Image, Binary };
 enum class ImageFormat { None, Png, Jpeg, Gif, Webp, Bmp, Svg };
 
 // How much of the body the content sniff reads.
 inline constexpr std::size_t SNIFF_BYTES = 8192;
 
 struct BodyClass {
-    BodyKind kind = BodyKind::Text;
-    ImageFormat image = ImageFormat::None; // set for BodyKind::Image
+    ContentKind kind = ContentKind::Text;
+    ImageFormat image = ImageFormat::None; // set for ContentKind::Image
     std::string media_type;                // Content-Type without parameters, lower case; or empty
     bool operator==(const BodyClass&) const = default;
 };
