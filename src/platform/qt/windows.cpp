@@ -79,6 +79,7 @@ class DialogOverlay : public QWidget {
         setFocusPolicy(Qt::StrongFocus);
         card_ = new QWidget(this);
         card_->setObjectName(QStringLiteral("DialogCard"));
+        card_->installEventFilter(this);
     }
     QWidget* card() const { return card_; }
 
@@ -93,6 +94,17 @@ class DialogOverlay : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent*) override { place_card(); }
+    // The card is sized to its content, not laid out by a parent: when its content asks for a new
+    // layout (a line shown or hidden, a text or size changed) it is placed again at once.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == card_ && event->type() == QEvent::LayoutRequest && !placing_) {
+            placing_ = true;
+            place_card();
+            placing_ = false;
+            update(); // the card's box is painted by the overlay
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -148,6 +160,7 @@ class DialogOverlay : public QWidget {
   private:
     std::weak_ptr<Node> dialog_;
     QWidget* card_;
+    bool placing_ = false;
 };
 
 // While a dialog is open over a window, that window's keyboard accelerators stay quiet, as the
