@@ -55,7 +55,8 @@
     /* tab_view.cpp */                                                                                       \
     X(TabView, TAB_VIEW_TYPE)                                                                                \
     X(TabViewItem, TAB_VIEW_ITEM_TYPE)                                                                       \
-    /* windows.cpp: windows, their roots and dialogs */                                                      \
+    /* windows.cpp */                                                                                        \
     X(Window, WINDOW_TYPE)                                                                                   \
     X(XamlRoot, XAML_ROOT_TYPE)                                                                              \
+    /* dialogs.cpp */                                                                                        \
     X(ContentDialog, CONTENT_DIALOG_TYPE)

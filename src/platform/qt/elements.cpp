@@ -1,6 +1,7 @@
 // The table of element types from the element list (element_list.hpp): the reader, realization and
 // the handles' type tests all go through it.
 #include "platform/qt/buttons.hpp"
+#include "platform/qt/dialogs.hpp"
 #include "platform/qt/framework.hpp"
 #include "platform/qt/list_view.hpp"
 #include "platform/qt/menus.hpp"
