@@ -79,6 +79,17 @@ TEST_F(GalleryTest, ButtonsTogglesAndRadioGroups) {
     EXPECT_FALSE(widget<QRadioButton>("InQuery")->isChecked());
 }
 
+// Content given by code shows at once, and the button takes the room of its new text.
+TEST_F(GalleryTest, NewContentOfButtonsShowsAtOnce) {
+    auto* link = widget<QAbstractButton>("Website");
+    const int before = link->width();
+    named<HyperlinkButton>("Website").SetContent(PropertyValue::create("a much longer address than before"));
+    EXPECT_EQ(link->text(), QStringLiteral("a much longer address than before"));
+    EXPECT_TRUE(testing::wait_until([&] { return link->width() > before; }, 2000));
+    named<CheckBox>("Enabled").SetContent(PropertyValue::create("Send it"));
+    EXPECT_EQ(widget<QCheckBox>("Enabled")->text(), QStringLiteral("Send it"));
+}
+
 TEST_F(GalleryTest, ComboBoxChoiceAndTypedText) {
     auto methods = named<ComboBox>("MethodBox");
     int changes = 0;
