@@ -79,6 +79,24 @@ TEST_F(GalleryTest, ButtonsTogglesAndRadioGroups) {
     EXPECT_FALSE(widget<QRadioButton>("InQuery")->isChecked());
 }
 
+// Content and text given by code show at once, and the element takes the room of its new text.
+TEST_F(GalleryTest, NewContentAndTextShowAtOnce) {
+    auto* link = widget<QAbstractButton>("Website");
+    const int before = link->width();
+    named<HyperlinkButton>("Website").SetContent(PropertyValue::create("a much longer address than before"));
+    EXPECT_EQ(link->text(), QStringLiteral("a much longer address than before"));
+    EXPECT_TRUE(testing::wait_until([&] { return link->width() > before; }, 2000));
+    named<CheckBox>("Enabled").SetContent(PropertyValue::create("Send it"));
+    EXPECT_EQ(widget<QCheckBox>("Enabled")->text(), QStringLiteral("Send it"));
+    auto basic = must(named<ComboBox>("AuthTypeBox").Items().GetAt(1).as<ComboBoxItem>());
+    basic.SetContent(PropertyValue::create("Basic auth"));
+    EXPECT_EQ(widget<QComboBox>("AuthTypeBox")->itemText(1), QStringLiteral("Basic auth"));
+    auto* page = widget("SecondPage");
+    const int page_width = page->width();
+    named<SelectorBarItem>("SecondPage").SetText("Headers and more");
+    EXPECT_TRUE(testing::wait_until([&] { return page->width() > page_width; }, 2000));
+}
+
 TEST_F(GalleryTest, ComboBoxChoiceAndTypedText) {
     auto methods = named<ComboBox>("MethodBox");
     int changes = 0;

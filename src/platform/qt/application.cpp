@@ -4,6 +4,7 @@
 #include "platform/qt/application.hpp"
 #include "platform/qt/list_view.hpp"
 #include "platform/qt/theme.hpp"
+#include "platform/qt/dialogs.hpp"
 #include "platform/qt/windows.hpp"
 #include "platform/testing.hpp"
 

@@ -171,8 +171,10 @@ void sync_button(Node& n) {
     button->update();
 }
 
+// New content shows at once: a text is the button's own, an element is laid out inside it.
 void button_children_changed(Node& n) {
     if (!n.widget) return;
+    sync_button(n);
     auto* button = static_cast<ButtonWidget*>(n.widget.data());
     if (n.content && n.content->kind != Kind::PropertyValue) {
         auto list = realized_list({n.content}, button);
@@ -216,6 +218,11 @@ void sync_toggle(Node& n) {
     const QSignalBlocker block(button);
     button->setText(qs(content_text(n.content.get())));
     button->setChecked(state_of<ToggleState>(n).checked);
+}
+
+// A toggle's content is its text.
+void toggle_children_changed(Node& n) {
+    if (n.widget) sync_toggle(n);
 }
 
 // Checking a radio button unchecks the others of its parent.
@@ -282,6 +289,7 @@ constinit const ElementType CHECK_BOX_TYPE{.name = "CheckBox",
                                            .make_state = make_toggle_state,
                                            .create = create_toggle,
                                            .sync = sync_toggle,
+                                           .children_changed = toggle_children_changed,
                                            .halign = HorizontalAlignment::Left,
                                            .valign = VerticalAlignment::Center};
 constinit const ElementType RADIO_BUTTON_TYPE{.name = "RadioButton",
@@ -293,6 +301,7 @@ constinit const ElementType RADIO_BUTTON_TYPE{.name = "RadioButton",
                                               .make_state = make_toggle_state,
                                               .create = create_toggle,
                                               .sync = sync_toggle,
+                                              .children_changed = toggle_children_changed,
                                               .halign = HorizontalAlignment::Left,
                                               .valign = VerticalAlignment::Center};
 

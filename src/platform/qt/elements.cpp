@@ -1,6 +1,7 @@
-// The element list: every element type of the layer, defined in its family's file. The reader,
-// realization and the handles' type tests all go through it.
+// The table of element types from the element list (element_list.hpp): the reader, realization and
+// the handles' type tests all go through it.
 #include "platform/qt/buttons.hpp"
+#include "platform/qt/dialogs.hpp"
 #include "platform/qt/framework.hpp"
 #include "platform/qt/list_view.hpp"
 #include "platform/qt/menus.hpp"
@@ -18,60 +19,9 @@ namespace larkspan::platform::detail {
 namespace {
 
 constexpr const ElementType* ELEMENTS[] = {
-    // framework.cpp
-    &OBJECT_TYPE,
-    &UI_ELEMENT_TYPE,
-    &FRAMEWORK_ELEMENT_TYPE,
-    &CONTROL_TYPE,
-    &PROPERTY_VALUE_TYPE,
-    &STYLE_TYPE,
-    &SETTER_TYPE,
-    &RESOURCE_DICTIONARY_TYPE,
-    // panels.cpp
-    &PANEL_TYPE,
-    &GRID_TYPE,
-    &STACK_PANEL_TYPE,
-    &BORDER_TYPE,
-    &SCROLL_VIEWER_TYPE,
-    &ROW_DEFINITION_TYPE,
-    &COLUMN_DEFINITION_TYPE,
-    // text_block.cpp
-    &TEXT_BLOCK_TYPE,
-    &FONT_ICON_TYPE,
-    &PROGRESS_RING_TYPE,
-    // text_box.cpp
-    &TEXT_BOX_TYPE,
-    &PASSWORD_BOX_TYPE,
-    &AUTO_SUGGEST_BOX_TYPE,
-    // buttons.cpp
-    &BUTTON_BASE_TYPE,
-    &BUTTON_TYPE,
-    &HYPERLINK_BUTTON_TYPE,
-    &TOGGLE_BUTTON_TYPE,
-    &CHECK_BOX_TYPE,
-    &RADIO_BUTTON_TYPE,
-    // selectors.cpp
-    &COMBO_BOX_TYPE,
-    &COMBO_BOX_ITEM_TYPE,
-    &SELECTOR_BAR_TYPE,
-    &SELECTOR_BAR_ITEM_TYPE,
-    // list_view.cpp
-    &LIST_VIEW_TYPE,
-    // menus.cpp
-    &MENU_BAR_TYPE,
-    &MENU_BAR_ITEM_TYPE,
-    &MENU_FLYOUT_TYPE,
-    &MENU_FLYOUT_ITEM_BASE_TYPE,
-    &MENU_FLYOUT_ITEM_TYPE,
-    &MENU_FLYOUT_SEPARATOR_TYPE,
-    &KEYBOARD_ACCELERATOR_TYPE,
-    // tab_view.cpp
-    &TAB_VIEW_TYPE,
-    &TAB_VIEW_ITEM_TYPE,
-    // windows.cpp
-    &WINDOW_TYPE,
-    &XAML_ROOT_TYPE,
-    &CONTENT_DIALOG_TYPE,
+#define LARKSPAN_TYPE(kind, type) &type,
+    LARKSPAN_ELEMENT_LIST(LARKSPAN_TYPE)
+#undef LARKSPAN_TYPE
 };
 
 // The types by kind, from the list.

@@ -1,7 +1,7 @@
 #pragma once
 // One element type: its name, base element, content property, properties and how its widgets are
 // made and kept in step. Each family file defines the types of its elements beside their widgets;
-// elements.cpp lists them all. The chain of bases is the type tree.
+// element_list.hpp lists them all. The chain of bases is the type tree.
 #include "platform/qt/node.hpp"
 #include "platform/qt/realize.hpp"
 

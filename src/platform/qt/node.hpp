@@ -3,6 +3,7 @@
 // parent and from handles. A node holds what every framework element has (layout, looks, its
 // place in the tree, handlers, widgets); what only its kind has lives in its kind's state object,
 // defined by that kind's family file. Widgets are realized from nodes and write user input back.
+#include "platform/qt/element_list.hpp"
 #include "platform/xaml.hpp"
 
 #include <QColor>
@@ -22,55 +23,12 @@ class QMenu;
 
 namespace larkspan::platform::detail {
 
-// Every element type of the layer, bases included. The type tree itself is the chain of base
-// elements in the element list (elements.cpp).
+// Every element type of the layer, bases included, as the element list has them. The type tree
+// itself is the chain of base elements in their types.
 enum class Kind : std::uint8_t {
-    // Bases that markup cannot name.
-    Object,
-    UIElement,
-    FrameworkElement,
-    Control,
-    Panel,
-    ButtonBase,
-    ToggleButton,
-    MenuFlyoutItemBase,
-    // Elements.
-    PropertyValue,
-    Grid,
-    StackPanel,
-    Border,
-    ScrollViewer,
-    TextBlock,
-    FontIcon,
-    TextBox,
-    PasswordBox,
-    AutoSuggestBox,
-    ComboBox,
-    ComboBoxItem,
-    Button,
-    HyperlinkButton,
-    CheckBox,
-    RadioButton,
-    SelectorBar,
-    SelectorBarItem,
-    ListView,
-    ProgressRing,
-    MenuBar,
-    MenuBarItem,
-    MenuFlyout,
-    MenuFlyoutItem,
-    MenuFlyoutSeparator,
-    KeyboardAccelerator,
-    TabView,
-    TabViewItem,
-    ContentDialog,
-    Window,
-    XamlRoot,
-    RowDefinition,
-    ColumnDefinition,
-    Style,
-    Setter,
-    ResourceDictionary,
+#define LARKSPAN_KIND(kind, type) kind,
+    LARKSPAN_ELEMENT_LIST(LARKSPAN_KIND)
+#undef LARKSPAN_KIND
     Count
 };
 

@@ -283,7 +283,13 @@ constinit const ElementType COMBO_BOX_ITEM_TYPE{.name = "ComboBoxItem",
                                                 .content = ContentKind::Single,
                                                 .content_property = "Content",
                                                 .properties = COMBO_BOX_ITEM_PROPERTIES,
-                                                .make_state = make<ItemState>};
+                                                .make_state = make<ItemState>,
+                                                // The box shows its items' texts.
+                                                .children_changed = [](Node& n) {
+                                                    if (NodePtr box = n.parent.lock())
+                                                        if (box->kind == Kind::ComboBox && box->widget)
+                                                            sync(*box);
+                                                }};
 constinit const ElementType SELECTOR_BAR_TYPE{.name = "SelectorBar",
                                               .kind = Kind::SelectorBar,
                                               .base = Kind::Control,
@@ -299,7 +305,10 @@ constinit const ElementType SELECTOR_BAR_ITEM_TYPE{.name = "SelectorBarItem",
                                                    .abstract = false,
                                                    .properties = SELECTOR_BAR_ITEM_PROPERTIES,
                                                    .make_state = make<ItemState>,
-                                                   .sync = [](Node& n) { n.widget->update(); }};
+                                                   .sync = [](Node& n) {
+                                                       n.widget->updateGeometry(); // its text sets its width
+                                                       n.widget->update();
+                                                   }};
 
 } // namespace detail
 

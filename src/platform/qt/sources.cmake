@@ -25,4 +25,5 @@ target_sources(larkspan_platform PRIVATE
   qt/menus.cpp
   qt/tab_view.cpp
   qt/windows.cpp
+  qt/dialogs.cpp
 )

@@ -1,24 +1,15 @@
-// Windows, their content root, and content dialogs shown over a window's content.
+// Windows and their content root: a window is a top-level widget laying out its content; open
+// windows live until they close, whoever holds their handles.
 #include "platform/qt/windows.hpp"
-
+#include "platform/qt/dialogs.hpp"
 #include "platform/qt/framework.hpp"
 #include "platform/qt/layout.hpp"
 #include "platform/qt/realize.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/values.hpp"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -31,13 +22,10 @@ using detail::NodePtr;
 
 namespace detail {
 
-// Open windows live until they close, whoever holds their handles.
-static std::vector<NodePtr>& open_windows() {
+std::vector<NodePtr>& open_windows() {
     static std::vector<NodePtr> windows;
     return windows;
 }
-
-void close_dialog(Node& dialog, ContentDialogResult result);
 
 namespace {
 
@@ -73,151 +61,6 @@ class WindowWidget : public QWidget {
     XamlLayout* layout_;
 };
 
-class DialogOverlay : public QWidget {
-  public:
-    DialogOverlay(QWidget* parent, const NodePtr& dialog) : QWidget(parent), dialog_(dialog) {
-        setFocusPolicy(Qt::StrongFocus);
-        card_ = new QWidget(this);
-        card_->setObjectName(QStringLiteral("DialogCard"));
-    }
-    QWidget* card() const { return card_; }
-
-    void place_card() {
-        card_->adjustSize();
-        QSize hint = card_->sizeHint();
-        const int w = std::clamp(hint.width(), std::min(320, width() - 24), std::max(0, width() - 48));
-        int h = card_->hasHeightForWidth() ? card_->heightForWidth(w) : hint.height();
-        h = std::min(h, std::max(0, height() - 48));
-        card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    }
-
-  protected:
-    void resizeEvent(QResizeEvent*) override { place_card(); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillRect(rect(), QColor(0, 0, 0, dark_theme() ? 110 : 80));
-        const QRectF card = QRectF(card_->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5);
-        QPainterPath path;
-        path.addRoundedRect(card, 8, 8);
-        p.fillPath(path, dark_theme() ? QColor(0x2B, 0x2B, 0x2B) : QColor(0xFF, 0xFF, 0xFF));
-        p.setPen(QPen(dark_theme() ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 40), 1));
-        p.drawPath(path);
-        // The button row's band.
-        const int band = 80;
-        QPainterPath bottom;
-        bottom.addRoundedRect(QRectF(card.left(), card.bottom() - band, card.width(), band), 8, 8);
-        QPainterPath square;
-        square.addRect(QRectF(card.left(), card.bottom() - band, card.width(), 10));
-        p.fillPath(bottom.united(square), dark_theme() ? QColor(0x20, 0x20, 0x20) : QColor(0xF3, 0xF3, 0xF3));
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        NodePtr d = dialog_.lock();
-        if (!d || !dialog_state(*d).open) return;
-        if (event->key() == Qt::Key_Escape) {
-            close_dialog(*d, ContentDialogResult::None);
-            return;
-        }
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            NodePtr button =
-                dialog_state(*d).default_button == DefaultButton::Primary ? dialog_state(*d).primary
-                : dialog_state(*d).default_button == DefaultButton::Close ? dialog_state(*d).close
-                                                                          : nullptr;
-            if (button && button->widget && button->widget->isVisible() && button->enabled) {
-                static_cast<QAbstractButton*>(button->widget.data())->click();
-            }
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-    void mousePressEvent(QMouseEvent*) override {} // the content behind takes no clicks
-    // Tab and Shift+Tab go round the dialog's own controls; the content behind it takes no focus.
-    bool focusNextPrevChild(bool next) override {
-        QWidget* start = QApplication::focusWidget();
-        if (!start || !isAncestorOf(start)) start = this;
-        for (QWidget* w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
-             w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-            if (!isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus)) continue;
-            if (!w->isEnabled() || !w->isVisibleTo(this)) continue;
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-        return true; // nothing else to take it: focus stays where it is
-    }
-
-  private:
-    std::weak_ptr<Node> dialog_;
-    QWidget* card_;
-};
-
-// While a dialog is open over a window, that window's keyboard accelerators stay quiet, as the
-// content behind a dialog takes no input.
-class ShortcutBlocker : public QObject {
-  public:
-    using QObject::QObject;
-    bool eventFilter(QObject* target, QEvent* event) override {
-        if (event->type() != QEvent::Shortcut) return false;
-        auto* action = qobject_cast<QAction*>(target);
-        if (!action) return false;
-        for (QObject* object : action->associatedObjects()) {
-            auto* widget = qobject_cast<QWidget*>(object);
-            if (!widget) continue;
-            // A menu's actions belong to the window of the menu bar that holds the menu.
-            QWidget* owner = widget;
-            if (auto* menu = qobject_cast<QMenu*>(widget))
-                for (QObject* holder : menu->menuAction()->associatedObjects())
-                    if (auto* w = qobject_cast<QWidget*>(holder)) owner = w;
-            QWidget* window = owner->window();
-            for (const NodePtr& open : open_windows())
-                if (window_state(*open).widget == window && window_state(*open).open_dialog) return true;
-        }
-        return false;
-    }
-};
-
-void block_shortcuts_under_dialogs() {
-    static QPointer<ShortcutBlocker> blocker;
-    if (!blocker && qApp) {
-        blocker = new ShortcutBlocker(qApp);
-        qApp->installEventFilter(blocker);
-    }
-}
-
-NodePtr make_dialog_button(const std::string& text, bool accent, const char* name) {
-    auto button = std::make_shared<Node>(Kind::Button);
-    auto label = std::make_shared<Node>(Kind::PropertyValue);
-    label->text = text;
-    button->content = label;
-    set_parent(*label, button.get());
-    button->accent = accent;
-    button->name = name;
-    button->min_width = 120;
-    return button;
-}
-
-} // namespace
-
-void close_dialog(Node& dialog, ContentDialogResult result) {
-    if (!dialog_state(dialog).open) return;
-    NodePtr keep = dialog.shared_from_this();
-    dialog_state(dialog).open = false;
-    if (dialog.content) unrealize(*dialog.content);
-    for (NodePtr* button : {&dialog_state(dialog).primary, &dialog_state(dialog).close})
-        if (*button) unrealize(**button);
-    if (QWidget* overlay = dialog_state(dialog).overlay) {
-        overlay->hide();
-        overlay->deleteLater();
-    }
-    dialog_state(dialog).overlay = nullptr;
-    if (NodePtr root = dialog_state(dialog).xaml_root.lock())
-        if (NodePtr window = state_of<XamlRootState>(*root).window.lock())
-            if (window_state(*window).open_dialog.get() == &dialog) window_state(*window).open_dialog.reset();
-    ContentDialogClosedEventArgs args(result);
-    raise(dialog, Event::Closed, &args);
-}
-
-namespace {
-
 void window_content_changed(Node& n) {
     {
         if (!window_state(n).widget) return;
@@ -231,38 +74,6 @@ void window_content_changed(Node& n) {
         }
     }
 }
-
-void dialog_content_changed(Node& n) {
-    if (dialog_state(n).open) {
-        // Content replaced while open: rebuild the card's content.
-        if (auto* host = dialog_state(n).overlay
-                             ? dialog_state(n).overlay->findChild<QWidget*>(QStringLiteral("DialogContent"))
-                             : nullptr) {
-            auto* layout = static_cast<XamlLayout*>(host->layout());
-            QWidget* content = n.content ? realize(*n.content, host) : nullptr;
-            if (content)
-                layout->set_children({{content, n.content}});
-            else
-                layout->set_children({});
-        }
-    }
-}
-
-constexpr EnumName<DefaultButton> DEFAULT_BUTTON[] = {{"None", DefaultButton::None},
-                                                      {"Primary", DefaultButton::Primary},
-                                                      {"Secondary", DefaultButton::Secondary},
-                                                      {"Close", DefaultButton::Close}};
-
-constexpr Property CONTENT_DIALOG_PROPERTIES[] = {
-    {"Content", content_value},
-    property<&DialogState::title, text_value>("Title"),
-    property<&DialogState::primary_text, text_value>("PrimaryButtonText"),
-    property<&DialogState::close_text, text_value>("CloseButtonText"),
-    {"DefaultButton",
-     [](Node& n, const MarkupValue& v) {
-         return enum_into(dialog_state(n).default_button, v, DEFAULT_BUTTON, "ContentDialogButton");
-     }},
-};
 
 template <class S> std::unique_ptr<ElementState> make() {
     return std::make_unique<S>();
@@ -298,20 +109,9 @@ constinit const ElementType XAML_ROOT_TYPE{.name = "XamlRoot",
                                            .base = Kind::Object,
                                            .abstract = true,
                                            .make_state = make<XamlRootState>};
-constinit const ElementType CONTENT_DIALOG_TYPE{.name = "ContentDialog",
-                                                .kind = Kind::ContentDialog,
-                                                .base = Kind::Control,
-                                                .abstract = false,
-                                                .content = ContentKind::Single,
-                                                .content_property = "Content",
-                                                .properties = CONTENT_DIALOG_PROPERTIES,
-                                                .make_state = make<DialogState>,
-                                                .children_changed = dialog_content_changed};
-
 } // namespace detail
 
 LARKSPAN_ACCEPTS(XamlRoot)
-LARKSPAN_ACCEPTS(ContentDialog)
 LARKSPAN_ACCEPTS(Window)
 
 using detail::dialog_state;
@@ -417,160 +217,6 @@ SizeInt32 XamlRoot::Size() const {
     if (!node_) return {};
     NodePtr window = state_of<XamlRootState>(*node_).window.lock();
     return window ? Window(window).Size() : SizeInt32{};
-}
-
-// ----- ContentDialog -----------------------------------------------------------------------------
-
-std::string ContentDialog::Title() const {
-    return node_ ? dialog_state(*node_).title : std::string();
-}
-void ContentDialog::SetTitle(std::string_view title) const {
-    if (node_) dialog_state(*node_).title = std::string(title);
-}
-std::string ContentDialog::PrimaryButtonText() const {
-    return node_ ? dialog_state(*node_).primary_text : std::string();
-}
-std::string ContentDialog::CloseButtonText() const {
-    return node_ ? dialog_state(*node_).close_text : std::string();
-}
-Object ContentDialog::Content() const {
-    return node_ ? Object(node_->content) : Object();
-}
-void ContentDialog::SetContent(const Object& content) const {
-    if (!node_) return;
-    if (node_->content) {
-        detail::unrealize(*node_->content);
-        node_->content->parent.reset();
-    }
-    node_->content = content.node();
-    if (content.node()) detail::set_parent(*content.node(), node_.get());
-    detail::children_changed(*node_);
-}
-void ContentDialog::SetXamlRoot(const larkspan::platform::XamlRoot& root) const {
-    if (node_) dialog_state(*node_).xaml_root = root.node();
-}
-XamlRoot ContentDialog::XamlRoot() const {
-    return node_ ? larkspan::platform::XamlRoot(dialog_state(*node_).xaml_root.lock())
-                 : larkspan::platform::XamlRoot();
-}
-bool ContentDialog::IsOpen() const {
-    return node_ && dialog_state(*node_).open;
-}
-
-Result<void> ContentDialog::ShowAsync() const {
-    if (!node_) return std::unexpected(Failure{E_INVALIDARG_CODE, "The dialog is null."});
-    NodePtr root = dialog_state(*node_).xaml_root.lock();
-    if (!root) return std::unexpected(Failure{E_INVALIDARG_CODE, "The dialog has no XamlRoot."});
-    NodePtr window = state_of<XamlRootState>(*root).window.lock();
-    if (!window || window_state(*window).closed || !window_state(*window).widget)
-        return std::unexpected(Failure{E_FAIL_CODE, "The dialog's window is closed."});
-    if (window_state(*window).open_dialog)
-        return std::unexpected(Failure{static_cast<std::int32_t>(0x80000019),
-                                       "Only a single ContentDialog can be open at any time."});
-    detail::block_shortcuts_under_dialogs();
-    auto& state = detail::dialog_state(*node_);
-    state.open = true;
-    window_state(*window).open_dialog = node_;
-
-    QWidget* host_window = window_state(*window).widget;
-    auto* overlay = new detail::DialogOverlay(host_window, node_);
-    overlay->setObjectName(QStringLiteral("DialogOverlay"));
-    state.overlay = overlay;
-    QWidget* card = overlay->card();
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
-    auto* title = new QLabel(detail::qs(dialog_state(*node_).title), card);
-    title->setObjectName(QStringLiteral("DialogTitle"));
-    QFont title_font = title->font();
-    title_font.setPixelSize(20);
-    title_font.setWeight(QFont::DemiBold);
-    title->setFont(title_font);
-    title->setWordWrap(true);
-    title->setVisible(!dialog_state(*node_).title.empty());
-    column->addWidget(title);
-    auto* content_host = new QWidget(card);
-    content_host->setObjectName(QStringLiteral("DialogContent"));
-    auto* content_layout = new detail::XamlLayout(content_host, node_, detail::XamlLayout::Mode::Single);
-    content_layout->set_use_padding(false);
-    if (node_->content) {
-        QWidget* content = detail::realize(*node_->content, content_host);
-        if (content) content_layout->set_children({{content, node_->content}});
-    }
-    column->addWidget(content_host, 1);
-    column->addSpacing(24);
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    std::weak_ptr<Node> weak = node_;
-    state.primary = state.close = nullptr;
-    // Each button raises its event and closes the dialog unless a handler cancels.
-    auto add_button = [&](const std::string& text, detail::DefaultButton which, const char* name, Event event,
-                          ContentDialogResult result) {
-        NodePtr button = detail::make_dialog_button(text, dialog_state(*node_).default_button == which, name);
-        detail::add_handler(*button, Event::Click, [weak, event, result](const Object&, void*) {
-            NodePtr d = weak.lock();
-            if (!d || !dialog_state(*d).open) return;
-            ContentDialogButtonClickEventArgs args;
-            detail::raise(*d, event, &args);
-            if (!args.Cancel()) detail::close_dialog(*d, result);
-        });
-        QWidget* widget = detail::realize(*button, card);
-        widget->setMinimumWidth(120);
-        buttons->addWidget(widget);
-        return button;
-    };
-    if (!dialog_state(*node_).primary_text.empty())
-        state.primary = add_button(dialog_state(*node_).primary_text, detail::DefaultButton::Primary,
-                                   "PrimaryButton", Event::PrimaryButtonClick, ContentDialogResult::Primary);
-    if (!dialog_state(*node_).close_text.empty())
-        state.close = add_button(dialog_state(*node_).close_text, detail::DefaultButton::Close, "CloseButton",
-                                 Event::CloseButtonClick, ContentDialogResult::None);
-    column->addLayout(buttons);
-    overlay->setGeometry(host_window->rect());
-    overlay->show();
-    overlay->raise();
-    overlay->place_card();
-    // Focus goes to the first control of the content, else to the overlay, which takes Enter and Escape.
-    QWidget* focus = nullptr;
-    for (QWidget* child : content_host->findChildren<QWidget*>())
-        if (child->focusPolicy() & Qt::TabFocus && child->isEnabled() && child->isVisibleTo(overlay)) {
-            focus = child;
-            break;
-        }
-    (focus ? focus : overlay)->setFocus(Qt::OtherFocusReason);
-    // Opened comes once the dialog shows, after ShowAsync has returned.
-    QTimer::singleShot(0, overlay, [weak] {
-        NodePtr d = weak.lock();
-        if (!d || !dialog_state(*d).open) return;
-        ContentDialogOpenedEventArgs args;
-        detail::raise(*d, Event::Opened, &args);
-    });
-    return {};
-}
-
-void ContentDialog::Hide() const {
-    if (node_) detail::close_dialog(*node_, ContentDialogResult::None);
-}
-EventToken ContentDialog::Opened(
-    std::function<void(const ContentDialog&, ContentDialogOpenedEventArgs&)> handler) const {
-    return detail::add_typed_handler<ContentDialog, ContentDialogOpenedEventArgs>(node_, Event::Opened,
-                                                                                  std::move(handler));
-}
-EventToken ContentDialog::PrimaryButtonClick(
-    std::function<void(const ContentDialog&, ContentDialogButtonClickEventArgs&)> handler) const {
-    return detail::add_typed_handler<ContentDialog, ContentDialogButtonClickEventArgs>(
-        node_, Event::PrimaryButtonClick, std::move(handler));
-}
-EventToken ContentDialog::CloseButtonClick(
-    std::function<void(const ContentDialog&, ContentDialogButtonClickEventArgs&)> handler) const {
-    return detail::add_typed_handler<ContentDialog, ContentDialogButtonClickEventArgs>(
-        node_, Event::CloseButtonClick, std::move(handler));
-}
-EventToken ContentDialog::Closed(
-    std::function<void(const ContentDialog&, ContentDialogClosedEventArgs&)> handler) const {
-    return detail::add_typed_handler<ContentDialog, ContentDialogClosedEventArgs>(node_, Event::Closed,
-                                                                                  std::move(handler));
 }
 
 } // namespace larkspan::platform
