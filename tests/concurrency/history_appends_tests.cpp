@@ -15,7 +15,7 @@
 
 #include "model/json.hpp"
 #include "storage/history.hpp"
-#include "temp_folders.hpp"
+#include "support/temp_environment.hpp"
 
 namespace larkspan {
 namespace {
@@ -52,7 +52,10 @@ std::string read_file(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-using HistoryConcurrency = test::TempFolders;
+class HistoryConcurrency : public test::TempEnvironmentTest {
+  protected:
+    HistoryConcurrency() : TempEnvironmentTest("larkspan-concurrency") {}
+};
 
 TEST_F(HistoryConcurrency, AppendsFromManyWorkersWhileTheWindowLoads) {
     std::atomic<int> running = WRITERS;

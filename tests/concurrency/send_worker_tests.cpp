@@ -17,8 +17,8 @@
 
 #include "http/transport.hpp"
 #include "storage/history.hpp"
+#include "support/temp_environment.hpp"
 #include "ui/send_job.hpp"
-#include "temp_folders.hpp"
 
 namespace larkspan {
 namespace {
@@ -77,10 +77,10 @@ struct Delivered {
     SendOutcome outcome;
 };
 
-class SendConcurrency : public test::TempFolders {
+class SendConcurrency : public test::TempEnvironmentTest {
   protected:
+    SendConcurrency() : TempEnvironmentTest("larkspan-concurrency") {}
     void SetUp() override {
-        TempFolders::SetUp();
         for (const char* name :
              {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy"})
             ::unsetenv(name);

@@ -13,6 +13,7 @@
 #include "http/loopback_server.hpp"
 #include "http/transport.hpp"
 #include "storage/history.hpp"
+#include "support/temp_environment.hpp"
 #include "ui/send_job.hpp"
 
 using namespace larkspan;
@@ -22,19 +23,7 @@ using larkspan::ui::send_worker;
 
 namespace {
 
-std::filesystem::path make_temp_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "larkspan-http-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
-}
-
-struct TempFolder {
-    std::filesystem::path path = make_temp_folder();
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
+using larkspan::test::TempFolder;
 
 void clear_proxy_environment() {
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
@@ -44,10 +33,10 @@ void clear_proxy_environment() {
 
 TEST(Tls, SelfSignedPeerIsRefused) {
     clear_proxy_environment();
-    TempFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    const auto key = folder.path / "key.pem";
-    const auto cert = folder.path / "cert.pem";
+    TempFolder folder("larkspan-http");
+    ASSERT_FALSE(folder.path().empty());
+    const auto key = folder.path() / "key.pem";
+    const auto cert = folder.path() / "cert.pem";
     const std::string command =
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
         "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
@@ -77,15 +66,10 @@ TEST(Tls, SelfSignedPeerIsRefused) {
     EXPECT_EQ(served, 0);
 }
 
-class Worker : public ::testing::Test {
+class Worker : public larkspan::test::TempEnvironmentTest {
   protected:
-    TempFolder data, config, home;
-    void SetUp() override {
-        clear_proxy_environment();
-        ::setenv("LOCALAPPDATA", data.path.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
-        ::setenv("HOME", home.path.c_str(), 1);
-    }
+    Worker() : TempEnvironmentTest("larkspan-http") {}
+    void SetUp() override { clear_proxy_environment(); }
 
     struct Posted {
         std::mutex mutex;
@@ -191,7 +175,7 @@ TEST_F(Worker, FailureIsLoggedAsErrorAndAHistoryFaultGoesToStandardError) {
     EXPECT_FALSE(history[0].elapsed_ms);
 
     // A data folder that cannot be made: the send still posts its outcome.
-    const auto blocker = data.path / "file";
+    const auto blocker = environment().root() / "file";
     std::ofstream(blocker) << "x";
     ::setenv("LOCALAPPDATA", blocker.c_str(), 1);
     auto again = std::make_shared<Posted>();

@@ -5,13 +5,15 @@
 #include "model/json.hpp"
 #include "model/json_reader.hpp"
 #include "platform/data_protection.hpp"
-#include "temp_home.hpp"
+#include "support/temp_environment.hpp"
 
 using namespace larkspan;
 
 namespace {
 
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new test::TempHome);
+// The key of the secret fields is made in a temporary configuration folder, never a desktop store.
+const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new test::ProgramTempEnvironment("larkspan-model"));
 
 std::string line_of(const HistoryEntry& entry) {
     auto text = history_entry_to_json(entry);

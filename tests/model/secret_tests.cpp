@@ -10,7 +10,7 @@
 #include "model/base64.hpp"
 #include "model/json.hpp"
 #include "platform/data_protection.hpp"
-#include "temp_home.hpp"
+#include "support/temp_environment.hpp"
 
 using namespace larkspan;
 using namespace std::string_view_literals;
@@ -19,17 +19,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Each test gets its own configuration folder, hence its own key.
-class Secrets : public ::testing::Test {
+class Secrets : public test::TempEnvironmentTest {
   protected:
-    void SetUp() override {
-        folder_ = test::make_temp_folder("larkspan-secrets");
-        ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    fs::path folder_;
+    Secrets() : TempEnvironmentTest("larkspan-secrets") {}
+    // XDG_CONFIG_HOME: the key file's folder.
+    const fs::path folder_ = environment().config();
 };
 
 mode_t mode_of(const fs::path& path) {

@@ -1,6 +1,6 @@
 #pragma once
-// A fresh temporary data folder base per test, reached through LOCALAPPDATA as the program
-// reaches it. The key file of the secret fields goes to a temporary configuration folder too.
+// A fresh temporary environment per test (the data folder base reached through LOCALAPPDATA as the
+// program reaches it, the key file's configuration folder, ...), and the storage tests' records.
 #include <cstdint>
 #include <cstdlib>
 #include <expected>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/records.hpp"
+#include "support/temp_environment.hpp"
 
 namespace larkspan::test {
 
@@ -19,25 +20,9 @@ template <class T> std::string failure(const std::expected<T, std::string>& resu
     return result.has_value() ? std::string("<success>") : result.error();
 }
 
-class StorageTest : public ::testing::Test {
+class StorageTest : public TempEnvironmentTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "larkspan-storage-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        // Not created: the first write makes the base and the data folder.
-        base = root / "local";
-        std::filesystem::create_directories(root / "config");
-        std::filesystem::create_directories(root / "home");
-        ::setenv("LOCALAPPDATA", base.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        ::setenv("HOME", (root / "home").c_str(), 1);
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
+    StorageTest() : TempEnvironmentTest("larkspan-storage") {}
 
     std::filesystem::path data() const { return base / "Larkspan"; }
 
@@ -71,8 +56,9 @@ class StorageTest : public ::testing::Test {
         return Favorite{std::move(name), entry(timestamp)};
     }
 
-    std::filesystem::path root;
-    std::filesystem::path base;
+    const std::filesystem::path root = environment().root();
+    // LOCALAPPDATA; not made: the first write makes the base and the data folder.
+    const std::filesystem::path base = environment().local();
 };
 
 } // namespace larkspan::test

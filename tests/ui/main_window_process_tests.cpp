@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/temp_environment.hpp"
+
 extern char** environ;
 
 namespace {
@@ -79,32 +81,19 @@ ProgramRun run_program(const std::map<std::string, std::string>& set, const fs::
     return run;
 }
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public larkspan::test::TempEnvironmentTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "larkspan-run-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        fs::create_directories(folder_ / "data");
-        fs::create_directories(folder_ / "home");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::map<std::string, std::string> base_environment() const {
-        return {{"LOCALAPPDATA", (folder_ / "data").string()},
-                {"HOME", (folder_ / "home").string()},
-                {"XDG_CONFIG_HOME", (folder_ / "home").string()},
-                {"XDG_RUNTIME_DIR", ""}};
-    }
-    fs::path folder_;
+    ProgramTest() : TempEnvironmentTest("larkspan-run") {}
+    // The program inherits the test's temporary environment, without a session's runtime folder.
+    std::map<std::string, std::string> base_environment() const { return {{"XDG_RUNTIME_DIR", ""}}; }
+    const fs::path folder_ = environment().root();
+    const fs::path data_ = environment().local(); // LOCALAPPDATA
 };
 
 TEST_F(ProgramTest, ShowsTheWindowAndExitsWithZeroAfterExit) {
     // A legacy data folder is moved to the current name before anything else.
-    fs::create_directories(folder_ / "data" / "Quillmere");
-    std::ofstream(folder_ / "data" / "Quillmere" / "history.jsonl") << "";
+    fs::create_directories(data_ / "Quillmere");
+    std::ofstream(data_ / "Quillmere" / "history.jsonl") << "";
 
     auto environment = base_environment();
     environment["QT_QPA_PLATFORM"] = "offscreen";
@@ -112,8 +101,8 @@ TEST_F(ProgramTest, ShowsTheWindowAndExitsWithZeroAfterExit) {
     const ProgramRun run = run_program(environment, folder_ / "stderr.txt");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("Error: "), std::string::npos) << run.err;
-    EXPECT_TRUE(fs::exists(folder_ / "data" / "Larkspan" / "history.jsonl"));
-    EXPECT_FALSE(fs::exists(folder_ / "data" / "Quillmere"));
+    EXPECT_TRUE(fs::exists(data_ / "Larkspan" / "history.jsonl"));
+    EXPECT_FALSE(fs::exists(data_ / "Quillmere"));
 }
 
 TEST_F(ProgramTest, WithoutADisplaySaysErrorAndExitsWithOne) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "platform/application.hpp"
 #include "platform/testing.hpp"
 #include "platform/xaml.hpp"
+#include "support/temp_environment.hpp"
 #include "ui/main_window.hpp"
 #include "ui/request_page.hpp"
 #include "ui/tabs.hpp"
@@ -46,24 +48,7 @@ inline bool wait_until(const std::function<bool()>& condition, int timeout_ms = 
     return platform::testing::wait_until(condition, timeout_ms);
 }
 
-// A folder removed with everything in it when the object goes.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "larkspan-ui-XXXXXX").string();
-        if (char* made = ::mkdtemp(pattern.data())) path_ = made;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using test::TempFolder;
 
 // Redirects the process's stderr into a file while it lives; lines() reads what was written.
 class StderrCapture {
@@ -127,16 +112,12 @@ inline bool save_main_window_screenshot(const std::string& file_name) {
                                               std::string(LARKSPAN_BINARY_DIR) + "/" + file_name);
 }
 
-// Every test gets its own data folder and a fresh, shown main window with its first tab.
+// Every test gets its own temporary environment and a fresh, shown main window with its first tab.
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ensure_platform();
-        for (const char* variable : {"LOCALAPPDATA", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME"}) {
-            auto folder = home_.path() / variable;
-            std::filesystem::create_directories(folder);
-            ::setenv(variable, folder.c_str(), 1);
-        }
+        environment_.emplace("larkspan-ui");
         auto created = ui::create_main_window();
         ASSERT_TRUE(created.has_value()) << platform::to_text(created.error());
         ASSERT_TRUE(wait_until([] { return ui::main_window_state().window.IsVisible(); }));
@@ -145,12 +126,14 @@ class MainWindowTest : public ::testing::Test {
     void TearDown() override {
         ui::discard_main_window();
         platform::testing::process_events();
+        environment_.reset();
     }
 
     static ui::MainWindowState& state() { return ui::main_window_state(); }
 
   private:
-    TempFolder home_;
+    // Dropped only after the window is gone, so that its last writes still land in the test's folders.
+    std::optional<test::TempEnvironment> environment_;
 };
 
 } // namespace larkspan::ui_test
