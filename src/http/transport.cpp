@@ -1,10 +1,13 @@
 #include "http/transport.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -32,16 +35,105 @@ struct MultiDeleter {
     void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
 };
 using Multi = std::unique_ptr<CURLM, MultiDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
 // The longest wait for the network before the cancel token is looked at again. libcurl's own
 // progress calls slow to one a second on an idle transfer, too late for a Cancel button.
 constexpr int POLL_MS = 25;
-using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
 // libcurl's global set-up is not safe to race; the first send on any thread does it once.
 bool curl_ready() {
     static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return ready;
+}
+
+// Connection reuse. libcurl 7.88 documents its connection cache in a share handle as unsafe
+// between concurrent threads (a known bug), so each connection cache stays in one multi handle,
+// and a pool lends those out to one send at a time. What is safe to share, the DNS cache and the
+// TLS sessions, is shared by all of them through one share handle, so that even a send that
+// gets another pooled handle resumes its TLS session instead of a full handshake.
+struct Session {
+    Multi multi;
+    Easy easy;
+    std::string origin; // of the last exchange, whose connection the multi handle may still hold
+};
+
+struct Pool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Session>> idle; // the most recently used last
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
+    CURLSH* share = nullptr;
+};
+
+// Idle sessions kept; each holds the connections of its last few origins.
+constexpr std::size_t POOL_SIZE = 8;
+
+void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) noexcept {
+    static_cast<Pool*>(user)->share_locks[static_cast<std::size_t>(data)].lock();
+}
+void unlock_share(CURL*, curl_lock_data data, void* user) noexcept {
+    static_cast<Pool*>(user)->share_locks[static_cast<std::size_t>(data)].unlock();
+}
+
+// Never destroyed: detached send workers may still hold a session while the process exits.
+Pool& pool() {
+    static Pool* const instance = [] {
+        auto* made = new Pool;
+        made->share = curl_share_init();
+        if (made->share != nullptr) {
+            // A share handle that refuses an option only shares less; sends work without it.
+            (void)curl_share_setopt(made->share, CURLSHOPT_LOCKFUNC, lock_share);
+            (void)curl_share_setopt(made->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
+            (void)curl_share_setopt(made->share, CURLSHOPT_USERDATA, made);
+            (void)curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            (void)curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        }
+        return made;
+    }();
+    return *instance;
+}
+
+// A session lent to one send, given back to the pool when the send ends on any path.
+class Lease {
+  public:
+    explicit Lease(std::unique_ptr<Session> session) : session_(std::move(session)) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() {
+        if (!session_) return;
+        std::unique_ptr<Session> dropped;
+        Pool& p = pool();
+        std::lock_guard hold(p.mutex);
+        if (p.idle.size() >= POOL_SIZE) {
+            dropped = std::move(p.idle.front()); // closed after the lock is released
+            p.idle.erase(p.idle.begin());
+        }
+        p.idle.push_back(std::move(session_));
+    }
+    Session* operator->() const { return session_.get(); }
+    explicit operator bool() const { return session_ != nullptr; }
+
+  private:
+    std::unique_ptr<Session> session_;
+};
+
+// The idle session that last spoke to `origin`, else the most recently used one, else a new one.
+Lease lease_session(const std::string& origin) {
+    Pool& p = pool();
+    {
+        std::lock_guard hold(p.mutex);
+        if (!p.idle.empty()) {
+            auto it = std::find_if(p.idle.rbegin(), p.idle.rend(),
+                                   [&](const std::unique_ptr<Session>& s) { return s->origin == origin; });
+            const auto chosen = it == p.idle.rend() ? std::prev(p.idle.end()) : std::prev(it.base());
+            std::unique_ptr<Session> session = std::move(*chosen);
+            p.idle.erase(chosen);
+            return Lease(std::move(session));
+        }
+    }
+    auto session = std::make_unique<Session>(Session{Multi(curl_multi_init()), Easy(curl_easy_init()), {}});
+    if (!session->multi || !session->easy) return Lease(nullptr);
+    return Lease(std::move(session));
 }
 
 std::string_view strip_white(std::string_view s) {
@@ -275,7 +367,7 @@ bool is_followed_redirect(long status) {
 
 // The next request after a redirect, by the rules of RFC 9110 section 15.4. libcurl's own
 // following keeps a custom method on every hop and drops only the body, so it is not used.
-void turn_for_redirect(Hop& hop, long status, std::string location,
+void turn_for_redirect(Hop& hop, std::string& origin, long status, std::string location,
                        const std::vector<std::string>& credentials) {
     const bool to_get =
         (status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST");
@@ -292,7 +384,8 @@ void turn_for_redirect(Hop& hop, long status, std::string location,
             });
         }
     }
-    if (origin_of(location) != origin_of(hop.url)) {
+    std::string next_origin = origin_of(location);
+    if (next_origin != origin) {
         // Credentials and the authority of one origin are not handed to another; once dropped
         // they stay dropped, even if a later hop comes back.
         std::erase_if(hop.headers, [&](const NameValue& h) {
@@ -305,6 +398,7 @@ void turn_for_redirect(Hop& hop, long status, std::string location,
         });
     }
     hop.url = std::move(location);
+    origin = std::move(next_origin);
 }
 
 void configure(CURL* h, const Hop& hop, curl_slist* headers, Exchange& exchange, char* error_buffer,
@@ -315,6 +409,7 @@ void configure(CURL* h, const Hop& hop, curl_slist* headers, Exchange& exchange,
         set(h, CURLOPT_XFERINFODATA, cancel);
     }
     set(h, CURLOPT_ERRORBUFFER, error_buffer);
+    if (pool().share != nullptr) set(h, CURLOPT_SHARE, pool().share);
     set(h, CURLOPT_NOSIGNAL, 1L);
     set(h, CURLOPT_URL, hop.url.c_str());
     set(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -404,6 +499,14 @@ CURLcode transfer(CURLM* multi, CURL* easy, const CancelToken* cancel) {
     return result;
 }
 
+std::optional<WireTiming> wire_timing(CURL* h) {
+    WireTiming timing;
+    long connects = 0;
+    if (curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK) return std::nullopt;
+    timing.reused = connects == 0;
+    return timing;
+}
+
 SendOutcome perform(const OutgoingRequest& request, const TransportOptions& options) {
     const std::string composed = TRY(compose_url(request.url, request.query_pairs));
     Hop hop{request.method, TRY(check_request_url(composed)), request.headers, request.body};
@@ -413,11 +516,10 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
 
     const CancelToken* cancel = options.cancel.get();
     if (cancelled(cancel)) return std::unexpected(std::string("cancelled"));
-    Easy easy(curl_easy_init());
-    Multi multi(curl_multi_init());
-    if (!easy || !multi)
-        return std::unexpected(std::string("other: the HTTP client could not be initialised"));
-    CURL* h = easy.get();
+    std::string origin = origin_of(hop.url);
+    Lease session = lease_session(origin);
+    if (!session) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+    CURL* h = session->easy.get();
     Exchange exchange;
     char error_buffer[CURL_ERROR_SIZE] = {};
 
@@ -428,7 +530,7 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         const auto spent =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (spent >= options.overall_limit) return std::unexpected(std::string("timeout: global"));
-        curl_easy_reset(h); // keeps the handle's connections
+        curl_easy_reset(h); // the connections stay in the session's multi handle
         exchange = Exchange{};
         error_buffer[0] = '\0';
         configure(h, hop, headers.get(), exchange, error_buffer, options.overall_limit - spent, cancel);
@@ -438,7 +540,8 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         set(h, CURLOPT_PROXY, proxy.proxy.c_str());
         set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
 
-        const CURLcode code = transfer(multi.get(), h, cancel);
+        const CURLcode code = transfer(session->multi.get(), h, cancel);
+        session->origin = origin;
         if (code != CURLE_OK) return std::unexpected(failure_text(code, error_buffer, exchange, redirects));
         (void)curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has it
         const char* location = nullptr;
@@ -450,7 +553,7 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         if (!equals_ignoring_ascii_case(next.substr(0, 7), "http://") &&
             !equals_ignoring_ascii_case(next.substr(0, 8), "https://"))
             return std::unexpected(std::string("redirect failed"));
-        turn_for_redirect(hop, status, std::move(next), request.credential_headers);
+        turn_for_redirect(hop, origin, status, std::move(next), request.credential_headers);
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
@@ -467,6 +570,7 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
     else
         response.body = to_valid_utf8(exchange.body);
     response.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed);
+    response.timing = wire_timing(h);
     return response;
 }
 

@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ inline constexpr std::uint64_t HEADER_BLOCK_LIMIT = 65'536; // bytes of one resp
 inline constexpr long MAX_REDIRECTS = 10;
 inline constexpr const char* USER_AGENT = "Larkspan/0.1.0";
 
+// How the exchange went on the wire, from libcurl's own figures.
+struct WireTiming {
+    bool reused = false; // the final request went over a connection kept from an earlier send
+    bool operator==(const WireTiming&) const = default;
+};
+
 struct ResponseData {
     std::uint16_t status = 0;
     std::string reason;             // the standard phrase of the status, or empty
@@ -28,6 +35,7 @@ struct ResponseData {
     std::string body;               // valid UTF-8 (invalid bytes replaced by U+FFFD)
     std::uint64_t body_size = 0;    // bytes after gzip decoding, before UTF-8 repair
     std::chrono::nanoseconds elapsed{0};
+    std::optional<WireTiming> timing{}; // when libcurl could give its figures
     bool operator==(const ResponseData&) const = default;
 };
 
@@ -46,8 +54,9 @@ struct TransportOptions {
     std::shared_ptr<const CancelToken> cancel{}; // none: the send runs to its end
 };
 
-// Composes the URL, checks the request, performs the exchange on its own connection and reads
-// the whole response. Never throws; touches nothing but the network.
+// Composes the URL, checks the request, performs the exchange (over a connection kept from an
+// earlier send to the same origin when one is open) and reads the whole response. Safe on any
+// thread, several at once. Never throws; touches nothing but the network.
 [[nodiscard]] SendOutcome send_request(OutgoingRequest request, const TransportOptions& options = {});
 
 // Hands an outcome to the UI thread (the dispatcher queue's TryEnqueue plugs in here).

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "http/curl_failure.hpp"
@@ -440,6 +443,84 @@ TEST_F(Transport, RefusedTunnelKeepsRequestHeadersFromTheProxy) {
     EXPECT_TRUE(tunnel.request_line.starts_with("CONNECT 127.0.0.1:")) << tunnel.request_line;
     for (const auto& line : tunnel.header_lines)
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+// A server that keeps connections open, and notes the client port of every request.
+struct KeepAliveServer {
+    httplib::Server http;
+    std::mutex mutex;
+    std::vector<int> client_ports;
+    int port = 0;
+    std::thread thread;
+    KeepAliveServer() {
+        http.Get("/k", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard hold(mutex);
+            client_ports.push_back(request.remote_port);
+            response.set_content("kept", "text/plain");
+        });
+        // The shortest idle wait it knows: stopping waits for it on every connection still open.
+        http.set_keep_alive_timeout(1);
+        http.set_tcp_nodelay(true); // else each answer waits for a delayed acknowledgement
+        port = http.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { http.listen_after_bind(); });
+    }
+    ~KeepAliveServer() {
+        http.stop();
+        thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/k"; }
+    std::vector<int> ports() {
+        std::lock_guard hold(mutex);
+        return client_ports;
+    }
+};
+
+TEST_F(Transport, ASecondSendToTheSameOriginReusesTheConnection) {
+    KeepAliveServer kept;
+    const auto first = send_request({"GET", kept.url(), {}, {}, std::nullopt});
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first->timing);
+    EXPECT_FALSE(first->timing->reused);
+    const auto second = send_request({"GET", kept.url(), {}, {}, std::nullopt});
+    ASSERT_TRUE(second) << second.error();
+    ASSERT_TRUE(second->timing);
+    EXPECT_TRUE(second->timing->reused);
+    // A send to another origin between them does not push the kept connection out.
+    ASSERT_TRUE(send_request(get("/between")));
+    const auto third = send_request({"GET", kept.url(), {}, {}, std::nullopt});
+    ASSERT_TRUE(third) << third.error();
+    EXPECT_TRUE(third->timing->reused);
+    const auto ports = kept.ports();
+    ASSERT_EQ(ports.size(), 3u);
+    EXPECT_EQ(ports[0], ports[1]);
+    EXPECT_EQ(ports[0], ports[2]);
+    // A server that closes after each answer is never reused.
+    ASSERT_TRUE(send_request(get("/closing")));
+    const auto closed = send_request(get("/closing"));
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closed->timing->reused);
+}
+
+TEST_F(Transport, SendsAtOnceFromManyThreadsEachGetAConnection) {
+    KeepAliveServer kept;
+    constexpr int THREADS = 12;
+    constexpr int SENDS = 10;
+    std::atomic<int> good{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < THREADS; ++t)
+        senders.emplace_back([&] {
+            for (int i = 0; i < SENDS; ++i) {
+                const auto outcome = send_request({"GET", kept.url(), {}, {}, std::nullopt});
+                if (outcome && outcome->body == "kept") ++good;
+            }
+        });
+    for (auto& sender : senders)
+        sender.join();
+    EXPECT_EQ(good.load(), THREADS * SENDS);
+    std::vector<int> ports = kept.ports();
+    std::ranges::sort(ports);
+    ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+    EXPECT_LT(ports.size(), static_cast<std::size_t>(THREADS * SENDS)); // connections were reused
 }
 
 TEST(FailureText, OneTableForLibcurlCodes) {
