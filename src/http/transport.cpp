@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -12,6 +13,10 @@
 #include <unordered_map>
 
 #include <curl/curl.h>
+#include <openssl/asn1.h>
+#include <openssl/bio.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include "http/curl_failure.hpp"
 #include "http/method_url.hpp"
@@ -146,6 +151,8 @@ std::string_view strip_white(std::string_view s) {
 
 // What the callbacks collect during one exchange.
 struct Exchange {
+    CURL* handle = nullptr;
+    std::optional<TlsDetails> tls;  // read once the response begins, while the TLS session is at hand
     std::vector<NameValue> headers; // raw fields of the latest response, lower-case names
     std::uint64_t header_bytes = 0;
     bool header_too_big = false;
@@ -154,11 +161,50 @@ struct Exchange {
     bool body_too_large = false;
 };
 
+struct BioDeleter {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+
+std::string name_text(const X509_NAME* name) {
+    std::unique_ptr<BIO, BioDeleter> bio(BIO_new(BIO_s_mem()));
+    if (!bio || X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253) < 0) return {};
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio.get(), &data);
+    return to_valid_utf8(std::string_view(data, static_cast<std::size_t>(std::max(length, 0L))));
+}
+
+std::string time_text(const ASN1_TIME* time) {
+    std::tm parts{};
+    if (time == nullptr || ASN1_TIME_to_tm(time, &parts) != 1) return {};
+    char text[32];
+    return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts));
+}
+
+// The negotiated TLS of the transfer in progress. libcurl hands out its OpenSSL session only
+// while the transfer runs, so this is called from a callback.
+std::optional<TlsDetails> tls_details(CURL* handle) {
+    curl_tlssessioninfo* info = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
+        info->backend != CURLSSLBACKEND_OPENSSL || info->internals == nullptr)
+        return std::nullopt;
+    const SSL* ssl = static_cast<const SSL*>(info->internals);
+    TlsDetails details;
+    details.version = SSL_get_version(ssl);
+    if (const char* cipher = SSL_get_cipher_name(ssl)) details.cipher = cipher;
+    if (const X509* certificate = SSL_get0_peer_certificate(ssl)) {
+        details.subject = name_text(X509_get_subject_name(certificate));
+        details.issuer = name_text(X509_get_issuer_name(certificate));
+        details.expires = time_text(X509_get0_notAfter(certificate));
+    }
+    return details;
+}
+
 std::size_t collect_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
     const std::string_view line(data, length);
     if (line.starts_with("HTTP/")) {
+        if (!exchange.tls && exchange.handle != nullptr) exchange.tls = tls_details(exchange.handle);
         // A new response (after a redirect or an interim 1xx): only the final one is kept.
         exchange.headers.clear();
         exchange.header_bytes = 0;
@@ -499,12 +545,43 @@ CURLcode transfer(CURLM* multi, CURL* easy, const CancelToken* cancel) {
     return result;
 }
 
-std::optional<WireTiming> wire_timing(CURL* h) {
+// libcurl's marks are times since the start of the request; a phase that did not happen (a kept
+// connection has no lookup, connect or handshake) reads 0 and takes its place at the mark before.
+std::optional<WireTiming> wire_timing(CURL* h, std::optional<TlsDetails> tls) {
+    curl_off_t marks[6] = {};
+    const CURLINFO infos[6] = {CURLINFO_NAMELOOKUP_TIME_T,    CURLINFO_CONNECT_TIME_T,
+                               CURLINFO_APPCONNECT_TIME_T,    CURLINFO_PRETRANSFER_TIME_T,
+                               CURLINFO_STARTTRANSFER_TIME_T, CURLINFO_TOTAL_TIME_T};
+    for (int i = 0; i < 6; ++i) {
+        if (curl_easy_getinfo(h, infos[i], &marks[i]) != CURLE_OK) return std::nullopt;
+        if (i > 0) marks[i] = std::max(marks[i], marks[i - 1]);
+    }
+    using us = std::chrono::microseconds;
     WireTiming timing;
+    timing.dns = us(marks[0]);
+    timing.connect = us(marks[1] - marks[0]);
+    timing.tls = us(marks[2] - marks[1]);
+    timing.request = us(marks[3] - marks[2]);
+    timing.waiting = us(marks[4] - marks[3]);
+    timing.download = us(marks[5] - marks[4]);
+    timing.total = us(marks[5]);
+    const char* ip = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip != nullptr) timing.remote_ip = ip;
+    long port = 0;
+    if (curl_easy_getinfo(h, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK)
+        timing.remote_port = static_cast<std::uint16_t>(port);
+    long version = 0;
+    if (curl_easy_getinfo(h, CURLINFO_HTTP_VERSION, &version) == CURLE_OK)
+        timing.protocol = version_text(version);
     long connects = 0;
-    if (curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK) return std::nullopt;
-    timing.reused = connects == 0;
+    if (curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) timing.reused = connects == 0;
+    timing.tls_details = std::move(tls);
     return timing;
+}
+
+curl_off_t total_time(CURL* h) {
+    curl_off_t total = 0;
+    return curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &total) == CURLE_OK ? total : 0;
 }
 
 SendOutcome perform(const OutgoingRequest& request, const TransportOptions& options) {
@@ -525,6 +602,8 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
 
     const auto start = std::chrono::steady_clock::now();
     long status = 0;
+    std::vector<RedirectHop> chain;
+    curl_off_t redirected = 0;
     for (long redirects = 0;; ++redirects) {
         HeaderList headers = TRY(wire_headers(hop));
         const auto spent =
@@ -532,6 +611,7 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         if (spent >= options.overall_limit) return std::unexpected(std::string("timeout: global"));
         curl_easy_reset(h); // the connections stay in the session's multi handle
         exchange = Exchange{};
+        exchange.handle = h;
         error_buffer[0] = '\0';
         configure(h, hop, headers.get(), exchange, error_buffer, options.overall_limit - spent, cancel);
         // Each hop's scheme chooses its proxy, as libcurl's own following would.
@@ -553,6 +633,8 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         if (!equals_ignoring_ascii_case(next.substr(0, 7), "http://") &&
             !equals_ignoring_ascii_case(next.substr(0, 8), "https://"))
             return std::unexpected(std::string("redirect failed"));
+        chain.push_back({static_cast<std::uint16_t>(status), next});
+        redirected += total_time(h);
         turn_for_redirect(hop, origin, status, std::move(next), request.credential_headers);
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -570,7 +652,11 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
     else
         response.body = to_valid_utf8(exchange.body);
     response.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed);
-    response.timing = wire_timing(h);
+    response.timing = wire_timing(h, std::move(exchange.tls));
+    if (response.timing) {
+        response.timing->redirected = std::chrono::microseconds(redirected);
+        response.timing->redirects = std::move(chain);
+    }
     return response;
 }
 

@@ -21,9 +21,39 @@ inline constexpr std::uint64_t HEADER_BLOCK_LIMIT = 65'536; // bytes of one resp
 inline constexpr long MAX_REDIRECTS = 10;
 inline constexpr const char* USER_AGENT = "Larkspan/0.1.0";
 
-// How the exchange went on the wire, from libcurl's own figures.
+// The TLS side of an HTTPS exchange, as the connection negotiated it.
+struct TlsDetails {
+    std::string version; // "TLSv1.3"
+    std::string cipher;  // "TLS_AES_256_GCM_SHA384"
+    std::string subject; // of the server's certificate, RFC 2253 form: "CN=example.org,O=Example"
+    std::string issuer;  // likewise
+    std::string expires; // the certificate's notAfter, "2027-03-01T12:00:00Z"
+    bool operator==(const TlsDetails&) const = default;
+};
+
+struct RedirectHop {
+    std::uint16_t status = 0;
+    std::string location; // the absolute URL it sent the request to
+    bool operator==(const RedirectHop&) const = default;
+};
+
+// How the exchange went on the wire, from libcurl's own clock and figures. The six phases are of
+// the final request and add up to its total; the hops before it are in `redirected`.
 struct WireTiming {
-    bool reused = false; // the final request went over a connection kept from an earlier send
+    std::chrono::microseconds dns{0};      // name lookup
+    std::chrono::microseconds connect{0};  // TCP (and proxy) connect
+    std::chrono::microseconds tls{0};      // TLS handshake
+    std::chrono::microseconds request{0};  // from connected until the request was sent
+    std::chrono::microseconds waiting{0};  // until the first byte of the response
+    std::chrono::microseconds download{0}; // the rest of the response
+    std::chrono::microseconds total{0};
+    std::chrono::microseconds redirected{0}; // the whole of every earlier hop
+    std::string remote_ip;
+    std::uint16_t remote_port = 0;
+    std::string protocol; // "HTTP/1.1", "HTTP/2.0"
+    bool reused = false;  // the final request went over a connection kept from an earlier one
+    std::optional<TlsDetails> tls_details{}; // HTTPS only
+    std::vector<RedirectHop> redirects{};    // in order; empty when none was followed
     bool operator==(const WireTiming&) const = default;
 };
 

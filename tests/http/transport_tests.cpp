@@ -67,6 +67,10 @@ std::string serve(const ReceivedRequest& request, LoopbackServer& server) {
     }
     if (target == "/long-header-line")
         return http_response(200, "OK", {{"X-Long", std::string(102'400, 'l')}}, "");
+    if (target == "/wait") {
+        server.pause(30ms);
+        return http_response(200, "OK", {}, std::string(200'000, 'w'));
+    }
     if (target == "/slow") {
         server.pause(10s);
         return http_response(200, "OK", {}, "late");
@@ -322,6 +326,45 @@ TEST_F(Transport, HeaderBlockLimitAndOtherFaultsOfTheResponse) {
 
 TEST_F(Transport, OverallLimit) {
     EXPECT_EQ(error_of(send_request(get("/slow"), {std::chrono::milliseconds(1000)})), "timeout: global");
+}
+
+TEST_F(Transport, TimingComesFromLibcursOwnClockWithTheRedirectChain) {
+    // The route table sends /hop/n to /hop/n-1 with a 302 each.
+    const auto outcome = send_request(get("/hop/2"));
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_TRUE(outcome->timing);
+    const WireTiming& t = *outcome->timing;
+    EXPECT_EQ(t.redirects,
+              (std::vector<RedirectHop>{{302, server.url("/hop/1")}, {302, server.url("/hop/0")}}));
+    EXPECT_GT(t.redirected, 0us);
+    EXPECT_EQ(t.remote_ip, "127.0.0.1");
+    EXPECT_EQ(t.remote_port, server.port());
+    EXPECT_EQ(t.protocol, "HTTP/1.1");
+    EXPECT_FALSE(t.reused);
+    EXPECT_FALSE(t.tls_details);
+
+    const auto waited = send_request(get("/wait"));
+    ASSERT_TRUE(waited) << waited.error();
+    ASSERT_TRUE(waited->timing);
+    for (const WireTiming* timing : {&t, &*waited->timing}) {
+        const std::chrono::microseconds phases[] = {timing->dns,     timing->connect, timing->tls,
+                                                    timing->request, timing->waiting, timing->download};
+        std::chrono::microseconds sum{0};
+        for (const auto phase : phases) {
+            EXPECT_GE(phase, 0us);
+            sum += phase;
+        }
+        EXPECT_LE(std::chrono::abs(sum - timing->total), 1ms);
+        EXPECT_GT(timing->total, 0us);
+        EXPECT_GT(timing->waiting, 0us);
+    }
+    // libcurl's clock runs inside our own measure of the exchange.
+    EXPECT_LE(t.total + t.redirected, outcome->elapsed);
+    EXPECT_LE(waited->timing->total, waited->elapsed);
+    // The server waits 30 ms before its answer: that is waiting for the first byte.
+    EXPECT_GE(waited->timing->waiting, 30ms);
+    EXPECT_TRUE(waited->timing->redirects.empty());
+    EXPECT_EQ(waited->timing->redirected, 0us);
 }
 
 TEST_F(Transport, CancelStopsATransferThatNeverAnswers) {
