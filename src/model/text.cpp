@@ -2,7 +2,9 @@
 
 #include "platform/text_basics.hpp"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace larkspan {
 namespace {
@@ -14,7 +16,8 @@ int sequence_length(std::string_view s) {
     if (b0 < 0x80) return 1;
     int need;
     std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        need = 1;
     else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
         if (b0 == 0xE0) lo = 0xA0;
@@ -39,7 +42,8 @@ char32_t decode(std::string_view s, int length) {
     const auto b0 = static_cast<std::uint8_t>(s[0]);
     if (length == 1) return b0;
     char32_t c = b0 & (0x7F >> length);
-    for (int i = 1; i < length; ++i) c = (c << 6) | (static_cast<std::uint8_t>(s[i]) & 0x3F);
+    for (int i = 1; i < length; ++i)
+        c = (c << 6) | (static_cast<std::uint8_t>(s[i]) & 0x3F);
     return c;
 }
 
@@ -72,15 +76,48 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
+    // Bodies are mostly ASCII: eight bytes at a time while no byte has its top bit set, then the
+    // exact rules (no overlong forms, no surrogates, nothing past U+10FFFF) for each sequence.
+    constexpr std::uint64_t TOP_BITS = 0x8080808080808080u;
+    auto continuation = [&](std::size_t at) { return at < n && (p[at] & 0xC0) == 0x80; };
+    while (i < n) {
+        for (std::uint64_t word; i + 8 <= n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            if (const std::uint64_t high = word & TOP_BITS; high != 0) {
+                // Straight to the first byte with its top bit set.
+                if constexpr (std::endian::native == std::endian::little)
+                    i += static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                break;
+            }
         }
-        const int n = sequence_length(bytes.substr(i));
-        if (n < 0) return false;
-        i += static_cast<std::size_t>(n);
+        while (i < n && p[i] < 0x80)
+            ++i;
+        if (i >= n) return true;
+        const unsigned char b0 = p[i];
+        if (b0 < 0xC2) return false;
+        if (b0 < 0xE0) {
+            if (!continuation(i + 1)) return false;
+            i += 2;
+        } else if (b0 < 0xF0) {
+            if (i + 1 >= n) return false;
+            const unsigned char b1 = p[i + 1];
+            const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
+            if (b1 < lo || b1 > hi || !continuation(i + 2)) return false;
+            i += 3;
+        } else if (b0 < 0xF5) {
+            if (i + 1 >= n) return false;
+            const unsigned char b1 = p[i + 1];
+            const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
+            const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
+            if (b1 < lo || b1 > hi || !continuation(i + 2) || !continuation(i + 3)) return false;
+            i += 4;
+        } else {
+            return false;
+        }
     }
     return true;
 }

@@ -86,6 +86,9 @@ std::string serve(const ReceivedRequest& request, LoopbackServer& server) {
     if (target == "/garbage") return "SPDY/9 what\r\n\r\n";
     if (target == "/ftp-redirect")
         return http_response(301, "Moved", {{"Location", "ftp://127.0.0.1/x"}}, "");
+    if (target == "/chunked")
+        return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+               "5\r\nhello\r\n8\r\n, w\xC3\xB6rld\r\n0\r\n\r\n";
     if (target == "/truncated") return "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort";
     return http_response(200, "OK", {{"Content-Type", "text/plain"}}, "echo:" + request.body);
 }
@@ -288,6 +291,12 @@ TEST_F(Transport, DecodesGzipAndRepairsUtf8) {
     const auto broken = send_request(get("/broken-gzip"), {});
     ASSERT_FALSE(broken);
     EXPECT_TRUE(broken.error().starts_with("gzip decompression failed: ")) << broken.error();
+
+    // Without a length the body grows as it comes; with one (the compressed size above) it starts there.
+    const auto chunked = send_request(get("/chunked"));
+    ASSERT_TRUE(chunked) << chunked.error();
+    EXPECT_EQ(chunked->body, "hello, w\u00F6rld");
+    EXPECT_EQ(chunked->body_size, 13u);
 
     const auto invalid = send_request(get("/invalid-utf8"), {});
     ASSERT_TRUE(invalid) << invalid.error();
