@@ -2,7 +2,9 @@
 
 #include "platform/text_basics.hpp"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace larkspan {
 namespace {
@@ -44,15 +46,28 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
+    // Bodies are mostly ASCII: eight bytes at a time while no byte has its top bit set, then the
+    // exact rules (no overlong forms, no surrogates, nothing past U+10FFFF) for each sequence.
+    constexpr std::uint64_t TOP_BITS = 0x8080808080808080u;
+    while (i < n) {
+        for (std::uint64_t word; i + 8 <= n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            if (const std::uint64_t high = word & TOP_BITS; high != 0) {
+                // Straight to the first byte with its top bit set.
+                if constexpr (std::endian::native == std::endian::little)
+                    i += static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                break;
+            }
         }
-        const int n = sequence_length(bytes.substr(i));
-        if (n < 0) return false;
-        i += static_cast<std::size_t>(n);
+        while (i < n && p[i] < 0x80)
+            ++i;
+        if (i >= n) return true;
+        const int length = utf8_sequence(p + i, n - i);
+        if (length < 0) return false;
+        i += static_cast<std::size_t>(length);
     }
     return true;
 }

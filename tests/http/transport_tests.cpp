@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "http/curl_failure.hpp"
@@ -64,6 +67,10 @@ std::string serve(const ReceivedRequest& request, LoopbackServer& server) {
     }
     if (target == "/long-header-line")
         return http_response(200, "OK", {{"X-Long", std::string(102'400, 'l')}}, "");
+    if (target == "/wait") {
+        server.pause(30ms);
+        return http_response(200, "OK", {}, std::string(200'000, 'w'));
+    }
     if (target == "/slow") {
         server.pause(10s);
         return http_response(200, "OK", {}, "late");
@@ -79,6 +86,9 @@ std::string serve(const ReceivedRequest& request, LoopbackServer& server) {
     if (target == "/garbage") return "SPDY/9 what\r\n\r\n";
     if (target == "/ftp-redirect")
         return http_response(301, "Moved", {{"Location", "ftp://127.0.0.1/x"}}, "");
+    if (target == "/chunked")
+        return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+               "5\r\nhello\r\n8\r\n, w\xC3\xB6rld\r\n0\r\n\r\n";
     if (target == "/truncated") return "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort";
     return http_response(200, "OK", {{"Content-Type", "text/plain"}}, "echo:" + request.body);
 }
@@ -290,6 +300,12 @@ TEST_F(Transport, DecodesGzipAndRepairsUtf8) {
     ASSERT_FALSE(broken);
     EXPECT_TRUE(broken.error().starts_with("gzip decompression failed: ")) << broken.error();
 
+    // Without a length the body grows as it comes; with one (the compressed size above) it starts there.
+    const auto chunked = send_request(get("/chunked"));
+    ASSERT_TRUE(chunked) << chunked.error();
+    EXPECT_EQ(chunked->body, "hello, w\u00F6rld");
+    EXPECT_EQ(chunked->body_size, 13u);
+
     const auto invalid = send_request(get("/invalid-utf8"), {});
     ASSERT_TRUE(invalid) << invalid.error();
     EXPECT_EQ(invalid->body, "ok\uFFFD(\uFFFD!");
@@ -327,6 +343,45 @@ TEST_F(Transport, HeaderBlockLimitAndOtherFaultsOfTheResponse) {
 
 TEST_F(Transport, OverallLimit) {
     EXPECT_EQ(error_of(send_request(get("/slow"), {std::chrono::milliseconds(1000)})), "timeout: global");
+}
+
+TEST_F(Transport, TimingComesFromLibcursOwnClockWithTheRedirectChain) {
+    // The route table sends /hop/n to /hop/n-1 with a 302 each.
+    const auto outcome = send_request(get("/hop/2"));
+    ASSERT_TRUE(outcome) << outcome.error();
+    ASSERT_TRUE(outcome->timing);
+    const WireTiming& t = *outcome->timing;
+    EXPECT_EQ(t.redirects,
+              (std::vector<RedirectHop>{{302, server.url("/hop/1")}, {302, server.url("/hop/0")}}));
+    EXPECT_GT(t.redirected, 0us);
+    EXPECT_EQ(t.remote_ip, "127.0.0.1");
+    EXPECT_EQ(t.remote_port, server.port());
+    EXPECT_EQ(t.protocol, "HTTP/1.1");
+    EXPECT_FALSE(t.reused);
+    EXPECT_FALSE(t.tls_details);
+
+    const auto waited = send_request(get("/wait"));
+    ASSERT_TRUE(waited) << waited.error();
+    ASSERT_TRUE(waited->timing);
+    for (const WireTiming* timing : {&t, &*waited->timing}) {
+        const std::chrono::microseconds phases[] = {timing->dns,     timing->connect, timing->tls,
+                                                    timing->request, timing->waiting, timing->download};
+        std::chrono::microseconds sum{0};
+        for (const auto phase : phases) {
+            EXPECT_GE(phase, 0us);
+            sum += phase;
+        }
+        EXPECT_LE(std::chrono::abs(sum - timing->total), 1ms);
+        EXPECT_GT(timing->total, 0us);
+        EXPECT_GT(timing->waiting, 0us);
+    }
+    // libcurl's clock runs inside our own measure of the exchange.
+    EXPECT_LE(t.total + t.redirected, outcome->elapsed);
+    EXPECT_LE(waited->timing->total, waited->elapsed);
+    // The server waits 30 ms before its answer: that is waiting for the first byte.
+    EXPECT_GE(waited->timing->waiting, 30ms);
+    EXPECT_TRUE(waited->timing->redirects.empty());
+    EXPECT_EQ(waited->timing->redirected, 0us);
 }
 
 TEST_F(Transport, CancelStopsATransferThatNeverAnswers) {
@@ -448,6 +503,84 @@ TEST_F(Transport, RefusedTunnelKeepsRequestHeadersFromTheProxy) {
     EXPECT_TRUE(tunnel.request_line.starts_with("CONNECT 127.0.0.1:")) << tunnel.request_line;
     for (const auto& line : tunnel.header_lines)
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+// A server that keeps connections open, and notes the client port of every request.
+struct KeepAliveServer {
+    httplib::Server http;
+    std::mutex mutex;
+    std::vector<int> client_ports;
+    int port = 0;
+    std::thread thread;
+    KeepAliveServer() {
+        http.Get("/k", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard hold(mutex);
+            client_ports.push_back(request.remote_port);
+            response.set_content("kept", "text/plain");
+        });
+        // The shortest idle wait it knows: stopping waits for it on every connection still open.
+        http.set_keep_alive_timeout(1);
+        http.set_tcp_nodelay(true); // else each answer waits for a delayed acknowledgement
+        port = http.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { http.listen_after_bind(); });
+    }
+    ~KeepAliveServer() {
+        http.stop();
+        thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/k"; }
+    std::vector<int> ports() {
+        std::lock_guard hold(mutex);
+        return client_ports;
+    }
+};
+
+TEST_F(Transport, ASecondSendToTheSameOriginReusesTheConnection) {
+    KeepAliveServer kept;
+    const auto first = send_request({"GET", kept.url(), {}, {}, std::nullopt});
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first->timing);
+    EXPECT_FALSE(first->timing->reused);
+    const auto second = send_request({"GET", kept.url(), {}, {}, std::nullopt});
+    ASSERT_TRUE(second) << second.error();
+    ASSERT_TRUE(second->timing);
+    EXPECT_TRUE(second->timing->reused);
+    // A send to another origin between them does not push the kept connection out.
+    ASSERT_TRUE(send_request(get("/between")));
+    const auto third = send_request({"GET", kept.url(), {}, {}, std::nullopt});
+    ASSERT_TRUE(third) << third.error();
+    EXPECT_TRUE(third->timing->reused);
+    const auto ports = kept.ports();
+    ASSERT_EQ(ports.size(), 3u);
+    EXPECT_EQ(ports[0], ports[1]);
+    EXPECT_EQ(ports[0], ports[2]);
+    // A server that closes after each answer is never reused.
+    ASSERT_TRUE(send_request(get("/closing")));
+    const auto closed = send_request(get("/closing"));
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(closed->timing->reused);
+}
+
+TEST_F(Transport, SendsAtOnceFromManyThreadsEachGetAConnection) {
+    KeepAliveServer kept;
+    constexpr int THREADS = 12;
+    constexpr int SENDS = 10;
+    std::atomic<int> good{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < THREADS; ++t)
+        senders.emplace_back([&] {
+            for (int i = 0; i < SENDS; ++i) {
+                const auto outcome = send_request({"GET", kept.url(), {}, {}, std::nullopt});
+                if (outcome && outcome->body == "kept") ++good;
+            }
+        });
+    for (auto& sender : senders)
+        sender.join();
+    EXPECT_EQ(good.load(), THREADS * SENDS);
+    std::vector<int> ports = kept.ports();
+    std::ranges::sort(ports);
+    ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+    EXPECT_LT(ports.size(), static_cast<std::size_t>(THREADS * SENDS)); // connections were reused
 }
 
 TEST(FailureText, OneTableForLibcurlCodes) {
