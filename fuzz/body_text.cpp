@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
+#include "http/json_layout.hpp"
 #include "http/response_text.hpp"
 #include "model/json_reader.hpp"
 #include "model/text.hpp"
@@ -64,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (laid && LARKSPAN_FUZZ_JSON_TYPE)
         FUZZ_CHECK(shown == *laid, "shown: " + shown + "\nlaid out: " + *laid);
     if (shown != received) FUZZ_CHECK(laid && shown == *laid, "shown: " + shown);
+    // A capped layout parses only what it shows and the rest when it gets there: wherever the
+    // cap falls, it refuses what the full layout refuses and is the full layout's start.
+    for (const std::size_t limit : {received.size() / 4, received.size() / 2}) {
+        const auto capped = layout_json_limited(received, limit);
+        FUZZ_CHECK(capped.has_value() == laid.has_value(), "capped at " + std::to_string(limit));
+        if (capped) FUZZ_CHECK(laid->starts_with(*capped), "capped at " + std::to_string(limit) + ": " + *capped);
+    }
     if (!laid) return 0;
 
     FUZZ_CHECK(is_valid_utf8(*laid), *laid);

@@ -1,40 +1,34 @@
-// Runs the program and a minimal Qt window, each from process start until it has shown its
-// window and left again (LARKSPAN_CLOSE_AFTER_START=1, offscreen), and reports the wall time and
-// the child's peak resident memory, then the two ratios.
+// The first painted frame and the idle memory of the program against a minimal Qt window built
+// the same way, on a real X server: the display of the session, or an Xvfb of our own when there
+// is none. Each run is a new process with the same preloaded hook (first_paint_hook.cpp): the
+// time is from the spawn until the hook says the first frame has reached the server; the idle
+// memory is the resident size a second later, with the event loop idle; the hook then quits the
+// application, which leaves the way it always does, and must exit with 0.
+//
+// Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true for medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 namespace {
 
-struct Sample {
-    double seconds = 0;
-    long peak_rss_kib = 0;
-    bool ok = false;
-};
-
-struct Summary {
-    std::vector<double> seconds;
-    long peak_rss_kib = 0;
-};
-
-std::map<std::string, Summary>& summaries() {
-    static std::map<std::string, Summary> all;
-    return all;
-}
+using Clock = std::chrono::steady_clock;
 
 const std::string& data_folder() {
     static const std::string folder = [] {
@@ -45,18 +39,90 @@ const std::string& data_folder() {
     return folder;
 }
 
-Sample run_once(const char* program, const char* argument) {
-    std::vector<std::string> texts;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string_view text = *entry;
-        if (text.starts_with("QT_QPA_PLATFORM=") || text.starts_with("LOCALAPPDATA=") ||
-            text.starts_with("LARKSPAN_CLOSE_AFTER_START="))
-            continue;
-        texts.emplace_back(text);
+// An X server for the children: $DISPLAY, else an Xvfb started here (and stopped at exit).
+struct Display {
+    std::string name;
+    pid_t server = -1;
+};
+
+Display& display() {
+    static Display made = [] {
+        Display d;
+        if (const char* own = std::getenv("DISPLAY"); own && *own && !std::getenv("BENCH_OWN_XVFB")) {
+            d.name = own;
+            return d;
+        }
+        int fds[2];
+        if (::pipe(fds) != 0) return d;
+        const std::string fd_text = std::to_string(fds[1]);
+        char* argv[] = {const_cast<char*>("Xvfb"),    const_cast<char*>("-displayfd"), const_cast<char*>(fd_text.c_str()),
+                        const_cast<char*>("-screen"), const_cast<char*>("0"),          const_cast<char*>("1600x1200x24"),
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),      nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const int spawned = posix_spawnp(&d.server, "Xvfb", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned != 0) {
+            ::close(fds[0]);
+            d.server = -1;
+            return d;
+        }
+        // Xvfb writes its display number once it accepts connections.
+        char number[32] = {};
+        pollfd ready{fds[0], POLLIN, 0};
+        if (::poll(&ready, 1, 10'000) == 1) {
+            const ssize_t n = ::read(fds[0], number, sizeof number - 1);
+            if (n > 0) d.name = ":" + std::string(number, static_cast<std::size_t>(n - (number[n - 1] == '\n')));
+        }
+        ::close(fds[0]);
+        return d;
+    }();
+    return made;
+}
+
+struct Sample {
+    double paint_ms = 0;
+    double idle_mib = 0;
+    double peak_mib = 0;
+    bool ok = false;
+};
+
+// Reads one line from fd within the deadline; empty when none came.
+std::string read_line(int fd, Clock::time_point deadline) {
+    std::string line;
+    char c;
+    while (Clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 1))) != 1) continue;
+        if (::read(fd, &c, 1) != 1) return {};
+        if (c == '\n') return line;
+        line += c;
     }
-    texts.push_back("QT_QPA_PLATFORM=offscreen");
-    texts.push_back("LARKSPAN_CLOSE_AFTER_START=1");
+    return {};
+}
+
+Sample run_once(const char* program, const char* argument) {
+    Sample sample;
+    int fds[2];
+    if (::pipe(fds) != 0) return sample;
+    std::vector<std::string> texts;
+    const auto replaced = [](std::string_view text) {
+        for (const char* name : {"QT_QPA_PLATFORM=", "LOCALAPPDATA=", "LARKSPAN_CLOSE_AFTER_START=", "DISPLAY=",
+                                 "WAYLAND_DISPLAY=", "LD_PRELOAD=", "FIRST_PAINT_FD="})
+            if (text.starts_with(name)) return true;
+        return false;
+    };
+    for (char** entry = environ; *entry; ++entry)
+        if (!replaced(*entry)) texts.emplace_back(*entry);
+    texts.push_back("QT_QPA_PLATFORM=xcb");
+    texts.push_back("DISPLAY=" + display().name);
     texts.push_back("LOCALAPPDATA=" + data_folder());
+    texts.push_back(std::string("LD_PRELOAD=") + FIRST_PAINT_HOOK);
+    texts.push_back("FIRST_PAINT_FD=" + std::to_string(fds[1]));
     std::vector<char*> envp;
     for (auto& text : texts)
         envp.push_back(text.data());
@@ -65,77 +131,78 @@ Sample run_once(const char* program, const char* argument) {
     std::string path = program;
     std::string option = argument ? argument : "";
     char* argv[] = {path.data(), argument ? option.data() : nullptr, nullptr};
-    Sample sample;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    // The children's toolkit notes would drown the table.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0); // the toolkit's notes
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = -1;
+    const auto start = Clock::now();
     const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return sample;
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        return sample;
+    }
+    const auto deadline = start + std::chrono::seconds(30);
+    const bool painted = read_line(fds[0], deadline) == "painted";
+    sample.paint_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const std::string idle = painted ? read_line(fds[0], deadline) : std::string();
+    ::close(fds[0]);
+    if (idle.starts_with("idle ")) sample.idle_mib = std::atof(idle.c_str() + 5) / 1024.0;
+    if (!painted || idle.empty()) ::kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid) return sample;
-    sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    sample.peak_rss_kib = usage.ru_maxrss;
-    sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    sample.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    sample.ok = painted && !idle.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return sample;
 }
 
-void start_up(benchmark::State& state, const char* name, const char* program, const char* argument) {
-    Summary& summary = summaries()[name];
+void first_paint(benchmark::State& state, const char* program, const char* argument) {
+    if (display().name.empty()) {
+        state.SkipWithError("no X server: set DISPLAY or install Xvfb");
+        return;
+    }
+    double idle = 0, peak = 0;
     for (auto _ : state) {
         const Sample sample = run_once(program, argument);
         if (!sample.ok) {
-            state.SkipWithError("the program did not start and exit cleanly");
+            state.SkipWithError("the program did not paint, idle and exit with 0");
             break;
         }
-        state.SetIterationTime(sample.seconds);
-        summary.seconds.push_back(sample.seconds);
-        summary.peak_rss_kib = std::max(summary.peak_rss_kib, sample.peak_rss_kib);
+        state.SetIterationTime(sample.paint_ms / 1000.0);
+        idle += sample.idle_mib;
+        peak = std::max(peak, sample.peak_mib);
     }
-    state.counters["peak_rss_MiB"] = static_cast<double>(summary.peak_rss_kib) / 1024.0;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    state.counters["idle_MiB"] = benchmark::Counter(idle, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MiB"] = peak;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(start_up, minimal_window, "minimal", MINIMAL_WINDOW_EXECUTABLE, nullptr)
+BENCHMARK_CAPTURE(first_paint, minimal_window, MINIMAL_WINDOW_EXECUTABLE, nullptr)
     ->UseManualTime()
-    ->Iterations(15)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(start_up, minimal_window_with_text, "minimal_text", MINIMAL_WINDOW_EXECUTABLE, "text")
+BENCHMARK_CAPTURE(first_paint, minimal_window_with_text, MINIMAL_WINDOW_EXECUTABLE, "text")
     ->UseManualTime()
-    ->Iterations(15)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(start_up, larkspan, "larkspan", LARKSPAN_EXECUTABLE, nullptr)
+BENCHMARK_CAPTURE(first_paint, larkspan, LARKSPAN_EXECUTABLE, nullptr)
     ->UseManualTime()
-    ->Iterations(15)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const Summary& larkspan = summaries()["larkspan"];
-    for (const char* yardstick : {"minimal", "minimal_text"}) {
-        const Summary& minimal = summaries()[yardstick];
-        if (minimal.seconds.empty() || larkspan.seconds.empty() || minimal.peak_rss_kib == 0) continue;
-        std::printf(
-            "against %s: start-up (median, start to shown and closed) %.1f ms vs %.1f ms, ratio %.2f; "
-            "peak memory %.1f MiB vs %.1f MiB, ratio %.2f\n",
-            yardstick, median(larkspan.seconds) * 1e3, median(minimal.seconds) * 1e3,
-            median(larkspan.seconds) / median(minimal.seconds), larkspan.peak_rss_kib / 1024.0,
-            minimal.peak_rss_kib / 1024.0,
-            static_cast<double>(larkspan.peak_rss_kib) / static_cast<double>(minimal.peak_rss_kib));
+    if (display().server > 0) {
+        ::kill(display().server, SIGTERM);
+        ::waitpid(display().server, nullptr, 0);
     }
     std::error_code ignored;
     std::filesystem::remove_all(data_folder(), ignored);

@@ -1,7 +1,9 @@
 // The longest stall of the UI thread while a large response travels from the worker to the
 // painted response card. A zero-interval timer ticks at every turn of the event loop; the
 // largest gap between two ticks, from the click until the body box has painted the outcome, is
-// the stall the user would feel.
+// the stall the user would feel. The same run also gives the whole time from the click to the
+// painted card (to_card_ms) and its reference: the `curl -s -o /dev/null` process fetching the
+// same 50 MB body from the same server, and simdjson's one-shot parse of it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QWidget>
 
 #include <httplib.h>
+#include <simdjson.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +22,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "http/response_text.hpp"
@@ -29,6 +34,8 @@
 #include "ui/main_window.hpp"
 #include "ui/send_flow.hpp"
 #include "ui/tabs.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -132,9 +139,11 @@ void BM_ResponseStall(benchmark::State& state) {
     url.SetText(server.url(kind));
     auto* body_widget = static_cast<QWidget*>(platform::testing::widget_of(tab->ResponseBody));
 
-    double worst_ms = 0;
+    double worst_ms = 0, to_card_ms = 0;
     for (auto _ : state) {
         const auto history_before = load_history().size();
+        QElapsedTimer whole;
+        whole.start();
         ui::start_send(tab->tab_id);
 
         PaintCounter counter;
@@ -163,6 +172,7 @@ void BM_ResponseStall(benchmark::State& state) {
                 return shown && (counter.paints > 0 || !body_widget);
             },
             60'000);
+        to_card_ms += static_cast<double>(whole.nsecsElapsed()) / 1e6;
         // A few more turns so that a stall right after the paint is counted as well.
         for (int i = 0; i < 5; ++i)
             platform::testing::process_events();
@@ -174,6 +184,7 @@ void BM_ResponseStall(benchmark::State& state) {
         platform::testing::wait_until([&] { return load_history().size() > history_before; }, 10'000);
     }
     state.counters["worst_stall_ms"] = worst_ms;
+    state.counters["to_card_ms"] = benchmark::Counter(to_card_ms, benchmark::Counter::kAvgIterations);
     state.counters["body_text_bytes"] = static_cast<double>(tab->ResponseBody.Text().size());
 }
 
@@ -209,6 +220,36 @@ void BM_TextBoxAssign(benchmark::State& state) {
     state.counters["assign_ms"] = benchmark::Counter(assign_ms, benchmark::Counter::kAvgIterations);
     state.counters["layout_paint_ms"] = benchmark::Counter(paint_ms, benchmark::Counter::kAvgIterations);
 }
+
+// The reference of the click-to-card time of the 50 MB body: fetching it with the curl process.
+void BM_CardReferenceCurl(benchmark::State& state) {
+    static Server server;
+    std::string url = server.url(1);
+    for (auto _ : state) {
+        char curl[] = "curl", silent[] = "-s", output[] = "-o", nowhere[] = "/dev/null";
+        char* argv[] = {curl, silent, output, nowhere, url.data(), nullptr};
+        pid_t pid = -1;
+        int status = 0;
+        if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
+            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("curl did not run");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_CardReferenceCurl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// And parsing it: simdjson with a new parser each time, its one-shot use.
+void BM_CardReferenceSimdjson(benchmark::State& state) {
+    const simdjson::padded_string padded(bodies().json_50mb[0]);
+    for (auto _ : state) {
+        simdjson::dom::parser parser;
+        auto document = parser.parse(padded);
+        if (document.error()) state.SkipWithError("simdjson refused the body");
+        benchmark::DoNotOptimize(document);
+    }
+}
+BENCHMARK(BM_CardReferenceSimdjson)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(BM_TextBoxAssign)
     ->ArgName("text")

@@ -1040,7 +1040,7 @@ std::optional<std::string> layout_json_limited(std::string_view text, std::size_
     // node takes at least one byte) and leaves the rest for when the writer reaches it. A full
     // layout parses everything; a body has about one node per eight bytes of text.
     const bool capped = limit < text.size();
-    const std::size_t budget = capped ? std::max<std::size_t>(limit / 8, 4096) : NO_BUDGET;
+    const std::size_t budget = capped ? std::max<std::size_t>(limit / 8, 16) : NO_BUDGET;
     Tape tape(capped ? budget + 1024 : text.size() / 8 + 64);
     if (!tape.data()) return std::nullopt; // no memory for the layout: the body is shown as received
     Parser parser(text, 0, tape, 0, budget);

@@ -1,4 +1,5 @@
 // Start-up of the main window, its menus and their keyboard accelerators.
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/testing.hpp"
@@ -25,6 +26,19 @@ TEST_F(MainWindowTests, StartsWithOneSelectedNewTabInA1200By900Window) {
     EXPECT_EQ(ui::selected_tab(), tabs[0]);
     EXPECT_EQ(tabs[0]->HeaderMethod.Text(), "GET");
     EXPECT_EQ(tabs[0]->HeaderTitle.Text(), "New request");
+}
+
+// A process may end while the main window is open and the platform runs (a benchmark's did):
+// leaving must not drop the window's widgets after the toolkit's own statics are gone.
+TEST_F(MainWindowTests, AProcessMayEndWithTheWindowOpen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 5; ++i)
+                platform::testing::process_events();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MainWindowTests, MenuBarHoldsNineWiredItemsInTableOrder) {

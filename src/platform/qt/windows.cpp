@@ -22,9 +22,12 @@ using detail::NodePtr;
 
 namespace detail {
 
+// Open windows live until they close, whoever holds their handles. Never destroyed: a process
+// that ends with a window open would otherwise drop its widgets from an exit-time destructor,
+// after the toolkit's own statics are gone.
 std::vector<NodePtr>& open_windows() {
-    static std::vector<NodePtr> windows;
-    return windows;
+    static auto* windows = new std::vector<NodePtr>;
+    return *windows;
 }
 
 namespace {
