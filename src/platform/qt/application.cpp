@@ -1,5 +1,6 @@
 // Start-up and the message loop, the UI thread's dispatcher queue, and the hooks for tests.
 #include "platform/application.hpp"
+#include "platform/appearance.hpp"
 #include "platform/dispatcher_queue.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/widgets.hpp"
@@ -217,6 +218,10 @@ Result<void> initialize_platform(int& argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setWindowIcon(app_icon());
     choose_theme_from_desktop();
+    // The portal speaks for a desktop session, which the offscreen and minimal platforms lack.
+    const QString platform_name = QGuiApplication::platformName();
+    if (platform_name != QLatin1String("offscreen") && platform_name != QLatin1String("minimal"))
+        follow_desktop_appearance();
 
     g_queue = std::make_shared<QueueState>();
     g_queue->target = new QObject(g_app);

@@ -1,6 +1,7 @@
 # The WinUI stand-in on Qt Widgets: the only code that includes Qt.
 target_sources(larkspan_platform PRIVATE
   qt/application.cpp
+  qt/appearance.cpp
   qt/command_line.cpp
   qt/elements.cpp
   qt/layout.cpp
@@ -12,3 +13,6 @@ target_sources(larkspan_platform PRIVATE
   qt/windows.cpp
   qt/xml.cpp
 )
+# The portal client (qt/appearance.cpp) needs moc for its one D-Bus slot.
+set_target_properties(larkspan_platform PROPERTIES AUTOMOC ON)
+target_link_libraries(larkspan_platform PRIVATE Qt6::DBus)
