@@ -87,7 +87,9 @@ class AppearanceTest : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (address.empty()) {
-            skip_reason_ = "dbus-daemon did not start: " + read_text(bus_->err_path());
+            skip_reason_ = bus_->running() || !read_text(bus_->err_path()).empty()
+                               ? "dbus-daemon did not start: " + read_text(bus_->err_path())
+                               : "dbus-daemon could not be run (is the dbus-daemon package installed?)";
             return;
         }
         // Before anything in this process opens the session bus.
