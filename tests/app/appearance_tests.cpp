@@ -11,6 +11,7 @@
 #include <QDBusVirtualObject>
 #include <QThread>
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "app/program_run.hpp"
 #include "platform/appearance.hpp"
 #include "platform/testing.hpp"
+#include "ui/markup.hpp"
 #include "ui/ui_fixture.hpp"
 
 namespace larkspan::app_test {
@@ -33,27 +35,36 @@ const QString SCHEME = QStringLiteral("color-scheme");
 // value wrapped twice (as the portal does), or with the portal's NotFound error when none is stored.
 class PortalStandIn : public QDBusVirtualObject {
   public:
+    // The color scheme, and how long Read takes to answer.
     void set_value(std::optional<QVariant> value, std::chrono::milliseconds delay = {}) {
+        set_setting(APPEARANCE, SCHEME, std::move(value));
         std::lock_guard lock(mutex_);
-        value_ = std::move(value);
         delay_ = delay;
+    }
+    void set_setting(const QString& name_space, const QString& key, std::optional<QVariant> value) {
+        std::lock_guard lock(mutex_);
+        if (value)
+            settings_[{name_space, key}] = *value;
+        else
+            settings_.erase({name_space, key});
     }
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.interface() != SETTINGS || message.member() != QStringLiteral("Read")) return false;
+        const auto arguments = message.arguments();
         std::optional<QVariant> value;
         std::chrono::milliseconds delay{};
         {
             std::lock_guard lock(mutex_);
-            value = value_;
             delay = delay_;
+            if (arguments.size() == 2) {
+                const auto found = settings_.find({arguments[0].toString(), arguments[1].toString()});
+                if (found != settings_.end()) value = found->second;
+            }
         }
         // A portal that the bus is still starting answers late.
         std::this_thread::sleep_for(delay);
-        const auto arguments = message.arguments();
-        const bool known = arguments.size() == 2 && arguments[0].toString() == APPEARANCE &&
-                           arguments[1].toString() == SCHEME && value;
-        if (!known) {
+        if (!value) {
             connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
                                                      QStringLiteral("Requested setting not found")));
             return true;
@@ -64,7 +75,7 @@ class PortalStandIn : public QDBusVirtualObject {
 
   private:
     std::mutex mutex_;
-    std::optional<QVariant> value_;
+    std::map<std::pair<QString, QString>, QVariant> settings_;
     std::chrono::milliseconds delay_{};
 };
 
@@ -245,6 +256,55 @@ TEST_F(AppearanceTest, WithoutAPortalThePaletteStaysAndALaterPortalIsHeard) {
     start_portal();
     emit_change(APPEARANCE, SCHEME, QVariant::fromValue(1u));
     EXPECT_TRUE(wait_for_dark(true));
+}
+
+TEST_F(AppearanceTest, TextFollowsTheDesktopsFontSize) {
+    const QString GNOME = QStringLiteral("org.gnome.desktop.interface");
+    const QString KDE = QStringLiteral("org.kde.kdeglobals.General");
+    struct Case {
+        const char* label;
+        std::optional<QVariant> gnome_font;
+        std::optional<QVariant> kde_font;
+        int body; // the designed 14 px
+        int small; // the designed 12 px
+    };
+    const Case cases[] = {
+        {"GNOME's default size", QStringLiteral("Cantarell 11"), std::nullopt, 14, 12},
+        {"GNOME, larger", QStringLiteral("Cantarell 13"), std::nullopt, 17, 14},
+        {"GNOME, a family with a style word", QStringLiteral("Noto Sans Bold 9"), std::nullopt, 11, 10},
+        {"GNOME before KDE", QStringLiteral("Cantarell 22"), QStringLiteral("Noto Sans,10,-1,5,50,0,0,0,0,0"), 28, 24},
+        {"KDE's default size", std::nullopt, QStringLiteral("Noto Sans,10,-1,5,50,0,0,0,0,0"), 14, 12},
+        {"KDE, larger", std::nullopt, QStringLiteral("Noto Sans,12,-1,5,50,0,0,0,0,0"), 17, 14},
+        {"a size far too large is held at twice", QStringLiteral("Sans 60"), std::nullopt, 28, 24},
+        {"a size far too small is held at three quarters", QStringLiteral("Sans 2"), std::nullopt, 11, 9},
+        {"no size in the name", QStringLiteral("Cantarell"), std::nullopt, 14, 12},
+        {"a value of another type", QVariant::fromValue(11u), std::nullopt, 14, 12},
+        {"neither desktop's font", std::nullopt, std::nullopt, 14, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        portal_->set_setting(GNOME, QStringLiteral("font-name"), c.gnome_font);
+        portal_->set_setting(KDE, QStringLiteral("font"), c.kde_font);
+        platform::follow_desktop_appearance();
+        EXPECT_EQ(QApplication::font().pixelSize(), c.body);
+
+        // A realized text block with the designed 12 px.
+        auto window = platform::Window::create();
+        auto block = ui::load_xaml<platform::TextBlock>("<TextBlock " + std::string(ui::XMLNS) +
+                                                        " Text=\"Size\" FontSize=\"12\"/>");
+        ASSERT_TRUE(block.has_value()) << platform::to_text(block.error());
+        window.SetContent(*block);
+        window.Activate();
+        const platform::TextBlock shown = *block;
+        ASSERT_TRUE(platform::testing::wait_until(
+            [shown] { return platform::testing::widget_of(shown) != nullptr; }, 5000));
+        EXPECT_EQ(static_cast<QWidget*>(platform::testing::widget_of(shown))->font().pixelSize(), c.small);
+        window.Close();
+    }
+    portal_->set_setting(GNOME, QStringLiteral("font-name"), std::nullopt);
+    portal_->set_setting(KDE, QStringLiteral("font"), std::nullopt);
+    platform::follow_desktop_appearance();
+    EXPECT_EQ(QApplication::font().pixelSize(), 14);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // The desktop's light or dark preference through the freedesktop portal's Settings interface:
 // Read("org.freedesktop.appearance", "color-scheme") once, then its SettingChanged signal. The
-// value is 1 for dark, 2 for light and 0 for no preference.
+// value is 1 for dark, 2 for light and 0 for no preference. The same interface gives the desktop's
+// font, whose size sets the text scale at start.
 #include "platform/appearance.hpp"
+#include "platform/qt/appearance.hpp"
 #include "platform/qt/node.hpp"
 #include "platform/qt/theme.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -13,6 +16,10 @@
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QObject>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace larkspan::platform {
 
@@ -68,7 +75,57 @@ class Follower : public QObject {
 
 Follower* g_follower = nullptr;
 
+constexpr double BODY_PIXELS = 14;
+double g_text_scale = 1.0;
+
+[[nodiscard]] std::optional<QVariant> read_setting(QDBusConnection& bus, const QString& name_space,
+                                                   const QString& key) {
+    QDBusMessage read = QDBusMessage::createMethodCall(SERVICE, PATH, INTERFACE, QStringLiteral("Read"));
+    read << name_space << key;
+    const QDBusMessage reply = bus.call(read, QDBus::Block, START_WAIT_MS);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    QVariant value = reply.arguments().constFirst();
+    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        value = qvariant_cast<QDBusVariant>(value).variant();
+    return value;
+}
+
+// The desktop's font size against its usual default: GNOME's font-name ("Cantarell 11", default
+// 11) or KDE's General font ("Noto Sans,10,-1,5,50,0,0,0,0,0", default 10); 1 when neither is
+// known. GNOME's text-scaling-factor is left out: on X11 it already reaches the toolkit through the
+// screen's DPI, and counting it twice would overshoot. Kept between 0.75 and 2, so that a stray
+// value cannot make the window unusable.
+double desktop_text_scale(QDBusConnection& bus) {
+    double ratio = 1.0;
+    if (auto name = read_setting(bus, QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("font-name"));
+        name && name->metaType() == QMetaType::fromType<QString>()) {
+        bool ok = false;
+        const double size = name->toString().trimmed().section(QLatin1Char(' '), -1).toDouble(&ok);
+        if (ok && size > 0) ratio = size / 11.0;
+    } else if (auto font = read_setting(bus, QStringLiteral("org.kde.kdeglobals.General"), QStringLiteral("font"));
+               font && font->metaType() == QMetaType::fromType<QString>()) {
+        bool ok = false;
+        const double size = font->toString().section(QLatin1Char(','), 1, 1).toDouble(&ok);
+        if (ok && size > 0) ratio = size / 10.0;
+    }
+    return std::clamp(ratio, 0.75, 2.0);
+}
+
 } // namespace
+
+namespace detail {
+
+int text_pixels(double designed) {
+    return std::max(1, static_cast<int>(std::lround(designed * g_text_scale)));
+}
+
+void apply_body_font() {
+    QFont font = QApplication::font();
+    font.setPixelSize(text_pixels(BODY_PIXELS));
+    QApplication::setFont(font);
+}
+
+} // namespace detail
 
 void follow_desktop_appearance() {
     if (!QCoreApplication::instance() || !session_bus_known()) return;
@@ -96,6 +153,13 @@ void follow_desktop_appearance() {
     }
     // Any other error (no portal on the bus, a portal without this key) keeps the palette rule.
     g_follower->apply_reply(reply);
+    // A portal that answered, even with an error, answers the font questions at once too. The scale
+    // is taken at start only: widgets already shown keep their sizes.
+    if (reply.type() == QDBusMessage::ReplyMessage ||
+        reply.errorName() != QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")) {
+        g_text_scale = desktop_text_scale(bus);
+        detail::apply_body_font();
+    }
 }
 
 bool dark_appearance() {

@@ -2,6 +2,7 @@
 #include "platform/application.hpp"
 #include "platform/appearance.hpp"
 #include "platform/dispatcher_queue.hpp"
+#include "platform/qt/appearance.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/widgets.hpp"
 #include "platform/qt/windows.hpp"
@@ -235,9 +236,7 @@ Result<void> initialize_platform(int& argc, char** argv) {
     restore_stderr();
 
     QApplication::setStyle(new Style(style));
-    QFont font = QApplication::font();
-    font.setPixelSize(14);
-    QApplication::setFont(font);
+    apply_body_font();
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setWindowIcon(app_icon());
     choose_theme_from_desktop();

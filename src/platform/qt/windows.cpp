@@ -1,5 +1,6 @@
 // Windows, their content root, content dialogs shown over a window's content, and menu flyouts.
 #include "platform/qt/windows.hpp"
+#include "platform/qt/appearance.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/widgets.hpp"
 
@@ -402,7 +403,7 @@ Result<void> ContentDialog::ShowAsync() const {
     auto* title = new QLabel(detail::qs(node_->title), card);
     title->setObjectName(QStringLiteral("DialogTitle"));
     QFont title_font = title->font();
-    title_font.setPixelSize(20);
+    title_font.setPixelSize(detail::text_pixels(20));
     title_font.setWeight(QFont::DemiBold);
     title->setFont(title_font);
     title->setWordWrap(true);
