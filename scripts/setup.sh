@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev libsimdjson-dev jq libjq-dev tinyproxy openssl
   fonts-dejavu-core xdg-utils python3
   qt6-wayland weston xvfb xauth xdotool
-  dpkg-dev file appstream desktop-file-utils lintian
+  dpkg-dev file appstream desktop-file-utils lintian dbus-daemon
   clang-16 libclang-rt-16-dev
 )
 

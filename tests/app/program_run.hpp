@@ -136,12 +136,14 @@ inline ProgramRun run_program_at(const std::string& executable, const std::vecto
     return program.wait(limit);
 }
 
+#ifdef LARKSPAN_EXECUTABLE
 // The built program.
 inline ProgramRun run_program(const std::vector<std::string>& arguments, const Environment& changes,
                               const fs::path& output_folder,
                               std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     return run_program_at(LARKSPAN_EXECUTABLE, arguments, changes, output_folder, limit);
 }
+#endif
 
 // A temporary folder for one test, removed with its contents.
 class ScratchFolder {

@@ -1,8 +1,10 @@
 // Start-up and the message loop, the UI thread's dispatcher queue, and the hooks for tests.
 #include "platform/application.hpp"
+#include "platform/appearance.hpp"
 #include "platform/dispatcher_queue.hpp"
 #include "platform/qt/application.hpp"
 #include "platform/qt/list_view.hpp"
+#include "platform/qt/appearance.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/dialogs.hpp"
 #include "platform/qt/windows.hpp"
@@ -140,11 +142,33 @@ std::string missing_display(const std::string& names) {
     return reasons;
 }
 
-// Fusion, with the standard icons that every window meets drawn by us: the toolkit's come from
-// image files, and reading the first one loads every image-format plugin.
+// The style the user asked for, read as the toolkit reads it (a -style argument over
+// QT_STYLE_OVERRIDE) before it takes the argument out of argv; empty when none was asked.
+QString requested_style(int argc, char** argv) {
+    QString name = qEnvironmentVariable("QT_STYLE_OVERRIDE");
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument = argv[i];
+        if (argument.starts_with("--")) argument.remove_prefix(1);
+        if (argument == "-style" && i + 1 < argc)
+            name = QString::fromLocal8Bit(argv[++i]);
+        else if (argument.starts_with("-style="))
+            name = QString::fromLocal8Bit(argument.substr(7).data());
+    }
+    return name;
+}
+
+// Fusion draws from the palette, which the Fluent look needs; a style the user asked for replaces
+// it. Either way the standard icons that every window meets are drawn by us: the toolkit's come
+// from image files, and reading the first one loads every image-format plugin.
+QStyle* base_style(const QString& asked) {
+    if (!asked.isEmpty())
+        if (QStyle* style = QStyleFactory::create(asked)) return style;
+    return QStyleFactory::create(QStringLiteral("Fusion"));
+}
+
 class Style : public QProxyStyle {
   public:
-    Style() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    explicit Style(const QString& asked) : QProxyStyle(base_style(asked)) {}
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
                        const QWidget* widget) const override {
         if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) {
@@ -182,6 +206,7 @@ Result<void> initialize_platform(int& argc, char** argv) {
     if (QCoreApplication::instance())
         return std::unexpected(Failure{E_FAIL_CODE, "Another toolkit application object already exists."});
     const std::string platforms = requested_platforms(argc, argv);
+    const QString style = requested_style(argc, argv);
     if (std::string missing = missing_display(platforms); !missing.empty())
         return std::unexpected(Failure{E_FAIL_CODE, std::move(missing)});
     QtMessageHandler previous = qInstallMessageHandler(message_handler);
@@ -212,13 +237,15 @@ Result<void> initialize_platform(int& argc, char** argv) {
     g_starting = false;
     restore_stderr();
 
-    QApplication::setStyle(new Style);
-    QFont font = QApplication::font();
-    font.setPixelSize(14);
-    QApplication::setFont(font);
+    QApplication::setStyle(new Style(style));
+    apply_body_font();
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setWindowIcon(app_icon());
     choose_theme_from_desktop();
+    // The portal speaks for a desktop session, which the offscreen and minimal platforms lack.
+    const QString platform_name = QGuiApplication::platformName();
+    if (platform_name != QLatin1String("offscreen") && platform_name != QLatin1String("minimal"))
+        follow_desktop_appearance();
 
     g_queue = std::make_shared<QueueState>();
     g_queue->target = new QObject(g_app);

@@ -1,6 +1,7 @@
 // Content dialogs: a card over the window's content, one open per window, with its own buttons;
 // the content behind takes no input while it is open.
 #include "platform/qt/dialogs.hpp"
+#include "platform/qt/appearance.hpp"
 #include "platform/qt/framework.hpp"
 #include "platform/qt/layout.hpp"
 #include "platform/qt/realize.hpp"
@@ -307,7 +308,7 @@ Result<void> ContentDialog::ShowAsync() const {
     auto* title = new QLabel(detail::qs(dialog_state(*node_).title), card);
     title->setObjectName(QStringLiteral("DialogTitle"));
     QFont title_font = title->font();
-    title_font.setPixelSize(20);
+    title_font.setPixelSize(detail::text_pixels(20));
     title_font.setWeight(QFont::DemiBold);
     title->setFont(title_font);
     title->setWordWrap(true);

@@ -2,6 +2,7 @@
 // properties of every framework element (name, tooltip, enabled, visible) are pushed here.
 #include "platform/qt/realize.hpp"
 
+#include "platform/qt/appearance.hpp"
 #include "platform/qt/elements.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/values.hpp"
@@ -46,7 +47,7 @@ void apply_font(QWidget* widget, const Node& n) {
     if (n.font_family.empty() && n.font_size <= 0 && n.font_weight == 0) return;
     QFont f = widget->font();
     if (!n.font_family.empty()) f.setFamily(resolve_font_family(n.font_family));
-    if (n.font_size > 0) f.setPixelSize(static_cast<int>(std::lround(n.font_size)));
+    if (n.font_size > 0) f.setPixelSize(text_pixels(n.font_size));
     if (n.font_weight > 0) f.setWeight(static_cast<QFont::Weight>(n.font_weight));
     widget->setFont(f);
 }

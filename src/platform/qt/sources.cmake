@@ -13,6 +13,7 @@ target_sources(larkspan_platform PRIVATE
   qt/xml.cpp
   qt/application.cpp
   qt/command_line.cpp
+  qt/appearance.cpp
   # One file per family of elements.
   qt/framework.cpp
   qt/panels.cpp
@@ -27,3 +28,6 @@ target_sources(larkspan_platform PRIVATE
   qt/windows.cpp
   qt/dialogs.cpp
 )
+# The portal client (qt/appearance.cpp) needs moc for its one D-Bus slot.
+set_target_properties(larkspan_platform PROPERTIES AUTOMOC ON)
+target_link_libraries(larkspan_platform PRIVATE Qt6::DBus)
