@@ -36,9 +36,9 @@ std::expected<bool, std::string> ready_data_folder(const std::filesystem::path& 
         if (errno == ENOENT && !make) return false;
         return std::unexpected(storage::os_error_text(errno));
     }
-    // A link is followed only when it is the user's own: one that another user planted in a shared
-    // folder would lead this user's files wherever that user chose.
-    if (S_ISLNK(link.st_mode) && link.st_uid != own)
+    // A link is followed only when it is the user's own (or the administrator's): one that another
+    // user planted in a shared folder would lead this user's files wherever that user chose.
+    if (S_ISLNK(link.st_mode) && link.st_uid != own && link.st_uid != 0)
         return std::unexpected("bad owner of the data folder " + shown + ": it is a link made by user " +
                                std::to_string(link.st_uid) + ", not by you (user " + std::to_string(own) +
                                ")" + refusal_remedy(folder));
