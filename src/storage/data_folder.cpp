@@ -28,11 +28,16 @@ std::filesystem::path data_dir() {
 }
 
 std::expected<bool, std::string> ready_data_folder(const std::filesystem::path& folder, bool make) {
-    if (make) TRY(storage::create_private_folders(folder));
     const auto shown = storage::display_path(folder);
     const uid_t own = ::geteuid();
     struct stat link {};
-    if (::lstat(folder.c_str(), &link) != 0) {
+    int found = ::lstat(folder.c_str(), &link);
+    // Anything but a plain folder goes through the making, which gives a file in the way its error.
+    if (make && (found != 0 || !S_ISDIR(link.st_mode))) {
+        TRY(storage::create_private_folders(folder));
+        found = ::lstat(folder.c_str(), &link);
+    }
+    if (found != 0) {
         if (errno == ENOENT && !make) return false;
         return std::unexpected(storage::os_error_text(errno));
     }
