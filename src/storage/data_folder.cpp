@@ -28,17 +28,22 @@ std::filesystem::path data_dir() {
 }
 
 std::expected<bool, std::string> ready_data_folder(const std::filesystem::path& folder, bool make) {
-    if (make) TRY(storage::create_private_folders(folder));
     const auto shown = storage::display_path(folder);
     const uid_t own = ::geteuid();
     struct stat link {};
-    if (::lstat(folder.c_str(), &link) != 0) {
+    int found = ::lstat(folder.c_str(), &link);
+    // Anything but a plain folder goes through the making, which gives a file in the way its error.
+    if (make && (found != 0 || !S_ISDIR(link.st_mode))) {
+        TRY(storage::create_private_folders(folder));
+        found = ::lstat(folder.c_str(), &link);
+    }
+    if (found != 0) {
         if (errno == ENOENT && !make) return false;
         return std::unexpected(storage::os_error_text(errno));
     }
-    // A link is followed only when it is the user's own: one that another user planted in a shared
-    // folder would lead this user's files wherever that user chose.
-    if (S_ISLNK(link.st_mode) && link.st_uid != own)
+    // A link is followed only when it is the user's own (or the administrator's): one that another
+    // user planted in a shared folder would lead this user's files wherever that user chose.
+    if (S_ISLNK(link.st_mode) && link.st_uid != own && link.st_uid != 0)
         return std::unexpected("bad owner of the data folder " + shown + ": it is a link made by user " +
                                std::to_string(link.st_uid) + ", not by you (user " + std::to_string(own) +
                                ")" + refusal_remedy(folder));

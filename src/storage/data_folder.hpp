@@ -11,9 +11,9 @@ namespace larkspan {
 [[nodiscard]] std::filesystem::path data_dir();
 
 // Checks a folder before a file in it is read or written, first making it with every missing
-// parent (each 0700) when `make`: a folder of another user, or a link to one that another user
-// made, is refused with a message that says why and what to do; the user's own folder with a
-// looser mode is tightened to 0700. False when it does not exist and `make` is not set.
+// parent (each 0700) when `make`: a folder of another user, or a link that another user (not the
+// administrator) made, is refused with a message that says why and what to do; the user's own
+// folder with a looser mode is tightened to 0700. False when it does not exist and `make` is not set.
 [[nodiscard]] std::expected<bool, std::string> ready_data_folder(const std::filesystem::path& folder,
                                                                  bool make);
 

@@ -68,8 +68,14 @@ struct Part {
 
 struct Shared {
     const AppendSearchText& append_search_text;
+    const IndexProgress& progress; // told by the calling thread alone
+    std::uint64_t total = 0;
     std::atomic<std::uint64_t> done{0};
     std::atomic<bool> stop{false};
+
+    void tell() {
+        if (progress && !progress(done.load(), total)) stop = true;
+    }
 };
 
 void close_block(SearchBlock& block) {
@@ -80,7 +86,8 @@ void close_block(SearchBlock& block) {
 
 // Indexes the lines that start in [from, to); `to` is a line start or the end of the log, where
 // `last` says a line may lack its line feed.
-void index_stretch(int fd, std::uint64_t from, std::uint64_t to, bool last, Shared& shared, Part& part) {
+void index_stretch(int fd, std::uint64_t from, std::uint64_t to, bool last, bool tells, Shared& shared,
+                   Part& part) {
     std::string buffer;
     std::size_t record = 0;
     auto take = [&](std::uint64_t start, std::string_view line, bool ended) {
@@ -122,6 +129,7 @@ void index_stretch(int fd, std::uint64_t from, std::uint64_t to, bool last, Shar
         if (*got == 0) break; // shortened under us: what was read is what there is
         at += *got;
         shared.done.fetch_add(*got, std::memory_order_relaxed);
+        if (tells) shared.tell();
 
         std::string_view rest = buffer;
         for (;;) {
@@ -165,7 +173,7 @@ void index_stretch(int fd, std::uint64_t from, std::uint64_t to, bool last, Shar
         bounds.push_back(std::max(bounds.back(), next_line_start(fd, from + total * t / threads, size)));
     bounds.push_back(size);
 
-    Shared shared{append_search_text};
+    Shared shared{append_search_text, progress, total};
     std::vector<Part> parts(threads);
     std::mutex finished_lock;
     std::condition_variable finished_changed;
@@ -173,20 +181,19 @@ void index_stretch(int fd, std::uint64_t from, std::uint64_t to, bool last, Shar
     std::vector<std::jthread> workers;
     for (unsigned t = 1; t < threads; ++t)
         workers.emplace_back([&, t] {
-            index_stretch(fd, bounds[t], bounds[t + 1], t + 1 == threads, shared, parts[t]);
+            index_stretch(fd, bounds[t], bounds[t + 1], t + 1 == threads, false, shared, parts[t]);
             std::lock_guard hold(finished_lock);
             ++finished;
             finished_changed.notify_all();
         });
     // The calling thread takes the first stretch, then tells the progress until the others end.
-    index_stretch(fd, bounds[0], bounds[1], threads == 1, shared, parts[0]);
-    if (progress && !progress(shared.done.load(), total)) shared.stop = true;
+    index_stretch(fd, bounds[0], bounds[1], threads == 1, true, shared, parts[0]);
     {
         std::unique_lock hold(finished_lock);
         while (!finished_changed.wait_for(hold, std::chrono::milliseconds(50),
                                           [&] { return finished + 1 == threads; })) {
             hold.unlock();
-            if (progress && !progress(shared.done.load(), total)) shared.stop = true;
+            shared.tell();
             hold.lock();
         }
     }

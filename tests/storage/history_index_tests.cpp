@@ -120,6 +120,7 @@ TEST_F(HistoryIndexTest, ALargeLogBuiltInPartsIsWholeAndInOrderAndTellsItsProgre
     EXPECT_EQ(read_history_record(*index, COUNT - 1), varied(COUNT - 1));
     EXPECT_EQ(read_history_record(*index, COUNT), std::nullopt);
     EXPECT_TRUE(std::is_sorted(index->offsets.begin(), index->offsets.end()));
+    EXPECT_GT(told.size(), 3u) << "told while it reads, not only at the end";
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), std::make_pair(std::uint64_t{size}, std::uint64_t{size}));
     for (std::size_t i = 1; i < told.size(); ++i)
