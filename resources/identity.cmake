@@ -36,8 +36,9 @@ unset(_parts)
 unset(_label)
 unset(_last)
 
-# Who answers for the package: the maker's domain, without the product's own label.
-string(REGEX REPLACE "^${LARKSPAN_COMMAND}\\." "" _maker_domain "${_host_kept}")
+# Who answers for the package: the maker's domain, without the product's own label when a domain
+# remains.
+string(REGEX REPLACE "^${LARKSPAN_COMMAND}\\.([^.]+\\..+)$" "\\1" _maker_domain "${_host_kept}")
 set(LARKSPAN_CONTACT "packages@${_maker_domain}" CACHE STRING "The package maintainer's address")
 unset(_maker_domain)
 unset(_host_kept)
