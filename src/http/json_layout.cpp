@@ -4,8 +4,10 @@
 // Our own reader and writer rather than a library: the layout needs the exact integer tokens,
 // the shortest round-trip doubles, last-duplicate-wins sorted members and a writer that can
 // stop at the display cap, and it has to stay within a small factor of a SIMD parser. The
-// document is parsed once into a flat tape of 8-byte nodes (values in document order, each
-// container knowing where its subtree ends); members are sorted only when they are written.
+// document is parsed into a flat tape of 8-byte nodes (values in document order, each container
+// knowing where its subtree ends); members are sorted only when they are written. A capped
+// layout puts on the tape only about what it can show and checks the rest without writing it
+// down, so a first call on a large body pays for the pages it shows, not for the whole body's.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -102,8 +104,9 @@ std::uint32_t unicode_escape(const char*& s) {
     return cp;
 }
 
-// Maps the pages of [begin, begin + bytes) in one system call instead of one page fault each: in
-// a virtual machine the faults of a large layout cost it several times their pages' zeroing.
+// Maps the pages of [begin, begin + bytes) in one system call instead of one page fault each. A
+// large layout's time in the kernel is mostly getting fresh pages, far more than zeroing them;
+// mapping them in batches saves about a tenth of it (50 MB bodies, measured in a virtual machine).
 void prefault(void* begin, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
