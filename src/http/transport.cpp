@@ -123,6 +123,8 @@ class Lease {
     std::unique_ptr<Session> session_;
 };
 
+void configure_session(CURL* h);
+
 // The idle session that last spoke to `origin`, else the most recently used one, else a new one.
 Lease lease_session(const std::string& origin) {
     Pool& p = pool();
@@ -139,6 +141,7 @@ Lease lease_session(const std::string& origin) {
     }
     auto session = std::make_unique<Session>(Session{Multi(curl_multi_init()), Easy(curl_easy_init()), {}});
     if (!session->multi || !session->easy) return Lease(nullptr);
+    configure_session(session->easy.get());
     return Lease(std::move(session));
 }
 
@@ -456,50 +459,61 @@ void turn_for_redirect(Hop& hop, std::string& origin, long status, std::string l
     origin = std::move(next_origin);
 }
 
-void configure(CURL* h, const Hop& hop, curl_slist* headers, Exchange& exchange, char* error_buffer,
-               std::chrono::milliseconds time_left, const CancelToken* cancel) {
-    if (cancel != nullptr) {
-        set(h, CURLOPT_NOPROGRESS, 0L);
-        set(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-        set(h, CURLOPT_XFERINFODATA, cancel);
-    }
-    set(h, CURLOPT_ERRORBUFFER, error_buffer);
+// What every request of a session shares, set once when the session is made: setting options
+// again per send (and resetting the handle) was a tenth of a small GET's time.
+void configure_session(CURL* h) {
     if (pool().share != nullptr) set(h, CURLOPT_SHARE, pool().share);
     set(h, CURLOPT_NOSIGNAL, 1L);
-    set(h, CURLOPT_URL, hop.url.c_str());
     set(h, CURLOPT_PROTOCOLS_STR, "http,https");
     set(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(h, CURLOPT_FOLLOWLOCATION, 0L);
-    set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(time_left.count(), 1)));
     set(h, CURLOPT_SSL_VERIFYPEER, 1L);
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
     set(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     // Every encoding libcurl can decode; the header we send says gzip unless the request names one.
     set(h, CURLOPT_ACCEPT_ENCODING, "");
-    set(h, CURLOPT_HTTPHEADER, headers);
     // Request headers go to the server only, never into a proxy's CONNECT.
     set(h, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
     set(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(h, CURLOPT_HEADERFUNCTION, on_header);
-    set(h, CURLOPT_HEADERDATA, &exchange);
     // Fewer, larger reads and callbacks for big bodies: measured 10-15% off a 50 MB receive.
     set(h, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER);
     set(h, CURLOPT_WRITEFUNCTION, on_body);
+    set(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+}
+
+// What changes from one request to the next. Every option that some request sets is set by each
+// one, so nothing of an earlier request carries over.
+void configure(CURL* h, const Hop& hop, curl_slist* headers, Exchange& exchange, char* error_buffer,
+               std::chrono::milliseconds time_left, const CancelToken* cancel) {
+    set(h, CURLOPT_NOPROGRESS, cancel != nullptr ? 0L : 1L);
+    set(h, CURLOPT_XFERINFODATA, cancel);
+    set(h, CURLOPT_ERRORBUFFER, error_buffer);
+    set(h, CURLOPT_URL, hop.url.c_str());
+    set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(time_left.count(), 1)));
+    set(h, CURLOPT_HTTPHEADER, headers);
+    set(h, CURLOPT_HEADERDATA, &exchange);
     set(h, CURLOPT_WRITEDATA, &exchange);
 
-    if (hop.method == "GET" && !hop.body) {
-        set(h, CURLOPT_HTTPGET, 1L);
-    } else if (hop.method == "HEAD") {
+    // A plain GET first, which also clears an earlier request's method, body and HEAD.
+    set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+    set(h, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+    set(h, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    set(h, CURLOPT_NOBODY, 0L);
+    set(h, CURLOPT_HTTPGET, 1L);
+    if (hop.method == "GET" && !hop.body) return;
+    if (hop.method == "HEAD") {
         // A HEAD response has no body whatever its Content-Length says, so libcurl must know the
         // method; a body given with HEAD is not sent.
         set(h, CURLOPT_NOBODY, 1L);
-    } else {
-        if (hop.method != "POST" || !hop.body) set(h, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
-        if (hop.body) {
-            set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size()));
-            set(h, CURLOPT_POSTFIELDS, hop.body->data());
-        }
+        return;
     }
+    if (hop.body) {
+        set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size()));
+        set(h, CURLOPT_POSTFIELDS, hop.body->data());
+    }
+    // POST with a body keeps libcurl's own POST; any other method is sent exactly as given.
+    if (hop.method != "POST" || !hop.body) set(h, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
 }
 
 std::string failure_text(CURLcode code, const char* error_buffer, const Exchange& exchange, long redirects) {
@@ -620,7 +634,6 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         const auto spent =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (spent >= options.overall_limit) return std::unexpected(std::string("timeout: global"));
-        curl_easy_reset(h); // the connections stay in the session's multi handle
         exchange = Exchange{};
         exchange.handle = h;
         error_buffer[0] = '\0';

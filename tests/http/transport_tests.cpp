@@ -240,6 +240,36 @@ TEST_F(Transport, BodyAndContentTypeOnlyWhenABodyIsSent) {
                                         "accept: */*", "accept-encoding: gzip", "Content-Length: 3"}));
 }
 
+TEST_F(Transport, NothingOfOneRequestCarriesOverToTheNext) {
+    // Sends reuse pooled handles: each must leave no method, body or HEAD behind.
+    struct Case {
+        std::string method;
+        std::optional<std::string> body;
+        std::string response_body;
+    } cases[] = {{"HEAD", std::nullopt, ""},
+                 {"GET", std::nullopt, "echo:"},
+                 {"POST", "p", "echo:p"},
+                 {"DELETE", std::nullopt, "echo:"},
+                 {"PUT", "u", "echo:u"},
+                 {"GET", std::nullopt, "echo:"},
+                 {"HEAD", "h", ""},
+                 {"POST", std::nullopt, "echo:"},
+                 {"GET", std::nullopt, "echo:"}};
+    std::size_t index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.body.value_or("-"));
+        const auto outcome = send_request({c.method, server.url("/n"), {}, {}, c.body});
+        ASSERT_TRUE(outcome) << outcome.error();
+        EXPECT_EQ(outcome->body, c.response_body);
+        const auto received = server.requests().at(index++);
+        EXPECT_EQ(received.request_line, c.method + " /n HTTP/1.1");
+        const bool sized = std::ranges::any_of(received.header_lines,
+                                               [](auto& l) { return l.starts_with("Content-Length: "); });
+        EXPECT_EQ(sized, c.body.has_value() && c.method != "HEAD");
+        EXPECT_EQ(received.body, c.method == "HEAD" ? "" : c.body.value_or(""));
+    }
+}
+
 TEST_F(Transport, EveryStatusIsAResponse) {
     struct Case {
         std::string path;
