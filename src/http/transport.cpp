@@ -69,6 +69,7 @@ struct Pool {
     std::vector<std::unique_ptr<Session>> idle; // the most recently used last
     std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
     CURLSH* share = nullptr;
+    std::string default_ca_file; // libcurl's own, put back when a request names no extra one
 };
 
 // Idle sessions kept; each holds the connections of its last few origins.
@@ -93,6 +94,12 @@ Pool& pool() {
             (void)curl_share_setopt(made->share, CURLSHOPT_USERDATA, made);
             (void)curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
             (void)curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        }
+        if (CURL* probe = curl_easy_init()) {
+            const char* file = nullptr;
+            if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &file) == CURLE_OK && file != nullptr)
+                made->default_ca_file = file;
+            curl_easy_cleanup(probe);
         }
         return made;
     }();
@@ -465,10 +472,7 @@ void configure_session(CURL* h) {
     if (pool().share != nullptr) set(h, CURLOPT_SHARE, pool().share);
     set(h, CURLOPT_NOSIGNAL, 1L);
     set(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    set(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(h, CURLOPT_FOLLOWLOCATION, 0L);
-    set(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    set(h, CURLOPT_SSL_VERIFYHOST, 2L);
     set(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     // Every encoding libcurl can decode; the header we send says gzip unless the request names one.
     set(h, CURLOPT_ACCEPT_ENCODING, "");
@@ -480,6 +484,65 @@ void configure_session(CURL* h) {
     set(h, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER);
     set(h, CURLOPT_WRITEFUNCTION, on_body);
     set(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+}
+
+std::string host_of(const std::string& url) {
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    char* text = nullptr;
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(handle.get(), CURLUPART_HOST, &text, 0) != CURLUE_OK)
+        return {};
+    std::string host = ascii_lower(text);
+    curl_free(text);
+    return host;
+}
+
+std::string_view without_brackets(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+    return host;
+}
+
+// The protocol and TLS settings of one request. A host the user trusts a certificate for is
+// checked by that certificate's public key alone; every other host by the authorities.
+[[nodiscard]] std::expected<void, std::string> configure_tls(CURL* h, const Hop& hop,
+                                                             const TransportOptions& options) {
+    const bool https = equals_ignoring_ascii_case(hop.url.substr(0, 8), "https://");
+    long version = CURL_HTTP_VERSION_1_1;
+    if (options.http_version == HttpVersion::Http2)
+        version = https ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_2_PRIOR_KNOWLEDGE;
+    set(h, CURLOPT_HTTP_VERSION, version);
+
+    const std::string& ca_file =
+        options.extra_ca_file.empty() ? pool().default_ca_file : options.extra_ca_file;
+    // The system's authorities stay trusted through libcurl's folder of them beside the file.
+    set(h, CURLOPT_CAINFO, ca_file.empty() ? static_cast<const char*>(nullptr) : ca_file.c_str());
+    set(h, CURLOPT_SSLCERT,
+        options.client_certificate.empty() ? static_cast<const char*>(nullptr)
+                                           : options.client_certificate.c_str());
+    set(h, CURLOPT_SSLKEY,
+        options.client_key.empty() ? static_cast<const char*>(nullptr) : options.client_key.c_str());
+
+    const TrustedCertificate* trusted = nullptr;
+    if (https && !options.trusted_certificates.empty()) {
+        const std::string host = host_of(hop.url);
+        for (const auto& entry : options.trusted_certificates)
+            if (equals_ignoring_ascii_case(without_brackets(entry.host), without_brackets(host)))
+                trusted = &entry;
+    }
+    if (trusted != nullptr) {
+        // libcurl would read any other text as the name of a file to load the key from.
+        if (!trusted->public_key.starts_with("sha256//") || trusted->public_key.size() <= 8)
+            return std::unexpected("tls: the trusted certificate of " + trusted->host +
+                                   " is not a sha256// key");
+        set(h, CURLOPT_SSL_VERIFYPEER, 0L);
+        set(h, CURLOPT_SSL_VERIFYHOST, 0L);
+        set(h, CURLOPT_PINNEDPUBLICKEY, trusted->public_key.c_str());
+    } else {
+        set(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        set(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        set(h, CURLOPT_PINNEDPUBLICKEY, static_cast<const char*>(nullptr));
+    }
+    return {};
 }
 
 // What changes from one request to the next. Every option that some request sets is set by each
@@ -638,9 +701,15 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         exchange.handle = h;
         error_buffer[0] = '\0';
         configure(h, hop, headers.get(), exchange, error_buffer, options.overall_limit - spent, cancel);
+        TRY(configure_tls(h, hop, options));
         // Each hop's scheme chooses its proxy, as libcurl's own following would.
-        const ProxySetting proxy =
-            TRY(proxy_from_environment(equals_ignoring_ascii_case(hop.url.substr(0, 5), "https")));
+        ProxySetting proxy;
+        if (options.proxy) {
+            TRY(check_proxy(*options.proxy));
+            proxy = {*options.proxy, options.no_proxy};
+        } else {
+            proxy = TRY(proxy_from_environment(equals_ignoring_ascii_case(hop.url.substr(0, 5), "https")));
+        }
         set(h, CURLOPT_PROXY, proxy.proxy.c_str());
         set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
 
@@ -649,10 +718,10 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         if (code != CURLE_OK) return std::unexpected(failure_text(code, error_buffer, exchange, redirects));
         (void)curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has it
         const char* location = nullptr;
-        if (!is_followed_redirect(status) ||
+        if (!options.follow_redirects || !is_followed_redirect(status) ||
             curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr)
             break; // a redirect status without a usable Location is the final response
-        if (redirects == MAX_REDIRECTS) return std::unexpected(std::string("too many redirects"));
+        if (redirects >= options.max_redirects) return std::unexpected(std::string("too many redirects"));
         std::string next(location);
         if (!equals_ignoring_ascii_case(next.substr(0, 7), "http://") &&
             !equals_ignoring_ascii_case(next.substr(0, 8), "https://"))
