@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,11 @@
 #include "http/loopback_server.hpp"
 #include "http/transport.hpp"
 #include "storage/history.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace larkspan;
 using namespace larkspan::testing;
@@ -207,6 +213,52 @@ TEST_F(TlsSettings, AClientCertificateWhenTheServerAsksForOne) {
     const auto outcome = send(options);
     ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_EQ(outcome->body, "secret");
+}
+
+// nghttpd offers h2 by ALPN; asked for HTTP/2, the client takes it.
+TEST_F(TlsSettings, Http2IsNegotiatedOverTls) {
+    std::ofstream(folder.path / "index.html") << "h2 over tls";
+    int free_port = 0;
+    {
+        LoopbackServer probe([](const ReceivedRequest&, LoopbackServer&) { return std::string(); });
+        free_port = probe.port(); // free once the probe is gone
+    }
+    port = free_port;
+    // Bounded: it stops by itself after 30 s if the test cannot stop it.
+    std::vector<std::string> args = {"timeout",
+                                     "30",
+                                     "nghttpd",
+                                     "-a",
+                                     "127.0.0.1",
+                                     "-d",
+                                     folder.path.string(),
+                                     std::to_string(port),
+                                     key.string(),
+                                     cert.string()};
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawnp(&child, "timeout", nullptr, nullptr, argv.data(), environ), 0);
+    TransportOptions options;
+    options.extra_ca_file = cert.string();
+    options.http_version = HttpVersion::Http2;
+    SendOutcome outcome = std::unexpected(std::string("not tried"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        outcome = send_request({"GET", url() + "index.html", {}, {}, std::nullopt}, options);
+        if (outcome) break;
+        std::this_thread::yield();
+    }
+    ::kill(child, SIGTERM);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->body, "h2 over tls");
+    ASSERT_TRUE(outcome->timing);
+    EXPECT_EQ(outcome->timing->protocol, "HTTP/2.0");
+    ASSERT_TRUE(outcome->timing->tls_details);
+    EXPECT_EQ(outcome->timing->tls_details->subject, "CN=127.0.0.1");
 }
 
 class Worker : public ::testing::Test {
