@@ -12,6 +12,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include <sys/mman.h>
+
 #include <curl/curl.h>
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
@@ -246,6 +248,21 @@ std::size_t collect_header(char* data, std::size_t size, std::size_t count, void
     return length;
 }
 
+// Faulting in a fresh buffer page by page was a third of the time of a 50 MB receive; a hint
+// that the kernel may back it with huge pages instead. Only a hint: refused, nothing changes.
+void prefer_huge_pages(std::string& buffer) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t HUGE_PAGE = 2u << 20;
+    if (buffer.capacity() < 2 * HUGE_PAGE) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const std::uintptr_t end = (start + buffer.capacity()) & ~(HUGE_PAGE - 1);
+    if (end > first) (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+#endif
+}
+
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
@@ -260,6 +277,7 @@ std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* 
         if (curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK &&
             expected > 0)
             exchange.body.reserve(static_cast<std::size_t>(std::min<curl_off_t>(expected, BODY_LIMIT)));
+        prefer_huge_pages(exchange.body);
     }
     exchange.body.append(data, length);
     return length;
