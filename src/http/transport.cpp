@@ -17,6 +17,8 @@
 #include <curl/curl.h>
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -193,14 +195,19 @@ std::string time_text(const ASN1_TIME* time) {
     return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts));
 }
 
-// The negotiated TLS of the transfer in progress. libcurl hands out its OpenSSL session only
-// while the transfer runs, so this is called from a callback.
-std::optional<TlsDetails> tls_details(CURL* handle) {
+// The OpenSSL session of the transfer in progress (or of a connect-only handle's connection);
+// libcurl hands it out only while that lasts, so this is called from a callback.
+const SSL* tls_session(CURL* handle) {
     curl_tlssessioninfo* info = nullptr;
     if (curl_easy_getinfo(handle, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
         info->backend != CURLSSLBACKEND_OPENSSL || info->internals == nullptr)
-        return std::nullopt;
-    const SSL* ssl = static_cast<const SSL*>(info->internals);
+        return nullptr;
+    return static_cast<const SSL*>(info->internals);
+}
+
+std::optional<TlsDetails> tls_details(CURL* handle) {
+    const SSL* ssl = tls_session(handle);
+    if (ssl == nullptr) return std::nullopt;
     TlsDetails details;
     details.version = SSL_get_version(ssl);
     if (const char* cipher = SSL_get_cipher_name(ssl)) details.cipher = cipher;
@@ -772,6 +779,115 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
 }
 
 } // namespace
+
+namespace {
+
+std::string base64(const unsigned char* bytes, std::size_t size) {
+    std::string out(4 * ((size + 2) / 3) + 1, '\0');
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(size));
+    out.resize(static_cast<std::size_t>(std::max(written, 0)));
+    return out;
+}
+
+std::string colon_hex(const unsigned char* bytes, std::size_t size) {
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i > 0) out += ':';
+        out += DIGITS[bytes[i] >> 4];
+        out += DIGITS[bytes[i] & 0x0F];
+    }
+    return out;
+}
+
+// Read from the prerequest callback, after the handshake and before anything is sent.
+struct PeerCapture {
+    CURL* handle = nullptr;
+    std::optional<PeerCertificate> peer;
+};
+
+PeerCertificate peer_of(const SSL* ssl, CURL* handle) {
+    PeerCertificate peer;
+    const X509* certificate = SSL_get0_peer_certificate(ssl);
+    if (certificate == nullptr) return peer;
+    peer.details = tls_details(handle).value_or(TlsDetails{});
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (X509_digest(certificate, EVP_sha256(), digest, &length) == 1)
+        peer.fingerprint = colon_hex(digest, length);
+    // The pin is of the DER SubjectPublicKeyInfo, so it survives a renewed certificate with the same key.
+    unsigned char* key = nullptr;
+    const int key_length = i2d_PUBKEY(X509_get0_pubkey(certificate), &key);
+    if (key_length > 0) {
+        unsigned char key_digest[32];
+        SHA256(key, static_cast<std::size_t>(key_length), key_digest);
+        peer.public_key = "sha256//" + base64(key_digest, sizeof key_digest);
+    }
+    OPENSSL_free(key);
+    return peer;
+}
+
+int capture_peer(void* user, char*, char*, int, int) noexcept {
+    auto& capture = *static_cast<PeerCapture*>(user);
+    try {
+        if (const SSL* ssl = tls_session(capture.handle)) capture.peer = peer_of(ssl, capture.handle);
+    } catch (...) {
+        // Out of memory: the capture stays empty and says so.
+    }
+    return CURL_PREREQFUNC_ABORT; // the request itself is never sent
+}
+
+std::expected<PeerCertificate, std::string> read_peer_certificate(std::string_view address,
+                                                                  const TransportOptions& options) {
+    const std::string composed = TRY(compose_url(address, {}));
+    const std::string url = TRY(check_request_url(composed));
+    if (!equals_ignoring_ascii_case(url.substr(0, 8), "https://"))
+        return std::unexpected(std::string("Only an https address has a certificate."));
+    if (!curl_ready()) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+    Easy easy(curl_easy_init());
+    if (!easy) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+    CURL* h = easy.get();
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    set(h, CURLOPT_ERRORBUFFER, error_buffer);
+    set(h, CURLOPT_NOSIGNAL, 1L);
+    set(h, CURLOPT_URL, url.c_str());
+    set(h, CURLOPT_PROTOCOLS_STR, "https");
+    set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.overall_limit.count()));
+    // Only the handshake, never a request: its certificate is what is asked for, not trusted.
+    PeerCapture capture{h, std::nullopt};
+    set(h, CURLOPT_PREREQFUNCTION, capture_peer);
+    set(h, CURLOPT_PREREQDATA, &capture);
+    set(h, CURLOPT_SSL_VERIFYPEER, 0L);
+    set(h, CURLOPT_SSL_VERIFYHOST, 0L);
+    set(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    ProxySetting proxy;
+    if (options.proxy) {
+        TRY(check_proxy(*options.proxy));
+        proxy = {*options.proxy, options.no_proxy};
+    } else {
+        proxy = TRY(proxy_from_environment(true));
+    }
+    set(h, CURLOPT_PROXY, proxy.proxy.c_str());
+    set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
+    const CURLcode code = curl_easy_perform(h);
+    if (code != CURLE_OK && code != CURLE_ABORTED_BY_CALLBACK)
+        return std::unexpected(failure_text(code, error_buffer, Exchange{}, 0));
+    if (!capture.peer || capture.peer->public_key.empty() || capture.peer->fingerprint.empty())
+        return std::unexpected(std::string("tls: the server's certificate could not be read"));
+    return *std::move(capture.peer);
+}
+
+} // namespace
+
+std::expected<PeerCertificate, std::string> fetch_peer_certificate(std::string_view url,
+                                                                   const TransportOptions& options) {
+    try {
+        return read_peer_certificate(url, options);
+    } catch (const std::exception& e) {
+        return std::unexpected("other: " + std::string(e.what()));
+    }
+}
 
 SendOutcome send_request(OutgoingRequest request, const TransportOptions& options) {
     try {

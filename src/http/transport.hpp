@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "http/name_value.hpp"
@@ -112,6 +113,20 @@ struct TransportOptions {
 // earlier send to the same origin when one is open) and reads the whole response. Safe on any
 // thread, several at once. Never throws; touches nothing but the network.
 [[nodiscard]] SendOutcome send_request(OutgoingRequest request, const TransportOptions& options = {});
+
+// The certificate a server presents, read without trusting it, for the user to look at before
+// choosing to trust it for that host (see TrustedCertificate).
+struct PeerCertificate {
+    std::string fingerprint; // SHA-256 of the certificate, "AB:12:..." as browsers show it
+    std::string public_key;  // the pin to trust: "sha256//" + Base64 of its public key's SHA-256
+    TlsDetails details;      // subject, issuer, expiry and the negotiated TLS
+    bool operator==(const PeerCertificate&) const = default;
+};
+
+// Makes only the TLS handshake with the URL's host (through the proxy the options or the
+// environment give) and reads its certificate; sends no request. Never throws.
+[[nodiscard]] std::expected<PeerCertificate, std::string>
+fetch_peer_certificate(std::string_view url, const TransportOptions& options = {});
 
 // Hands an outcome to the UI thread (the dispatcher queue's TryEnqueue plugs in here).
 using PostOutcome = std::function<void(std::uint64_t tab_id, SendOutcome outcome)>;

@@ -203,6 +203,36 @@ TEST_F(TlsSettings, ATrustedCertificateIsCheckedByItsPublicKeyForItsHostOnly) {
     }
 }
 
+TEST_F(TlsSettings, ARefusedCertificateCanBeReadToBeTrusted) {
+    start(false);
+    int served = 0;
+    server->Get("/count", [&](const httplib::Request&, httplib::Response&) { ++served; });
+    const auto peer = fetch_peer_certificate(url() + "count");
+    ASSERT_TRUE(peer) << peer.error();
+    EXPECT_EQ(peer->public_key, public_key_pin(cert));
+    EXPECT_EQ(peer->details.subject, "CN=127.0.0.1");
+    // The fingerprint as the openssl command writes it: "sha256 Fingerprint=AB:..".
+    std::string printed;
+    if (FILE* pipe =
+            ::popen(("openssl x509 -in '" + cert.string() + "' -noout -fingerprint -sha256").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            printed += buffer;
+        ::pclose(pipe);
+    }
+    EXPECT_NE(printed.find("=" + peer->fingerprint), std::string::npos) << printed << peer->fingerprint;
+    EXPECT_EQ(served, 0); // no request was sent
+
+    TransportOptions options;
+    options.trusted_certificates = {{"127.0.0.1", peer->public_key}};
+    const auto trusted = send(options);
+    ASSERT_TRUE(trusted) << trusted.error();
+    EXPECT_EQ(trusted->body, "secret");
+
+    EXPECT_EQ(fetch_peer_certificate("http://127.0.0.1:1/").error(),
+              "Only an https address has a certificate.");
+}
+
 TEST_F(TlsSettings, AClientCertificateWhenTheServerAsksForOne) {
     start(true);
     TransportOptions options;
