@@ -110,6 +110,16 @@ Pool& pool() {
     return *instance;
 }
 
+// The request's buffers and lists end with the send; an idle handle keeps no pointer to them.
+void forget_request(CURL* h) {
+    (void)curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+    (void)curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    (void)curl_easy_setopt(h, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
+    (void)curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+    (void)curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
+    (void)curl_easy_setopt(h, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+}
+
 // A session lent to one send, given back to the pool when the send ends on any path.
 class Lease {
   public:
@@ -118,6 +128,7 @@ class Lease {
     Lease& operator=(const Lease&) = delete;
     ~Lease() {
         if (!session_) return;
+        forget_request(session_->easy.get());
         std::unique_ptr<Session> dropped;
         Pool& p = pool();
         std::lock_guard hold(p.mutex);
