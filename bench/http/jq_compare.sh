@@ -2,8 +2,9 @@
 # Runs the HTTP benchmarks once and prints the three ratios they are judged by:
 #   the full layout of a 50 MB JSON body against `jq -S .` on the same file (goal: >= 10x faster),
 #   format_body_text of that body against simdjson's parse of the same bytes (goal: <= 3x),
-#   1,000 sends through send_request against a bare libcurl easy-handle loop (goal: <= 1.2x),
-#   the median of five interleaved rounds of each.
+#   small GETs through send_request against libcurl on a reused connection (goal: <= 1.2x),
+#   receiving 50 MB through send_request against `curl -o /dev/null` (goal: <= 1.5x),
+#   the median of five interleaved rounds of each; and how long a cancel takes to stop a send.
 # Usage: bench/http/jq_compare.sh BUILD_DIR
 set -euo pipefail
 
@@ -36,8 +37,11 @@ ms_of() { jq -r --arg name "$2" '.benchmarks[] | select(.name == $name) | .real_
 layout_ms=$(ms_of "$work/json.json" BM_FullLayout)
 format_ms=$(ms_of "$work/json.json" BM_FormatBodyText/52428800)
 simdjson_ms=$(ms_of "$work/json.json" BM_SimdjsonParse/52428800)
-send_us=$(ms_of "$work/send.json" BM_SendRequest/iterations:1000/repeats:5_median)
-bare_us=$(ms_of "$work/send.json" BM_BareEasyHandle/iterations:1000/repeats:5_median)
+send_us=$(ms_of "$work/send.json" BM_SendRequest/iterations:2000/repeats:5_median)
+reused_us=$(ms_of "$work/send.json" BM_LibcurlReusedConnection/iterations:2000/repeats:5_median)
+receive_ms=$(ms_of "$work/send.json" BM_Receive50MB_SendRequest/iterations:5/repeats:5/real_time_median)
+curl_ms=$(ms_of "$work/send.json" BM_Receive50MB_CurlCommand/iterations:5/repeats:5/real_time_median)
+cancel_ms=$(ms_of "$work/send.json" BM_CancelLatency/iterations:20/manual_time)
 
 ratio() { jq -n --argjson a "$1" --argjson b "$2" '($a / $b * 100 | round) / 100'; }
 echo "jq -S . on 50 MB:                 ${jq_ms} ms"
@@ -45,4 +49,7 @@ echo "full layout of 50 MB:             ${layout_ms} ms   (jq / layout = $(ratio
 echo "format_body_text of 50 MB:        ${format_ms} ms"
 echo "simdjson parse of 50 MB:          ${simdjson_ms} ms   (format / simdjson = $(ratio "$format_ms" "$simdjson_ms")x, goal <= 3)"
 echo "send_request, per send:           ${send_us} us"
-echo "bare easy handle, per send:       ${bare_us} us   (send / bare = $(ratio "$send_us" "$bare_us")x, goal <= 1.2)"
+echo "libcurl, reused connection:       ${reused_us} us   (send / libcurl = $(ratio "$send_us" "$reused_us")x, goal <= 1.2)"
+echo "send_request, receive 50 MB:      ${receive_ms} ms"
+echo "curl -o /dev/null, 50 MB:         ${curl_ms} ms   (send / curl = $(ratio "$receive_ms" "$curl_ms")x, goal <= 1.5)"
+echo "cancel to return:                 ${cancel_ms} ms   (goal <= 100)"
