@@ -84,6 +84,7 @@ int hex4(const char* s) {
     return (a << 12) | (b << 8) | (c << 4) | d;
 }
 
+
 // Decodes the \u escape at s ("\uXXXX", possibly a surrogate pair); the parser has validated it.
 std::uint32_t unicode_escape(const char*& s) {
     std::uint32_t cp = static_cast<std::uint32_t>(hex4(s + 2));
