@@ -16,8 +16,7 @@ int sequence_length(std::string_view s) {
     if (b0 < 0x80) return 1;
     int need;
     std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        need = 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
     else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
         if (b0 == 0xE0) lo = 0xA0;
@@ -42,8 +41,7 @@ char32_t decode(std::string_view s, int length) {
     const auto b0 = static_cast<std::uint8_t>(s[0]);
     if (length == 1) return b0;
     char32_t c = b0 & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        c = (c << 6) | (static_cast<std::uint8_t>(s[i]) & 0x3F);
+    for (int i = 1; i < length; ++i) c = (c << 6) | (static_cast<std::uint8_t>(s[i]) & 0x3F);
     return c;
 }
 
