@@ -12,9 +12,13 @@
 #include <optional>
 #include <unordered_map>
 
+#include <sys/mman.h>
+
 #include <curl/curl.h>
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -68,6 +72,7 @@ struct Pool {
     std::vector<std::unique_ptr<Session>> idle; // the most recently used last
     std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
     CURLSH* share = nullptr;
+    std::string default_ca_file; // libcurl's own, put back when a request names no extra one
 };
 
 // Idle sessions kept; each holds the connections of its last few origins.
@@ -93,9 +98,25 @@ Pool& pool() {
             (void)curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
             (void)curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
         }
+        if (CURL* probe = curl_easy_init()) {
+            const char* file = nullptr;
+            if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &file) == CURLE_OK && file != nullptr)
+                made->default_ca_file = file;
+            curl_easy_cleanup(probe);
+        }
         return made;
     }();
     return *instance;
+}
+
+// The request's buffers and lists end with the send; an idle handle keeps no pointer to them.
+void forget_request(CURL* h) {
+    (void)curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+    (void)curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    (void)curl_easy_setopt(h, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
+    (void)curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+    (void)curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
+    (void)curl_easy_setopt(h, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
 }
 
 // A session lent to one send, given back to the pool when the send ends on any path.
@@ -106,6 +127,7 @@ class Lease {
     Lease& operator=(const Lease&) = delete;
     ~Lease() {
         if (!session_) return;
+        forget_request(session_->easy.get());
         std::unique_ptr<Session> dropped;
         Pool& p = pool();
         std::lock_guard hold(p.mutex);
@@ -121,6 +143,8 @@ class Lease {
   private:
     std::unique_ptr<Session> session_;
 };
+
+void configure_session(CURL* h);
 
 // The idle session that last spoke to `origin`, else the most recently used one, else a new one.
 Lease lease_session(const std::string& origin) {
@@ -138,6 +162,7 @@ Lease lease_session(const std::string& origin) {
     }
     auto session = std::make_unique<Session>(Session{Multi(curl_multi_init()), Easy(curl_easy_init()), {}});
     if (!session->multi || !session->easy) return Lease(nullptr);
+    configure_session(session->easy.get());
     return Lease(std::move(session));
 }
 
@@ -180,14 +205,19 @@ std::string time_text(const ASN1_TIME* time) {
     return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts));
 }
 
-// The negotiated TLS of the transfer in progress. libcurl hands out its OpenSSL session only
-// while the transfer runs, so this is called from a callback.
-std::optional<TlsDetails> tls_details(CURL* handle) {
+// The OpenSSL session of the transfer in progress (or of a connect-only handle's connection);
+// libcurl hands it out only while that lasts, so this is called from a callback.
+const SSL* tls_session(CURL* handle) {
     curl_tlssessioninfo* info = nullptr;
     if (curl_easy_getinfo(handle, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
         info->backend != CURLSSLBACKEND_OPENSSL || info->internals == nullptr)
-        return std::nullopt;
-    const SSL* ssl = static_cast<const SSL*>(info->internals);
+        return nullptr;
+    return static_cast<const SSL*>(info->internals);
+}
+
+std::optional<TlsDetails> tls_details(CURL* handle) {
+    const SSL* ssl = tls_session(handle);
+    if (ssl == nullptr) return std::nullopt;
     TlsDetails details;
     details.version = SSL_get_version(ssl);
     if (const char* cipher = SSL_get_cipher_name(ssl)) details.cipher = cipher;
@@ -235,6 +265,21 @@ std::size_t collect_header(char* data, std::size_t size, std::size_t count, void
     return length;
 }
 
+// Faulting in a fresh buffer page by page was a third of the time of a 50 MB receive; a hint
+// that the kernel may back it with huge pages instead. Only a hint: refused, nothing changes.
+void prefer_huge_pages(std::string& buffer) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t HUGE_PAGE = 2u << 20;
+    if (buffer.capacity() < 2 * HUGE_PAGE) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const std::uintptr_t end = (start + buffer.capacity()) & ~(HUGE_PAGE - 1);
+    if (end > first) (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+#endif
+}
+
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
@@ -249,6 +294,7 @@ std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* 
         if (curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK &&
             expected > 0)
             exchange.body.reserve(static_cast<std::size_t>(std::min<curl_off_t>(expected, BODY_LIMIT)));
+        prefer_huge_pages(exchange.body);
     }
     exchange.body.append(data, length);
     return length;
@@ -455,50 +501,117 @@ void turn_for_redirect(Hop& hop, std::string& origin, long status, std::string l
     origin = std::move(next_origin);
 }
 
-void configure(CURL* h, const Hop& hop, curl_slist* headers, Exchange& exchange, char* error_buffer,
-               std::chrono::milliseconds time_left, const CancelToken* cancel) {
-    if (cancel != nullptr) {
-        set(h, CURLOPT_NOPROGRESS, 0L);
-        set(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-        set(h, CURLOPT_XFERINFODATA, cancel);
-    }
-    set(h, CURLOPT_ERRORBUFFER, error_buffer);
+// What every request of a session shares, set once when the session is made: setting options
+// again per send (and resetting the handle) was a tenth of a small GET's time.
+void configure_session(CURL* h) {
     if (pool().share != nullptr) set(h, CURLOPT_SHARE, pool().share);
     set(h, CURLOPT_NOSIGNAL, 1L);
-    set(h, CURLOPT_URL, hop.url.c_str());
     set(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    set(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     set(h, CURLOPT_FOLLOWLOCATION, 0L);
-    set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(time_left.count(), 1)));
-    set(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    set(h, CURLOPT_SSL_VERIFYHOST, 2L);
     set(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     // Every encoding libcurl can decode; the header we send says gzip unless the request names one.
     set(h, CURLOPT_ACCEPT_ENCODING, "");
-    set(h, CURLOPT_HTTPHEADER, headers);
     // Request headers go to the server only, never into a proxy's CONNECT.
     set(h, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
     set(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(h, CURLOPT_HEADERFUNCTION, on_header);
-    set(h, CURLOPT_HEADERDATA, &exchange);
     // Fewer, larger reads and callbacks for big bodies: measured 10-15% off a 50 MB receive.
     set(h, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER);
     set(h, CURLOPT_WRITEFUNCTION, on_body);
+    set(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+}
+
+std::string host_of(const std::string& url) {
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    char* text = nullptr;
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(handle.get(), CURLUPART_HOST, &text, 0) != CURLUE_OK)
+        return {};
+    std::string host = ascii_lower(text);
+    curl_free(text);
+    return host;
+}
+
+std::string_view without_brackets(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') return host.substr(1, host.size() - 2);
+    return host;
+}
+
+// The protocol and TLS settings of one request. A host the user trusts a certificate for is
+// checked by that certificate's public key alone; every other host by the authorities.
+[[nodiscard]] std::expected<void, std::string> configure_tls(CURL* h, const Hop& hop,
+                                                             const TransportOptions& options) {
+    const bool https = equals_ignoring_ascii_case(hop.url.substr(0, 8), "https://");
+    long version = CURL_HTTP_VERSION_1_1;
+    if (options.http_version == HttpVersion::Http2)
+        version = https ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_2_PRIOR_KNOWLEDGE;
+    set(h, CURLOPT_HTTP_VERSION, version);
+
+    const std::string& ca_file =
+        options.extra_ca_file.empty() ? pool().default_ca_file : options.extra_ca_file;
+    // The system's authorities stay trusted through libcurl's folder of them beside the file.
+    set(h, CURLOPT_CAINFO, ca_file.empty() ? static_cast<const char*>(nullptr) : ca_file.c_str());
+    set(h, CURLOPT_SSLCERT,
+        options.client_certificate.empty() ? static_cast<const char*>(nullptr)
+                                           : options.client_certificate.c_str());
+    set(h, CURLOPT_SSLKEY,
+        options.client_key.empty() ? static_cast<const char*>(nullptr) : options.client_key.c_str());
+
+    const TrustedCertificate* trusted = nullptr;
+    if (https && !options.trusted_certificates.empty()) {
+        const std::string host = host_of(hop.url);
+        for (const auto& entry : options.trusted_certificates)
+            if (equals_ignoring_ascii_case(without_brackets(entry.host), without_brackets(host)))
+                trusted = &entry;
+    }
+    if (trusted != nullptr) {
+        // libcurl would read any other text as the name of a file to load the key from.
+        if (!trusted->public_key.starts_with("sha256//") || trusted->public_key.size() <= 8)
+            return std::unexpected("tls: the trusted certificate of " + trusted->host +
+                                   " is not a sha256// key");
+        set(h, CURLOPT_SSL_VERIFYPEER, 0L);
+        set(h, CURLOPT_SSL_VERIFYHOST, 0L);
+        set(h, CURLOPT_PINNEDPUBLICKEY, trusted->public_key.c_str());
+    } else {
+        set(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        set(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        set(h, CURLOPT_PINNEDPUBLICKEY, static_cast<const char*>(nullptr));
+    }
+    return {};
+}
+
+// What changes from one request to the next. Every option that some request sets is set by each
+// one, so nothing of an earlier request carries over.
+void configure(CURL* h, const Hop& hop, curl_slist* headers, Exchange& exchange, char* error_buffer,
+               std::chrono::milliseconds time_left, const CancelToken* cancel) {
+    set(h, CURLOPT_NOPROGRESS, cancel != nullptr ? 0L : 1L);
+    set(h, CURLOPT_XFERINFODATA, cancel);
+    set(h, CURLOPT_ERRORBUFFER, error_buffer);
+    set(h, CURLOPT_URL, hop.url.c_str());
+    set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(time_left.count(), 1)));
+    set(h, CURLOPT_HTTPHEADER, headers);
+    set(h, CURLOPT_HEADERDATA, &exchange);
     set(h, CURLOPT_WRITEDATA, &exchange);
 
-    if (hop.method == "GET" && !hop.body) {
-        set(h, CURLOPT_HTTPGET, 1L);
-    } else if (hop.method == "HEAD") {
+    // A plain GET first, which also clears an earlier request's method, body and HEAD.
+    set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(-1));
+    set(h, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+    set(h, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+    set(h, CURLOPT_NOBODY, 0L);
+    set(h, CURLOPT_HTTPGET, 1L);
+    if (hop.method == "GET" && !hop.body) return;
+    if (hop.method == "HEAD") {
         // A HEAD response has no body whatever its Content-Length says, so libcurl must know the
         // method; a body given with HEAD is not sent.
         set(h, CURLOPT_NOBODY, 1L);
-    } else {
-        if (hop.method != "POST" || !hop.body) set(h, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
-        if (hop.body) {
-            set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size()));
-            set(h, CURLOPT_POSTFIELDS, hop.body->data());
-        }
+        return;
     }
+    if (hop.body) {
+        set(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body->size()));
+        set(h, CURLOPT_POSTFIELDS, hop.body->data());
+    }
+    // POST with a body keeps libcurl's own POST; any other method is sent exactly as given.
+    if (hop.method != "POST" || !hop.body) set(h, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
 }
 
 std::string failure_text(CURLcode code, const char* error_buffer, const Exchange& exchange, long redirects) {
@@ -619,14 +732,19 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         const auto spent =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (spent >= options.overall_limit) return std::unexpected(std::string("timeout: global"));
-        curl_easy_reset(h); // the connections stay in the session's multi handle
         exchange = Exchange{};
         exchange.handle = h;
         error_buffer[0] = '\0';
         configure(h, hop, headers.get(), exchange, error_buffer, options.overall_limit - spent, cancel);
+        TRY(configure_tls(h, hop, options));
         // Each hop's scheme chooses its proxy, as libcurl's own following would.
-        const ProxySetting proxy =
-            TRY(proxy_from_environment(equals_ignoring_ascii_case(hop.url.substr(0, 5), "https")));
+        ProxySetting proxy;
+        if (options.proxy) {
+            TRY(check_proxy(*options.proxy));
+            proxy = {*options.proxy, options.no_proxy};
+        } else {
+            proxy = TRY(proxy_from_environment(equals_ignoring_ascii_case(hop.url.substr(0, 5), "https")));
+        }
         set(h, CURLOPT_PROXY, proxy.proxy.c_str());
         set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
 
@@ -635,10 +753,10 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         if (code != CURLE_OK) return std::unexpected(failure_text(code, error_buffer, exchange, redirects));
         (void)curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has it
         const char* location = nullptr;
-        if (!is_followed_redirect(status) ||
+        if (!options.follow_redirects || !is_followed_redirect(status) ||
             curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr)
             break; // a redirect status without a usable Location is the final response
-        if (redirects == MAX_REDIRECTS) return std::unexpected(std::string("too many redirects"));
+        if (redirects >= options.max_redirects) return std::unexpected(std::string("too many redirects"));
         std::string next(location);
         if (!equals_ignoring_ascii_case(next.substr(0, 7), "http://") &&
             !equals_ignoring_ascii_case(next.substr(0, 8), "https://"))
@@ -671,6 +789,115 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
 }
 
 } // namespace
+
+namespace {
+
+std::string base64(const unsigned char* bytes, std::size_t size) {
+    std::string out(4 * ((size + 2) / 3) + 1, '\0');
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(size));
+    out.resize(static_cast<std::size_t>(std::max(written, 0)));
+    return out;
+}
+
+std::string colon_hex(const unsigned char* bytes, std::size_t size) {
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i > 0) out += ':';
+        out += DIGITS[bytes[i] >> 4];
+        out += DIGITS[bytes[i] & 0x0F];
+    }
+    return out;
+}
+
+// Read from the prerequest callback, after the handshake and before anything is sent.
+struct PeerCapture {
+    CURL* handle = nullptr;
+    std::optional<PeerCertificate> peer;
+};
+
+PeerCertificate peer_of(const SSL* ssl, CURL* handle) {
+    PeerCertificate peer;
+    const X509* certificate = SSL_get0_peer_certificate(ssl);
+    if (certificate == nullptr) return peer;
+    peer.details = tls_details(handle).value_or(TlsDetails{});
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (X509_digest(certificate, EVP_sha256(), digest, &length) == 1)
+        peer.fingerprint = colon_hex(digest, length);
+    // The pin is of the DER SubjectPublicKeyInfo, so it survives a renewed certificate with the same key.
+    unsigned char* key = nullptr;
+    const int key_length = i2d_PUBKEY(X509_get0_pubkey(certificate), &key);
+    if (key_length > 0) {
+        unsigned char key_digest[32];
+        SHA256(key, static_cast<std::size_t>(key_length), key_digest);
+        peer.public_key = "sha256//" + base64(key_digest, sizeof key_digest);
+    }
+    OPENSSL_free(key);
+    return peer;
+}
+
+int capture_peer(void* user, char*, char*, int, int) noexcept {
+    auto& capture = *static_cast<PeerCapture*>(user);
+    try {
+        if (const SSL* ssl = tls_session(capture.handle)) capture.peer = peer_of(ssl, capture.handle);
+    } catch (...) {
+        // Out of memory: the capture stays empty and says so.
+    }
+    return CURL_PREREQFUNC_ABORT; // the request itself is never sent
+}
+
+std::expected<PeerCertificate, std::string> read_peer_certificate(std::string_view address,
+                                                                  const TransportOptions& options) {
+    const std::string composed = TRY(compose_url(address, {}));
+    const std::string url = TRY(check_request_url(composed));
+    if (!equals_ignoring_ascii_case(url.substr(0, 8), "https://"))
+        return std::unexpected(std::string("Only an https address has a certificate."));
+    if (!curl_ready()) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+    Easy easy(curl_easy_init());
+    if (!easy) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+    CURL* h = easy.get();
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    set(h, CURLOPT_ERRORBUFFER, error_buffer);
+    set(h, CURLOPT_NOSIGNAL, 1L);
+    set(h, CURLOPT_URL, url.c_str());
+    set(h, CURLOPT_PROTOCOLS_STR, "https");
+    set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.overall_limit.count()));
+    // Only the handshake, never a request: its certificate is what is asked for, not trusted.
+    PeerCapture capture{h, std::nullopt};
+    set(h, CURLOPT_PREREQFUNCTION, capture_peer);
+    set(h, CURLOPT_PREREQDATA, &capture);
+    set(h, CURLOPT_SSL_VERIFYPEER, 0L);
+    set(h, CURLOPT_SSL_VERIFYHOST, 0L);
+    set(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    ProxySetting proxy;
+    if (options.proxy) {
+        TRY(check_proxy(*options.proxy));
+        proxy = {*options.proxy, options.no_proxy};
+    } else {
+        proxy = TRY(proxy_from_environment(true));
+    }
+    set(h, CURLOPT_PROXY, proxy.proxy.c_str());
+    set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
+    const CURLcode code = curl_easy_perform(h);
+    if (code != CURLE_OK && code != CURLE_ABORTED_BY_CALLBACK)
+        return std::unexpected(failure_text(code, error_buffer, Exchange{}, 0));
+    if (!capture.peer || capture.peer->public_key.empty() || capture.peer->fingerprint.empty())
+        return std::unexpected(std::string("tls: the server's certificate could not be read"));
+    return *std::move(capture.peer);
+}
+
+} // namespace
+
+std::expected<PeerCertificate, std::string> fetch_peer_certificate(std::string_view url,
+                                                                   const TransportOptions& options) {
+    try {
+        return read_peer_certificate(url, options);
+    } catch (const std::exception& e) {
+        return std::unexpected("other: " + std::string(e.what()));
+    }
+}
 
 SendOutcome send_request(OutgoingRequest request, const TransportOptions& options) {
     try {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "http/name_value.hpp"
@@ -78,15 +79,53 @@ struct CancelToken {
     std::atomic<bool> requested{false};
 };
 
+enum class HttpVersion { Http1_1, Http2 };
+
+// A certificate the user chose to trust for one host although no known authority vouches for it:
+// the server's public key must be exactly this one. Never a way to switch checking off.
+struct TrustedCertificate {
+    std::string host;       // as in the URL, "internal.example" or "127.0.0.1"
+    std::string public_key; // "sha256//" + Base64 of the SHA-256 of its DER SubjectPublicKeyInfo
+    bool operator==(const TrustedCertificate&) const = default;
+};
+
+// The user's request settings, each default today's behaviour.
 struct TransportOptions {
-    // The whole exchange, from connecting to the end of the body.
+    // The whole exchange, from connecting to the end of the body, redirects included.
     std::chrono::milliseconds overall_limit{60'000};
     std::shared_ptr<const CancelToken> cancel{}; // none: the send runs to its end
+    bool follow_redirects = true;
+    long max_redirects = MAX_REDIRECTS;
+    // HTTP/2 is negotiated over TLS (ALPN, falling back to HTTP/1.1) and spoken directly over
+    // plain http ("prior knowledge": the server must speak it).
+    HttpVersion http_version = HttpVersion::Http1_1;
+    // Given: used instead of the environment's (http, https, socks4, socks4a, socks5, socks5h;
+    // empty for none at all), with `no_proxy` the hosts reached directly ("a.example,10.0.0.1").
+    std::optional<std::string> proxy{};
+    std::string no_proxy{};
+    std::string extra_ca_file{};      // PEM authorities trusted besides the system's
+    std::string client_certificate{}; // PEM, with its key
+    std::string client_key{};
+    std::vector<TrustedCertificate> trusted_certificates{};
 };
 
 // Composes the URL, checks the request, performs the exchange (over a connection kept from an
 // earlier send to the same origin when one is open) and reads the whole response. Safe on any
 // thread, several at once. Never throws; touches nothing but the network.
 [[nodiscard]] SendOutcome send_request(OutgoingRequest request, const TransportOptions& options = {});
+
+// The certificate a server presents, read without trusting it, for the user to look at before
+// choosing to trust it for that host (see TrustedCertificate).
+struct PeerCertificate {
+    std::string fingerprint; // SHA-256 of the certificate, "AB:12:..." as browsers show it
+    std::string public_key;  // the pin to trust: "sha256//" + Base64 of its public key's SHA-256
+    TlsDetails details;      // subject, issuer, expiry and the negotiated TLS
+    bool operator==(const PeerCertificate&) const = default;
+};
+
+// Makes only the TLS handshake with the URL's host (through the proxy the options or the
+// environment give) and reads its certificate; sends no request. Never throws.
+[[nodiscard]] std::expected<PeerCertificate, std::string>
+fetch_peer_certificate(std::string_view url, const TransportOptions& options = {});
 
 } // namespace larkspan

@@ -79,9 +79,10 @@ TEST(BodyText, LaysOutSortedJson) {
 
 TEST(BodyText, ShowsWhatDoesNotParseAsReceived) {
     for (std::string_view body :
-         {"{", "{\"a\":1} x", "[1,]", "{\"a\" 1}", "[01]", "[1.]", "[\"\\x\"]", "[\"a\nb\"]", "[\"\\ud800\"]",
-          "[\"\\udc00\\ud800\"]", "[1e400]", "[-1e309]", "[tru]", "{\"a\":1,}", "[1] [2]", "{1:2}",
-          "[\"\\u12\"]", "[NaN]", "[+1]", "[.5]",
+         {"{",       "{\"a\":1} x", "[1,]",       "{\"a\" 1}",     "[01]",
+          "[1.]",    "[\"\\x\"]",   "[\"a\nb\"]", "[\"\\ud800\"]", "[\"\\udc00\\ud800\"]",
+          "[1e400]", "[-1e309]",    "[tru]",      "{\"a\":1,}",    "[1] [2]",
+          "{1:2}",   "[\"\\u12\"]", "[NaN]",      "[+1]",          "[.5]",
           // more open brackets than the node tape has room for a valid text of this size
           "[[[[[[[[]", "{\"\":{\"\":{\"\":[[[[[[[["})
         EXPECT_EQ(format_body_text(body, JSON), body);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,11 @@
 #include "storage/history.hpp"
 #include "support/temp_environment.hpp"
 #include "ui/send_job.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace larkspan;
 using namespace larkspan::testing;
@@ -64,6 +71,216 @@ TEST(Tls, SelfSignedPeerIsRefused) {
     EXPECT_TRUE(outcome.error().starts_with("tls: ")) << outcome.error();
     EXPECT_NE(outcome.error().find("certificate"), std::string::npos) << outcome.error();
     EXPECT_EQ(served, 0);
+}
+
+// A certificate for 127.0.0.1 and its key, made by the openssl command.
+bool make_certificate(const std::filesystem::path& cert, const std::filesystem::path& key, const char* cn) {
+    const std::string command =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=" +
+        std::string(cn) + " -addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
+        cert.string() + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+// The public key pin of a certificate, as libcurl and browsers write it.
+std::string public_key_pin(const std::filesystem::path& cert) {
+    const std::string command = "openssl x509 -in '" + cert.string() +
+                                "' -pubkey -noout | openssl pkey -pubin -outform der | openssl dgst -sha256 "
+                                "-binary | base64";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        ::pclose(pipe);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return "sha256//" + out;
+}
+
+// An HTTPS server on 127.0.0.1 with a certificate no authority vouches for; optionally it asks
+// for a client certificate signed by `client_ca`.
+class TlsSettings : public ::testing::Test {
+  protected:
+    TempFolder folder;
+    std::filesystem::path cert = folder.path() / "cert.pem", key = folder.path() / "key.pem";
+    std::filesystem::path client_cert = folder.path() / "client.pem",
+                          client_key = folder.path() / "client-key.pem";
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread listener;
+    int port = 0;
+
+    void SetUp() override {
+        clear_proxy_environment();
+        ASSERT_TRUE(make_certificate(cert, key, "127.0.0.1"));
+        ASSERT_TRUE(make_certificate(client_cert, client_key, "larkspan-client"));
+    }
+    void start(bool ask_for_client_certificate) {
+        server = ask_for_client_certificate
+                     ? std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str(), client_cert.c_str())
+                     : std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
+        ASSERT_TRUE(server->is_valid());
+        server->set_keep_alive_timeout(1); // stopping waits for kept connections this long
+        server->Get("/", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("secret", "text/plain");
+        });
+        port = server->bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        listener = std::thread([this] { server->listen_after_bind(); });
+    }
+    void TearDown() override {
+        if (server) server->stop();
+        if (listener.joinable()) listener.join();
+    }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
+    SendOutcome send(const TransportOptions& options) {
+        return send_request({"GET", url(), {}, {}, std::nullopt}, options);
+    }
+};
+
+TEST_F(TlsSettings, AnExtraAuthorityIsTrustedBesidesTheSystemsAndGivesTheTlsDetails) {
+    start(false);
+    TransportOptions options;
+    options.extra_ca_file = cert.string();
+    const auto trusted = send(options);
+    ASSERT_TRUE(trusted) << trusted.error();
+    EXPECT_EQ(trusted->body, "secret");
+    ASSERT_TRUE(trusted->timing);
+    ASSERT_TRUE(trusted->timing->tls_details);
+    const TlsDetails& tls = *trusted->timing->tls_details;
+    EXPECT_TRUE(tls.version.starts_with("TLSv1.")) << tls.version;
+    EXPECT_FALSE(tls.cipher.empty());
+    EXPECT_EQ(tls.subject, "CN=127.0.0.1");
+    EXPECT_EQ(tls.issuer, "CN=127.0.0.1");
+    EXPECT_EQ(tls.expires.size(), 20u) << tls.expires; // 2026-12-23T04:00:00Z
+    EXPECT_GT(trusted->timing->tls, std::chrono::microseconds(0));
+
+    // The connection made under the extra authority is not lent to a send without it.
+    const auto plain = send({});
+    ASSERT_FALSE(plain);
+    EXPECT_TRUE(plain.error().starts_with("tls: ")) << plain.error();
+}
+
+TEST_F(TlsSettings, ATrustedCertificateIsCheckedByItsPublicKeyForItsHostOnly) {
+    start(false);
+    const std::string pin = public_key_pin(cert);
+    ASSERT_GT(pin.size(), 40u) << pin;
+    struct Case {
+        std::vector<TrustedCertificate> trusted;
+        std::string outcome; // "ok", or the start of the failure
+    } cases[] = {
+        {{}, "tls: "},
+        {{{"127.0.0.1", pin}}, "ok"},
+        {{}, "tls: "}, // not over the connection the trusted send left open
+        {{{"127.0.0.2", pin}}, "tls: "},
+        {{{"127.0.0.1", "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="}}, "tls: "},
+        {{{"127.0.0.1", "/etc/hostname"}}, "tls: the trusted certificate of 127.0.0.1 is not a sha256// key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trusted.empty() ? std::string("none")
+                                       : c.trusted[0].host + " " + c.trusted[0].public_key);
+        TransportOptions options;
+        options.trusted_certificates = c.trusted;
+        const auto outcome = send(options);
+        if (c.outcome == "ok") {
+            ASSERT_TRUE(outcome) << outcome.error();
+            EXPECT_EQ(outcome->body, "secret");
+            ASSERT_TRUE(outcome->timing && outcome->timing->tls_details);
+            EXPECT_EQ(outcome->timing->tls_details->subject, "CN=127.0.0.1");
+        } else {
+            ASSERT_FALSE(outcome);
+            EXPECT_TRUE(outcome.error().starts_with(c.outcome)) << outcome.error();
+        }
+    }
+}
+
+TEST_F(TlsSettings, ARefusedCertificateCanBeReadToBeTrusted) {
+    start(false);
+    int served = 0;
+    server->Get("/count", [&](const httplib::Request&, httplib::Response&) { ++served; });
+    const auto peer = fetch_peer_certificate(url() + "count");
+    ASSERT_TRUE(peer) << peer.error();
+    EXPECT_EQ(peer->public_key, public_key_pin(cert));
+    EXPECT_EQ(peer->details.subject, "CN=127.0.0.1");
+    // The fingerprint as the openssl command writes it: "sha256 Fingerprint=AB:..".
+    std::string printed;
+    if (FILE* pipe =
+            ::popen(("openssl x509 -in '" + cert.string() + "' -noout -fingerprint -sha256").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            printed += buffer;
+        ::pclose(pipe);
+    }
+    EXPECT_NE(printed.find("=" + peer->fingerprint), std::string::npos) << printed << peer->fingerprint;
+    EXPECT_EQ(served, 0); // no request was sent
+
+    TransportOptions options;
+    options.trusted_certificates = {{"127.0.0.1", peer->public_key}};
+    const auto trusted = send(options);
+    ASSERT_TRUE(trusted) << trusted.error();
+    EXPECT_EQ(trusted->body, "secret");
+
+    EXPECT_EQ(fetch_peer_certificate("http://127.0.0.1:1/").error(),
+              "Only an https address has a certificate.");
+}
+
+TEST_F(TlsSettings, AClientCertificateWhenTheServerAsksForOne) {
+    start(true);
+    TransportOptions options;
+    options.extra_ca_file = cert.string();
+    EXPECT_FALSE(send(options));
+    options.client_certificate = client_cert.string();
+    options.client_key = client_key.string();
+    const auto outcome = send(options);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->body, "secret");
+}
+
+// nghttpd offers h2 by ALPN; asked for HTTP/2, the client takes it.
+TEST_F(TlsSettings, Http2IsNegotiatedOverTls) {
+    std::ofstream(folder.path() / "index.html") << "h2 over tls";
+    int free_port = 0;
+    {
+        LoopbackServer probe([](const ReceivedRequest&, LoopbackServer&) { return std::string(); });
+        free_port = probe.port(); // free once the probe is gone
+    }
+    port = free_port;
+    // Bounded: it stops by itself after 30 s if the test cannot stop it.
+    std::vector<std::string> args = {"timeout",
+                                     "30",
+                                     "nghttpd",
+                                     "-a",
+                                     "127.0.0.1",
+                                     "-d",
+                                     folder.path().string(),
+                                     std::to_string(port),
+                                     key.string(),
+                                     cert.string()};
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawnp(&child, "timeout", nullptr, nullptr, argv.data(), environ), 0);
+    TransportOptions options;
+    options.extra_ca_file = cert.string();
+    options.http_version = HttpVersion::Http2;
+    SendOutcome outcome = std::unexpected(std::string("not tried"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        outcome = send_request({"GET", url() + "index.html", {}, {}, std::nullopt}, options);
+        if (outcome) break;
+        std::this_thread::yield();
+    }
+    ::kill(child, SIGTERM);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->body, "h2 over tls");
+    ASSERT_TRUE(outcome->timing);
+    EXPECT_EQ(outcome->timing->protocol, "HTTP/2.0");
+    ASSERT_TRUE(outcome->timing->tls_details);
+    EXPECT_EQ(outcome->timing->tls_details->subject, "CN=127.0.0.1");
 }
 
 class Worker : public larkspan::test::TempEnvironmentTest {

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -13,6 +16,11 @@
 #include "http/request.hpp"
 #include "http/response_text.hpp"
 #include "http/transport.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace larkspan;
 using namespace larkspan::testing;
@@ -248,6 +256,36 @@ TEST_F(Transport, BodyAndContentTypeOnlyWhenABodyIsSent) {
                                         "accept: */*", "accept-encoding: gzip", "Content-Length: 3"}));
 }
 
+TEST_F(Transport, NothingOfOneRequestCarriesOverToTheNext) {
+    // Sends reuse pooled handles: each must leave no method, body or HEAD behind.
+    struct Case {
+        std::string method;
+        std::optional<std::string> body;
+        std::string response_body;
+    } cases[] = {{"HEAD", std::nullopt, ""},
+                 {"GET", std::nullopt, "echo:"},
+                 {"POST", "p", "echo:p"},
+                 {"DELETE", std::nullopt, "echo:"},
+                 {"PUT", "u", "echo:u"},
+                 {"GET", std::nullopt, "echo:"},
+                 {"HEAD", "h", ""},
+                 {"POST", std::nullopt, "echo:"},
+                 {"GET", std::nullopt, "echo:"}};
+    std::size_t index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.body.value_or("-"));
+        const auto outcome = send_request({c.method, server.url("/n"), {}, {}, c.body});
+        ASSERT_TRUE(outcome) << outcome.error();
+        EXPECT_EQ(outcome->body, c.response_body);
+        const auto received = server.requests().at(index++);
+        EXPECT_EQ(received.request_line, c.method + " /n HTTP/1.1");
+        const bool sized = std::ranges::any_of(received.header_lines,
+                                               [](auto& l) { return l.starts_with("Content-Length: "); });
+        EXPECT_EQ(sized, c.body.has_value() && c.method != "HEAD");
+        EXPECT_EQ(received.body, c.method == "HEAD" ? "" : c.body.value_or(""));
+    }
+}
+
 TEST_F(Transport, EveryStatusIsAResponse) {
     struct Case {
         std::string path;
@@ -288,6 +326,22 @@ TEST_F(Transport, FollowsTenRedirectsAndKeepsOnlyTheFinalHeaders) {
 
     EXPECT_EQ(error_of(send_request(get("/hop/11"), {})), "too many redirects");
     EXPECT_EQ(error_of(send_request(get("/ftp-redirect"), {})), "redirect failed");
+}
+
+TEST_F(Transport, RedirectSettings) {
+    TransportOptions stay;
+    stay.follow_redirects = false;
+    const auto first = send_request(get("/hop/3"), stay);
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(first->status, 302);
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    TransportOptions two;
+    two.max_redirects = 2;
+    ASSERT_TRUE(send_request(get("/hop/2"), two));
+    EXPECT_EQ(error_of(send_request(get("/hop/3"), two)), "too many redirects");
+    two.max_redirects = 0;
+    EXPECT_EQ(error_of(send_request(get("/hop/1"), two)), "too many redirects");
 }
 
 TEST_F(Transport, DecodesGzipAndRepairsUtf8) {
@@ -488,6 +542,72 @@ TEST_F(Transport, ProxyFromTheEnvironment) {
     ::setenv("HTTP_PROXY", proxy.url("").substr(7).c_str(), 1); // no scheme: an HTTP proxy
     ASSERT_TRUE(send_request(get("/bare"), {}));
     EXPECT_EQ(proxy.requests().size(), 4u);
+}
+
+TEST_F(Transport, AProxySettingOverridesTheEnvironment) {
+    LoopbackServer proxy(
+        [](const ReceivedRequest&, LoopbackServer&) { return http_response(200, "OK", {}, "via setting"); });
+    ::setenv("http_proxy", "http://127.0.0.1:1", 1); // would fail if it were used
+    TransportOptions options;
+    options.proxy = proxy.url("");
+    const auto proxied = send_request(get("/p"), options);
+    ASSERT_TRUE(proxied) << proxied.error();
+    EXPECT_EQ(proxied->body, "via setting");
+    EXPECT_EQ(proxy.requests().size(), 1u);
+
+    options.no_proxy = "127.0.0.1";
+    const auto direct = send_request(get("/d"), options);
+    ASSERT_TRUE(direct) << direct.error();
+    EXPECT_EQ(direct->body, "echo:");
+
+    TransportOptions none;
+    none.proxy = "";
+    ASSERT_TRUE(send_request(get("/none"), none));
+    EXPECT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(server.requests().size(), 2u);
+
+    none.proxy = "gopher://127.0.0.1:70";
+    EXPECT_EQ(error_of(send_request(get("/bad"), none)), "invalid proxy url");
+}
+
+// nghttpd speaks HTTP/2 only; over plain http a client must know that beforehand.
+TEST(Http2, PriorKnowledgeOverPlainHttp) {
+    std::string folder = (std::filesystem::temp_directory_path() / "larkspan-h2-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    std::ofstream(std::filesystem::path(folder) / "index.html") << "over h2";
+    int port = 0;
+    {
+        LoopbackServer probe([](const ReceivedRequest&, LoopbackServer&) { return std::string(); });
+        port = probe.port(); // free once the probe is gone
+    }
+    const std::string port_text = std::to_string(port);
+    // Bounded: it stops by itself after 30 s if the test cannot stop it.
+    std::vector<std::string> args = {"timeout",   "30", "nghttpd", "--no-tls", "-a",
+                                     "127.0.0.1", "-d", folder,    port_text};
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawnp(&child, "timeout", nullptr, nullptr, argv.data(), environ), 0);
+    const std::string url = "http://127.0.0.1:" + port_text + "/index.html";
+    TransportOptions options;
+    options.http_version = HttpVersion::Http2;
+    SendOutcome outcome = std::unexpected(std::string("not tried"));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        outcome = send_request({"GET", url, {}, {}, std::nullopt}, options);
+        if (outcome) break;
+        std::this_thread::yield();
+    }
+    ::kill(child, SIGTERM);
+    ::waitpid(child, nullptr, 0);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->body, "over h2");
+    EXPECT_EQ(outcome->version, "HTTP/2.0");
+    ASSERT_TRUE(outcome->timing);
+    EXPECT_EQ(outcome->timing->protocol, "HTTP/2.0");
 }
 
 TEST_F(Transport, RefusedTunnelKeepsRequestHeadersFromTheProxy) {

@@ -16,8 +16,7 @@ TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
         {"", ""},
         {"\xFF ", "\xFF"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
 }
 
 // The word-at-a-time ASCII path must hand over to the exact check at every offset: a fault at
@@ -43,15 +42,9 @@ TEST(Utf8, ReplacesEachMaximalInvalidSubpart) {
     EXPECT_FALSE(is_valid_utf8("\xC3"));
     EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80")); // surrogate
     EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));     // overlong
-    EXPECT_EQ(to_valid_utf8("a\xFF"
-                            "b"),
-              "a\uFFFD"
-              "b");
+    EXPECT_EQ(to_valid_utf8("a\xFF" "b"), "a\uFFFD" "b");
     EXPECT_EQ(to_valid_utf8("\xE2\x82"), "\uFFFD");
-    EXPECT_EQ(to_valid_utf8("\xF0\x9F\x98"
-                            "x"),
-              "\uFFFD"
-              "x");
+    EXPECT_EQ(to_valid_utf8("\xF0\x9F\x98" "x"), "\uFFFD" "x");
     EXPECT_EQ(to_valid_utf8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");
 }
 
