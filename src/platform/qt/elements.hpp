@@ -42,7 +42,7 @@ struct ElementType {
     std::string_view name;
     Kind kind;
     Kind base;     // Kind::Object for the root itself
-    bool abstract; // a base that markup cannot name
+    bool abstract; // markup cannot name it: bases, strings (x:String), windows and their roots
     ContentKind content = ContentKind::None;
     // The name of the content property, as a property element may spell it ("Items").
     std::string_view content_property = {};
