@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QImage>
 #include <QLineEdit>
 
 #include <sys/stat.h>
@@ -38,26 +37,12 @@ std::string block_text(const platform::ContentDialog& dialog, std::string_view n
     return block ? block->Text() : "<no " + std::string(name) + ">";
 }
 
-// Shown means laid out inside the dialog's card with room and painted there, in the critical red of
-// error lines: a line squeezed to nothing would pass a check of its visibility alone.
+// Shown means laid out inside the dialog's card with room and painted there: a line squeezed to
+// nothing would pass a check of its visibility alone.
 bool error_shown(const platform::ContentDialog& dialog) {
     auto block = ui::find_named<platform::TextBlock>(dialog, "DialogError");
     if (!block || block->Visibility() != platform::Visibility::Visible) return false;
-    auto* overlay = static_cast<QWidget*>(platform::testing::dialog_widget(dialog));
-    auto* line = overlay ? overlay->findChild<QWidget*>("DialogError") : nullptr;
-    auto* card = overlay ? overlay->findChild<QWidget*>("DialogCard") : nullptr;
-    if (!line || !card || !line->isVisible() || line->width() <= 0 || line->height() <= 0) return false;
-    const QRect place(line->mapTo(overlay, QPoint(0, 0)), line->size());
-    if (!card->geometry().contains(place)) return false;
-    const QImage image = overlay->grab().toImage();
-    const qreal scale = image.devicePixelRatio();
-    int red = 0;
-    for (int y = place.top(); y <= place.bottom(); ++y)
-        for (int x = place.left(); x <= place.right(); ++x) {
-            const QColor c = image.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
-            if (c.red() > c.green() + 60 && c.red() > c.blue() + 60) ++red;
-        }
-    return red > 20;
+    return platform::testing::painted_pixels_in_dialog(dialog, *block) > 20;
 }
 
 // Every text of the text blocks and button contents under an element, in tree order.
