@@ -24,6 +24,9 @@ void* flyout_widget(const MenuFlyout& flyout);
 // item's, the text content of a button, check box or radio button; empty for anything else (and for
 // a PasswordBox). A realized TextBlock's widget also carries it as its "text" property.
 std::string text_of(const UIElement& element);
+// How many pixels of the element's place in an open dialog differ from the dialog card's background;
+// 0 when the element is not laid out inside the card with room (a line squeezed to nothing).
+int painted_pixels_in_dialog(const ContentDialog& dialog, const UIElement& element);
 // How many rows of a ListView have widgets.
 int realized_row_count(const ListView& list);
 

@@ -1,7 +1,6 @@
 // Content dialogs over a window: at once, one at a time, Tab kept inside, Escape, Enter, Cancel.
 #include "gallery.hpp"
 
-#include <QImage>
 #include <QLineEdit>
 
 #include <set>
@@ -18,25 +17,6 @@ std::string dialog_markup(const char* default_button) {
     <TextBlock x:Name="DialogError" TextWrapping="Wrap" Visibility="Collapsed" Foreground="{ThemeResource SystemFillColorCriticalBrush}"/>
   </StackPanel>
 </ContentDialog>)";
-}
-
-// Whether the named widget of an open dialog is laid out inside the dialog's card with room to show
-// and is painted there: pixels of its text colour (the critical red of error lines) in its place.
-bool painted_in_card(QWidget* overlay, const char* name) {
-    auto* shown = overlay->findChild<QWidget*>(name);
-    auto* card = overlay->findChild<QWidget*>("DialogCard");
-    if (!shown || !card || !shown->isVisible() || shown->width() <= 0 || shown->height() <= 0) return false;
-    const QRect place(shown->mapTo(overlay, QPoint(0, 0)), shown->size());
-    if (!card->geometry().contains(place)) return false;
-    const QImage image = overlay->grab().toImage();
-    const qreal scale = image.devicePixelRatio();
-    int red = 0;
-    for (int y = place.top(); y <= place.bottom(); ++y)
-        for (int x = place.left(); x <= place.right(); ++x) {
-            const QColor c = image.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
-            if (c.red() > c.green() + 60 && c.red() > c.blue() + 60) ++red;
-        }
-    return red > 20;
 }
 
 class DialogTest : public GalleryTest {
@@ -156,7 +136,9 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndCancelKeepsItOpen) {
     auto* overlay = static_cast<QWidget*>(testing::dialog_widget(dialog));
     EXPECT_FALSE(overlay->findChild<QWidget*>("DialogError")->isHidden());
     // Shown at once, without a resize of the window: laid out inside the card and painted.
-    EXPECT_TRUE(testing::wait_until([&] { return painted_in_card(overlay, "DialogError"); }, 2000));
+    auto error = must(ui::find_named<UIElement>(dialog, "DialogError"));
+    EXPECT_TRUE(
+        testing::wait_until([&] { return testing::painted_pixels_in_dialog(dialog, error) > 20; }, 2000));
     // What tests read of a text block: its widget's "text" property and the element's text.
     EXPECT_EQ(overlay->findChild<QWidget*>("DialogError")->property("text").toString(), "Could not save");
     EXPECT_EQ(testing::text_of(must(ui::find_named<TextBlock>(dialog, "DialogError"))), "Could not save");

@@ -37,9 +37,12 @@ std::string block_text(const platform::ContentDialog& dialog, std::string_view n
     return block ? block->Text() : "<no " + std::string(name) + ">";
 }
 
+// Shown means laid out inside the dialog's card with room and painted there: a line squeezed to
+// nothing would pass a check of its visibility alone.
 bool error_shown(const platform::ContentDialog& dialog) {
     auto block = ui::find_named<platform::TextBlock>(dialog, "DialogError");
-    return block && block->Visibility() == platform::Visibility::Visible;
+    if (!block || block->Visibility() != platform::Visibility::Visible) return false;
+    return platform::testing::painted_pixels_in_dialog(dialog, *block) > 20;
 }
 
 // Every text of the text blocks and button contents under an element, in tree order.

@@ -3,16 +3,17 @@
 #include "platform/appearance.hpp"
 #include "platform/dispatcher_queue.hpp"
 #include "platform/qt/application.hpp"
+#include "platform/qt/dialogs.hpp"
 #include "platform/qt/list_view.hpp"
 #include "platform/qt/appearance.hpp"
 #include "platform/qt/theme.hpp"
-#include "platform/qt/dialogs.hpp"
 #include "platform/qt/windows.hpp"
 #include "platform/testing.hpp"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFontDatabase>
+#include <QImage>
 #include <QMenu>
 #include <QPixmap>
 #include <QProxyStyle>
@@ -354,6 +355,31 @@ std::string text_of(const UIElement& element) {
     default:
         return {};
     }
+}
+int painted_pixels_in_dialog(const ContentDialog& dialog, const UIElement& element) {
+    auto* overlay = static_cast<QWidget*>(dialog_widget(dialog));
+    auto* shown = static_cast<QWidget*>(widget_of(element));
+    auto* card = overlay ? overlay->findChild<QWidget*>(QStringLiteral("DialogCard")) : nullptr;
+    if (!card || !shown || !shown->isVisible() || shown->width() <= 0 || shown->height() <= 0) return 0;
+    const QRect place(shown->mapTo(overlay, QPoint(0, 0)), shown->size());
+    if (!card->geometry().contains(place)) return 0;
+    const QImage image = overlay->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    auto at = [&](int x, int y) {
+        return image.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
+    };
+    // The card's margin is its bare background.
+    const QColor background = at(card->x() + 4, card->y() + 4);
+    int painted = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x) {
+            const QColor c = at(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                60)
+                ++painted;
+        }
+    return painted;
 }
 int realized_row_count(const ListView& list) {
     return list.node() ? detail::realized_rows(*list.node()) : 0;

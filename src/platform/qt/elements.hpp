@@ -2,6 +2,11 @@
 // One element type: its name, base element, content property, properties and how its widgets are
 // made and kept in step. Each family file defines the types of its elements beside their widgets;
 // element_list.hpp lists them all. The chain of bases is the type tree.
+//
+// A new property is a row of its type's property table (a field of the kind's state, parsed by one
+// of values.hpp's parsers) and what its type's sync does with it: both in the family file. A new
+// element is its type, state and widget in its family file, declared in the family header, and one
+// line of element_list.hpp; its handle class (xaml.hpp) gets its type test from LARKSPAN_ACCEPTS.
 #include "platform/qt/node.hpp"
 #include "platform/qt/realize.hpp"
 
@@ -42,7 +47,7 @@ struct ElementType {
     std::string_view name;
     Kind kind;
     Kind base;     // Kind::Object for the root itself
-    bool abstract; // a base that markup cannot name
+    bool abstract; // markup cannot name it: bases, strings (x:String), windows and their roots
     ContentKind content = ContentKind::None;
     // The name of the content property, as a property element may spell it ("Items").
     std::string_view content_property = {};

@@ -39,7 +39,6 @@ struct Frame {
     std::string property; // set for a property element ("RowDefinitions")
     std::vector<NodePtr> resources;
     std::string text; // character data inside the element
-    bool has_text_property = false;
     std::int64_t offset = 0;
 };
 
