@@ -13,6 +13,8 @@ target_sources(larkspan_platform PRIVATE
   qt/xml.cpp
   qt/application.cpp
   qt/command_line.cpp
+  qt/accelerators.cpp
+  qt/file_dialog.cpp
   # One file per family of elements.
   qt/framework.cpp
   qt/panels.cpp
