@@ -210,6 +210,10 @@ std::string format_body_text(std::string_view body, const std::vector<NameValue>
     return cap_for_display(body);
 }
 
+std::string format_raw_body_text(std::string_view body) {
+    return cap_for_display(body);
+}
+
 std::string format_headers_text(std::string_view version, std::uint16_t status, std::string_view reason,
                                 const std::vector<NameValue>& headers) {
     std::string text(version);

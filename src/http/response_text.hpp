@@ -28,6 +28,9 @@ inline constexpr std::string_view TRUNCATION_NOTICE = "\n\n\u2026 (truncated for
 // say JSON and it parses, else the text as received; then capped at DISPLAY_CAP plus the notice.
 [[nodiscard]] std::string format_body_text(std::string_view body, const std::vector<NameValue>& headers);
 
+// The body as received, capped like the laid-out one.
+[[nodiscard]] std::string format_raw_body_text(std::string_view body);
+
 [[nodiscard]] std::string format_headers_text(std::string_view version, std::uint16_t status,
                                               std::string_view reason, const std::vector<NameValue>& headers);
 

@@ -777,8 +777,10 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
     response.body_size = exchange.body.size();
     if (is_valid_utf8(exchange.body))
         response.body = std::move(exchange.body);
-    else
+    else {
         response.body = to_valid_utf8(exchange.body);
+        response.raw_body = std::move(exchange.body); // for saving, byte for byte
+    }
     response.elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed);
     response.timing = wire_timing(h, std::move(exchange.tls));
     if (response.timing) {

@@ -64,6 +64,7 @@ struct ResponseData {
     std::string version;            // "HTTP/1.1" or "HTTP/1.0"
     std::vector<NameValue> headers; // lower-case names, first-appearance order, one name together
     std::string body;               // valid UTF-8 (invalid bytes replaced by U+FFFD)
+    std::string raw_body;           // the bytes as received when that repair changed them, else empty
     std::uint64_t body_size = 0;    // bytes after gzip decoding, before UTF-8 repair
     std::chrono::nanoseconds elapsed{0};
     std::optional<WireTiming> timing{}; // when libcurl could give its figures

@@ -110,6 +110,12 @@ enum class VirtualKey : std::int32_t {
 // Bit flags, as the platform has them.
 enum class VirtualKeyModifiers : std::uint32_t { None = 0, Control = 1, Menu = 2, Shift = 4, Windows = 8 };
 
+// A span of a text in UTF-16 code units, end exclusive.
+struct TextRange {
+    std::size_t begin = 0, end = 0;
+    bool operator==(const TextRange&) const = default;
+};
+
 struct SizeInt32 {
     std::int32_t Width = 0;
     std::int32_t Height = 0;
@@ -351,6 +357,10 @@ class TextBox : public Control {
     void SelectAll() const;
     // The selected text (empty when nothing is selected).
     std::string SelectedText() const;
+    // Marks in a read-only multi-line box (find matches): in order, not overlapping; `current` (an
+    // index, or -1) is drawn distinct and scrolled into view. Setting a new Text drops them.
+    void SetHighlights(std::vector<TextRange> ranges, std::int32_t current) const;
+    std::size_t HighlightCount() const;
     EventToken
     TextChanged(std::function<void(const Object& sender, TextChangedEventArgs& args)> handler) const;
 };

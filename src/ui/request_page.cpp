@@ -370,6 +370,7 @@ Result<std::shared_ptr<RequestTab>> create_request_page(const RequestTab* source
     tab->response_shows_body = true;
 
     TRY(attach_handlers(root, *tab));
+    TRY(attach_response_card(root, *tab));
     TRY(attach_tab_context_menu(*tab));
     TRY(refresh_tab_header(*tab));
     insert_tab(tab, source);

@@ -13,6 +13,8 @@
 
 namespace larkspan::ui {
 
+struct ResponseCard; // the card's reading tools (response_view.hpp)
+
 // One open request tab. Field names follow the element names of the page template.
 struct RequestTab {
     platform::TabViewItem tab_item;
@@ -48,6 +50,7 @@ struct RequestTab {
     platform::TextBlock ResponsePlaceholder;
     platform::TextBox ResponseBody;
     platform::TextBox ResponseHeaders;
+    std::shared_ptr<ResponseCard> card;
     std::uint64_t tab_id = 0;
     bool response_shows_body = true;
 };

@@ -1,9 +1,12 @@
 #include "ui/response_view.hpp"
 
 #include "http/response_text.hpp"
+#include "platform/accelerators.hpp"
 #include "platform/try.hpp"
+#include "ui/find_bar.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
+#include "ui/save_body.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
 
@@ -55,6 +58,13 @@ OutcomeTexts outcome_texts(const SendOutcome& outcome) {
     texts.size = format_size_text(response.body_size);
     texts.body = format_body_text(response.body, response.headers);
     texts.headers = format_headers_text(response.version, response.status, response.reason, response.headers);
+    texts.raw = format_raw_body_text(response.body);
+    if (texts.raw == texts.body) texts.raw.clear();
+    texts.bytes =
+        std::make_shared<const std::string>(response.raw_body.empty() ? response.body : response.raw_body);
+    texts.body_size = response.body_size;
+    texts.body_class = classify_body(*texts.bytes, response.headers);
+    texts.response_headers = response.headers;
     return texts;
 }
 
@@ -81,9 +91,30 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
         TRY(append_badge(tab, plain_badge_markup(texts.elapsed)));
         TRY(append_badge(tab, plain_badge_markup(texts.size)));
     }
-    tab.ResponseBody.SetText(texts.body);
+    if (tab.card) {
+        ResponseCard& card = *tab.card;
+        card.has_response = !texts.failed;
+        card.shown = texts.failed ? OutcomeTexts{} : texts;
+        card.url = tab.UrlBox.Text();
+        const bool text_body = card.shown.body_class.kind == ContentKind::Text ||
+                               card.shown.body_class.kind == ContentKind::Json;
+        tab.ResponseBody.SetText(texts.failed || text_body
+                                     ? (card.raw && !texts.raw.empty() ? texts.raw : texts.body)
+                                     : std::string());
+        card.BinaryLine.SetText(
+            texts.failed || text_body
+                ? std::string()
+                : format_binary_line(card.shown.body_size, card.shown.body_class.media_type));
+        std::string note;
+        if (!texts.failed && text_body && card.shown.body_size > DISPLAY_CAP)
+            note = format_cut_notice(DISPLAY_CAP, card.shown.body_size);
+        card.BodyNote.SetText(note);
+    } else {
+        tab.ResponseBody.SetText(texts.body);
+    }
     tab.ResponseHeaders.SetText(texts.headers);
     update_response_panes(tab);
+    if (tab.card) refresh_find(tab, true);
     return {};
 }
 
@@ -95,10 +126,36 @@ void update_response_panes(const RequestTab& tab) {
     const bool placeholder_shown = tab.ResponsePlaceholder.Visibility() != Visibility::Collapsed;
     auto body = tab.ResponseBody;
     auto headers = tab.ResponseHeaders;
-    body.SetVisibility(!placeholder_shown && tab.response_shows_body ? Visibility::Visible
-                                                                     : Visibility::Collapsed);
+    const bool binary = tab.card && !tab.card->BinaryLine.Text().empty();
+    body.SetVisibility(!placeholder_shown && tab.response_shows_body && !binary ? Visibility::Visible
+                                                                                : Visibility::Collapsed);
     headers.SetVisibility(!placeholder_shown && !tab.response_shows_body ? Visibility::Visible
                                                                          : Visibility::Collapsed);
+    if (!tab.card) return;
+    const ResponseCard& card = *tab.card;
+    card.BinaryLine.SetVisibility(!placeholder_shown && tab.response_shows_body && binary
+                                      ? Visibility::Visible
+                                      : Visibility::Collapsed);
+    card.BodyBar.SetVisibility(card.has_response && tab.response_shows_body ? Visibility::Visible
+                                                                            : Visibility::Collapsed);
+    // Pretty and Raw differ only where the body was laid out.
+    card.BodyMode.SetVisibility(card.has_response && !binary && !card.shown.raw.empty()
+                                    ? Visibility::Visible
+                                    : Visibility::Collapsed);
+    card.BodyNote.SetVisibility(card.BodyNote.Text().empty() ? Visibility::Collapsed : Visibility::Visible);
+}
+
+platform::TextBox shown_viewer(const RequestTab& tab) {
+    return tab.response_shows_body ? tab.ResponseBody : tab.ResponseHeaders;
+}
+
+const std::string& shown_viewer_text(const RequestTab& tab) {
+    static const std::string none;
+    if (!tab.card) return none;
+    const ResponseCard& card = *tab.card;
+    if (!tab.response_shows_body) return card.shown.headers;
+    if (!card.BinaryLine.Text().empty()) return none;
+    return card.raw && !card.shown.raw.empty() ? card.shown.raw : card.shown.body;
 }
 
 namespace {
@@ -116,6 +173,7 @@ namespace {
     if (!item) return std::unexpected(platform::Failure{}); // no item yields no text to read
     tab->response_shows_body = item.Text() == "Body";
     update_response_panes(*tab);
+    if (tab->card) refresh_find(*tab, true);
     return {};
 }
 
@@ -131,6 +189,112 @@ void on_response_tabs_selection_changed(std::uint64_t tab_id) {
 
 void on_response_tabs_selection_changed(std::uint64_t tab_id, const platform::SelectorBar& bar) {
     report_pane_failure(tab_id, switch_response_pane(tab_id, &bar));
+}
+
+namespace {
+
+constexpr std::string_view CARD_TEMPLATE = R"xml(<Grid @@ RowSpacing="6">
+  <Grid.RowDefinitions>
+    <RowDefinition Height="Auto"/>
+    <RowDefinition Height="*"/>
+    <RowDefinition Height="Auto"/>
+  </Grid.RowDefinitions>
+  @@
+  <Grid x:Name="BodyHost" Grid.Row="1">
+    <TextBlock x:Name="BinaryLine" HorizontalAlignment="Center" VerticalAlignment="Center" TextAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Visibility="Collapsed"/>
+  </Grid>
+  <Grid x:Name="BodyBar" Grid.Row="2" ColumnSpacing="12" Visibility="Collapsed">
+    <Grid.ColumnDefinitions>
+      <ColumnDefinition Width="Auto"/>
+      <ColumnDefinition Width="*"/>
+      <ColumnDefinition Width="Auto"/>
+    </Grid.ColumnDefinitions>
+    <SelectorBar x:Name="BodyMode" AutomationProperties.Name="Body layout">
+      <SelectorBarItem Text="Pretty" IsSelected="True"/>
+      <SelectorBarItem Text="Raw"/>
+    </SelectorBar>
+    <TextBlock x:Name="BodyNote" Grid.Column="1" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Visibility="Collapsed"/>
+    <Button x:Name="SaveBody" Grid.Column="2" Content="Save response body&#x2026;" ToolTipService.ToolTip="Save the whole body as received (Ctrl+S)"/>
+  </Grid>
+</Grid>)xml";
+
+// The panel whose children hold `child`, searched below `from`.
+platform::Panel parent_panel_of(const platform::UIElement& from, const platform::UIElement& child) {
+    if (auto panel = from.as<platform::Panel>()) {
+        auto children = panel->Children();
+        std::uint32_t index = 0;
+        if (children.IndexOf(child, index)) return *panel;
+        for (std::uint32_t i = 0; i < children.Size(); ++i)
+            if (auto found = parent_panel_of(children.GetAt(i), child)) return found;
+    } else if (auto border = from.as<platform::Border>()) {
+        if (auto inner = border->Child()) return parent_panel_of(inner, child);
+    }
+    return {};
+}
+
+template <class T>
+platform::Result<void> look_up(const platform::Object& root, std::string_view name, T& field) {
+    field = TRY(find_named<T>(root, name));
+    return {};
+}
+
+void with_card_tab(std::uint64_t tab_id, void (*action)(RequestTab&)) {
+    if (auto tab = find_tab(tab_id); tab && tab->card) action(*tab);
+}
+
+} // namespace
+
+platform::Result<void> attach_response_card(const platform::Grid& page, RequestTab& tab) {
+    auto reader = TRY(load_xaml<platform::Grid>(splice(CARD_TEMPLATE, {XMLNS, find_bar_markup()})));
+    auto card = std::make_shared<ResponseCard>();
+    TRY(look_up(reader, "FindBar", card->FindBar));
+    TRY(look_up(reader, "FindBox", card->FindBox));
+    TRY(look_up(reader, "FindCount", card->FindCount));
+    TRY(look_up(reader, "FindCase", card->FindCase));
+    TRY(look_up(reader, "FindPrevious", card->FindPrevious));
+    TRY(look_up(reader, "FindNext", card->FindNext));
+    TRY(look_up(reader, "FindClose", card->FindClose));
+    TRY(look_up(reader, "BodyBar", card->BodyBar));
+    TRY(look_up(reader, "BodyMode", card->BodyMode));
+    TRY(look_up(reader, "BodyNote", card->BodyNote));
+    TRY(look_up(reader, "SaveBody", card->SaveBody));
+    TRY(look_up(reader, "BinaryLine", card->BinaryLine));
+    auto host = TRY(find_named<platform::Grid>(reader, "BodyHost"));
+
+    // The viewers move into the reader, which takes their cell beside the placeholder.
+    auto cell = parent_panel_of(page, tab.ResponseBody);
+    if (!cell)
+        return std::unexpected(platform::Failure{platform::E_INVALIDARG_CODE, "the card has no body cell"});
+    host.Children().InsertAt(0, tab.ResponseBody);
+    host.Children().InsertAt(1, tab.ResponseHeaders);
+    cell.Children().Append(reader);
+    tab.card = std::move(card);
+
+    const std::uint64_t id = tab.tab_id;
+    using platform::VirtualKey;
+    using platform::VirtualKeyModifiers;
+    platform::add_scoped_accelerator(page, VirtualKeyModifiers::Control, VirtualKey::F,
+                                     [id] { open_find(id); });
+    platform::add_scoped_accelerator(page, VirtualKeyModifiers::Control, VirtualKey::S,
+                                     [id] { save_response_body(id); });
+    tab.card->SaveBody.Click(
+        [id](const platform::Object&, platform::RoutedEventArgs&) { save_response_body(id); });
+    tab.card->BodyMode.SelectionChanged(
+        [id](const platform::SelectorBar& bar, platform::SelectorBarSelectionChangedEventArgs&) {
+            auto item = bar.SelectedItem();
+            const bool raw = item && item.Text() == "Raw";
+            auto found = find_tab(id);
+            if (!found || !found->card || found->card->raw == raw) return;
+            found->card->raw = raw;
+            with_card_tab(id, [](RequestTab& t) {
+                const OutcomeTexts& texts = t.card->shown;
+                if (!t.card->has_response || !t.card->BinaryLine.Text().empty()) return;
+                t.ResponseBody.SetText(t.card->raw && !texts.raw.empty() ? texts.raw : texts.body);
+                refresh_find(t, true);
+            });
+        });
+    TRY(wire_find_bar(tab, page));
+    return {};
 }
 
 } // namespace larkspan::ui

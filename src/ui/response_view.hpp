@@ -2,9 +2,13 @@
 // The response card of a request page: badges, body and headers texts, and the Body / Headers
 // switch.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "http/body_kind.hpp"
+#include "http/text_find.hpp"
 #include "http/transport.hpp"
 #include "platform/failure.hpp"
 #include "ui/request_page.hpp"
@@ -37,6 +41,39 @@ struct OutcomeTexts {
     std::string size;    // empty for a failure
     std::string body;
     std::string headers;
+    // The body as received (charset-decoded), capped like `body`; empty when it is `body`.
+    std::string raw;
+    // The whole body, byte for byte as received after content decoding, for saving.
+    std::shared_ptr<const std::string> bytes;
+    std::uint64_t body_size = 0;
+    BodyClass body_class;
+    std::vector<NameValue> response_headers;
+};
+
+// The card's reading tools of one tab: the find bar, the Pretty / Raw switch, the note under the
+// body and Save; built around the page's body and headers viewers.
+struct ResponseCard {
+    platform::Grid FindBar;
+    platform::TextBox FindBox;
+    platform::TextBlock FindCount;
+    platform::CheckBox FindCase;
+    platform::Button FindPrevious;
+    platform::Button FindNext;
+    platform::Button FindClose;
+    platform::Grid BodyBar;
+    platform::SelectorBar BodyMode;
+    platform::TextBlock BodyNote;
+    platform::Button SaveBody;
+    platform::TextBlock BinaryLine;
+
+    OutcomeTexts shown; // of the last response; a failure leaves it empty
+    bool has_response = false;
+    bool raw = false;
+    // Find over the shown viewer's text; `current` indexes find.matches.
+    bool find_open = false;
+    FindResult find;
+    std::size_t current = 0;
+    std::string url; // of the request that brought the response, for the save name
 };
 
 [[nodiscard]] OutcomeTexts outcome_texts(const SendOutcome& outcome);
@@ -48,6 +85,14 @@ struct OutcomeTexts {
 
 // Shows the body or the headers text by the selector, both hidden while the placeholder shows.
 void update_response_panes(const RequestTab& tab);
+
+// Builds the card's reading tools around the page's viewers and wires their keys (Ctrl+F, F3,
+// Ctrl+S); called once when the page is made.
+[[nodiscard]] platform::Result<void> attach_response_card(const platform::Grid& page, RequestTab& tab);
+
+// The UTF-8 text of the viewer that shows now (body as Pretty or Raw, or headers).
+[[nodiscard]] const std::string& shown_viewer_text(const RequestTab& tab);
+[[nodiscard]] platform::TextBox shown_viewer(const RequestTab& tab);
 
 // SelectionChanged of the card's ResponseTabs bar; the first form finds the bar in the tab's page.
 void on_response_tabs_selection_changed(std::uint64_t tab_id);

@@ -138,6 +138,49 @@ TEST_F(TextViewTest, LongLinesAndManyLinesScroll) {
     testing::process_events(); // paints the top and the bottom without laying out the rest
 }
 
+// The amber under a marked range, sampled in the middle of its first line's cell.
+QColor colour_at(QAbstractScrollArea* view, QPoint at) {
+    return view->viewport()->grab().toImage().pixelColor(at);
+}
+
+TEST_F(TextViewTest, MarksPaintTheirRangesAndTheCurrentOneScrollsIntoView) {
+    std::string lines;
+    for (int i = 0; i < 2'000; ++i)
+        lines += "row " + std::to_string(i) + "\n";
+    box.SetText(lines);
+    testing::process_events();
+    const QColor plain = colour_at(view(), QPoint(2, 2));
+    // "row" of the first line and of line 1500 (its offset in UTF-16 units).
+    const std::size_t far = lines.find("row 1500");
+    box.SetHighlights({{0, 3}, {far, far + 3}}, 1);
+    EXPECT_EQ(box.HighlightCount(), 2u);
+    testing::process_events();
+    QScrollBar* v = view()->verticalScrollBar();
+    // The current mark comes into the middle of the view.
+    EXPECT_LT(v->value(), 1500 - v->pageStep() / 4);
+    EXPECT_GT(v->value() + v->pageStep(), 1500 + v->pageStep() / 4);
+    box.SetHighlights({{0, 3}, {far, far + 3}}, 0);
+    testing::process_events();
+    EXPECT_EQ(v->value(), 0);
+    const QFontMetricsF fm(view()->font());
+    const QPoint inside(4 + static_cast<int>(fm.horizontalAdvance(QLatin1Char('r')) / 2),
+                        4 + static_cast<int>(fm.height() / 2));
+    const QColor current = colour_at(view(), inside);
+    EXPECT_NE(current, plain);
+    box.SetHighlights({{0, 3}, {far, far + 3}}, 1);
+    v->setValue(0);
+    testing::process_events();
+    const QColor other = colour_at(view(), inside);
+    EXPECT_NE(other, plain);
+    EXPECT_NE(other, current); // the current mark is distinct
+
+    // A new text drops the marks.
+    box.SetText("row");
+    EXPECT_EQ(box.HighlightCount(), 0u);
+    testing::process_events();
+    EXPECT_EQ(colour_at(view(), inside), plain);
+}
+
 TEST_F(TextViewTest, BecomesAnEditorWhenNoLongerReadOnly) {
     box.SetText("first");
     box.SetIsReadOnly(false);

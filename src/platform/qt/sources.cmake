@@ -14,6 +14,8 @@ target_sources(larkspan_platform PRIVATE
   qt/application.cpp
   qt/command_line.cpp
   qt/appearance.cpp
+  qt/accelerators.cpp
+  qt/file_dialog.cpp
   # One file per family of elements.
   qt/framework.cpp
   qt/panels.cpp

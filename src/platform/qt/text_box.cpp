@@ -47,6 +47,11 @@ struct TextBoxState : ElementState {
     bool suggestion_open = false;
     // `text` changes bump its revision; the widget holds the text of `shown_revision`.
     std::uint64_t text_revision = 1, shown_revision = 0;
+    // Find marks of the read-only viewer, dropped with a new text; `marks_shown` is false until the
+    // widget has them.
+    std::vector<TextRange> marks;
+    std::int32_t current_mark = -1;
+    bool marks_shown = true;
 };
 
 TextBoxState& box(Node& n) {
@@ -107,6 +112,7 @@ int typing_limit(const Node& n, qsizetype current_length) {
 QWidget* create_text_box(Node& n, QWidget* parent) {
     std::weak_ptr<Node> weak = n.shared_from_this();
     box(n).shown_revision = 0; // a new widget shows no text yet
+    box(n).marks_shown = false;
     QWidget* host = parent;
     if (!box(n).header.empty()) {
         auto* outer = new QWidget(parent);
@@ -228,7 +234,18 @@ void sync_text_box(Node& n) {
     const bool text_stale = box(n).shown_revision != box(n).text_revision;
     box(n).shown_revision = box(n).text_revision;
     if (auto* view = dynamic_cast<TextViewWidget*>(w)) {
-        if (text_stale) view->set_text(n.text);
+        if (text_stale) {
+            view->set_text(n.text);
+            box(n).marks_shown = false;
+        }
+        if (!box(n).marks_shown) {
+            box(n).marks_shown = true;
+            std::vector<std::pair<qsizetype, qsizetype>> ranges;
+            ranges.reserve(box(n).marks.size());
+            for (const TextRange& r : box(n).marks)
+                ranges.emplace_back(static_cast<qsizetype>(r.begin), static_cast<qsizetype>(r.end));
+            view->set_highlights(std::move(ranges), box(n).current_mark);
+        }
         view->set_placeholder(qs(box(n).placeholder));
         view->setHorizontalScrollBarPolicy(scroll_policy(box(n).hscroll));
         view->setVerticalScrollBarPolicy(scroll_policy(box(n).vscroll));
@@ -269,6 +286,8 @@ bool set_text(Node& n, std::string_view text) {
     if (n.text == text) return false;
     n.text = std::string(text);
     ++box(n).text_revision;
+    box(n).marks.clear();
+    box(n).current_mark = -1;
     sync(n);
     return true;
 }
@@ -355,6 +374,17 @@ std::string TextBox::SelectedText() const {
     if (auto* view = dynamic_cast<detail::TextViewWidget*>(node_->widget.data()))
         return detail::us(view->selected_text());
     return {};
+}
+void TextBox::SetHighlights(std::vector<TextRange> ranges, std::int32_t current) const {
+    if (!node_) return;
+    auto& state = detail::state_of<TextBoxState>(*node_);
+    state.marks = std::move(ranges);
+    state.current_mark = current;
+    state.marks_shown = false;
+    sync(*node_);
+}
+std::size_t TextBox::HighlightCount() const {
+    return node_ ? detail::state_of<TextBoxState>(*node_).marks.size() : 0;
 }
 EventToken TextBox::TextChanged(std::function<void(const Object&, TextChangedEventArgs&)> handler) const {
     return on<TextChangedEventArgs, Object>(node_, Event::TextChanged, std::move(handler));

@@ -57,6 +57,8 @@ void TextViewWidget::set_text(const std::string& utf8) {
     end_line(size);
     anchor_ = cursor_ = 0;
     dragging_ = false;
+    highlights_.clear();
+    current_highlight_ = -1;
     update_scroll_ranges();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -192,6 +194,23 @@ void TextViewWidget::copy() const {
     if (!selected.isEmpty()) QApplication::clipboard()->setText(selected);
 }
 
+void TextViewWidget::set_highlights(std::vector<std::pair<qsizetype, qsizetype>> ranges, qsizetype current) {
+    highlights_ = std::move(ranges);
+    current_highlight_ = current >= 0 && current < highlight_count() ? current : -1;
+    if (current_highlight_ >= 0) {
+        const auto [from, to] = highlights_[static_cast<std::size_t>(current_highlight_)];
+        // A match out of view comes to the middle, with lines around it, as editors show it.
+        const qsizetype line = position_of(from).line;
+        auto* v = verticalScrollBar();
+        if (line < v->value() || line >= v->value() + visible_lines())
+            v->setValue(static_cast<int>(std::max<qsizetype>(0, line - visible_lines() / 2)));
+        // The end first, so that the start wins when the match is wider than the view.
+        ensure_visible(position_of(to));
+        ensure_visible(position_of(from));
+    }
+    viewport()->update();
+}
+
 // ----- painting ----------------------------------------------------------------------------------
 
 void TextViewWidget::paintEvent(QPaintEvent*) {
@@ -211,6 +230,10 @@ void TextViewWidget::paintEvent(QPaintEvent*) {
     const QColor text_color = pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text);
     const QColor highlight = pal.color(QPalette::Highlight);
     const QColor highlighted_text = pal.color(QPalette::HighlightedText);
+    // Find matches in the amber of a marker pen, the current one deeper; readable in both themes.
+    const bool dark = pal.color(QPalette::Base).lightnessF() < 0.5;
+    const QColor match_color = dark ? QColor(0x6b, 0x55, 0x00) : QColor(0xff, 0xe8, 0x8a);
+    const QColor current_color = dark ? QColor(0xc2, 0x6a, 0x00) : QColor(0xff, 0xa7, 0x26);
     const double right = scroll_x + width;
     int y = PAD;
     for (qsizetype line = verticalScrollBar()->value(); line < line_count() && y < height;
@@ -228,6 +251,20 @@ void TextViewWidget::paintEvent(QPaintEvent*) {
         QString shown = text_.mid(start + from, to - from);
         shown.replace(QLatin1Char('\t'), QLatin1Char(' '));
         const QPointF at(origin + x_of(line, from), y + ascent_);
+
+        // The matches on this line; the first is found by halving, the rest follow in order.
+        auto match = std::partition_point(highlights_.begin(), highlights_.end(),
+                                          [start](const auto& r) { return r.second <= start; });
+        for (; match != highlights_.end() && match->first <= start + length; ++match) {
+            const qsizetype a0 = std::max(match->first, start), b0 = std::min(match->second, start + length);
+            if (b0 <= a0) continue;
+            if (by_columns(line) && (b0 - start < from || a0 - start > to)) continue;
+            const double x0 = origin + x_of(line, a0 - start), x1 = origin + x_of(line, b0 - start);
+            const bool current = match - highlights_.begin() == current_highlight_;
+            p.fillRect(
+                QRectF(QPointF(std::max(x0, -1.0), y), QPointF(std::min(x1, width + 1.0), y + line_height_)),
+                current ? current_color : match_color);
+        }
 
         // The selected part of this line; a selected line end shows as a little more width.
         const qsizetype a = std::max(sel_from, start), b = std::min(sel_to, start + length);

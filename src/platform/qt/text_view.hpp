@@ -22,6 +22,10 @@ class TextViewWidget : public QAbstractScrollArea {
     void select_all();
     QString selected_text() const;
     void copy() const;
+    // Find matches as offsets into text(), in order and not overlapping; the current one (an index,
+    // or -1) is drawn distinct and scrolled into view. A new text drops them.
+    void set_highlights(std::vector<std::pair<qsizetype, qsizetype>> ranges, qsizetype current);
+    qsizetype highlight_count() const { return static_cast<qsizetype>(highlights_.size()); }
 
   protected:
     bool event(QEvent* event) override;
@@ -67,6 +71,8 @@ class TextViewWidget : public QAbstractScrollArea {
     int line_height_ = 16, ascent_ = 12;
     qsizetype anchor_ = 0, cursor_ = 0; // the selection, as offsets into text_
     bool dragging_ = false;
+    std::vector<std::pair<qsizetype, qsizetype>> highlights_;
+    qsizetype current_highlight_ = -1;
 };
 
 } // namespace larkspan::platform::detail

@@ -1,0 +1,286 @@
+// The card's reading tools on real widgets: find, Pretty / Raw, the cut note, Save and the
+// binary line, against a loopback server.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "http/body_kind.hpp"
+#include "http/response_text.hpp"
+#include "platform/file_dialog.hpp"
+#include "ui/find_bar.hpp"
+#include "ui/response_view.hpp"
+#include "ui/send_support.hpp"
+
+namespace larkspan::ui_test {
+namespace {
+
+const std::string USERS =
+    R"({"users":[{"id":1,"name":"Ada"},{"id":5,"name":"Grace"},{"id":7,"name":"Linus"}]})";
+
+// Bytes that are no text: NULs, every byte value, invalid UTF-8.
+std::string binary_bytes() {
+    std::string bytes;
+    for (int round = 0; round < 200; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes.push_back(static_cast<char>(b));
+    return bytes;
+}
+
+// Mostly text with a few invalid bytes: shown repaired, saved as received.
+const std::string LATIN1_TEXT = "caf\xe9 cr\xe8me, na\xefve\n";
+
+class CardServer {
+  public:
+    CardServer() {
+        auto route = [this](const char* path, std::string body, const char* type) {
+            server_.Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
+                res.set_content(body, type);
+            });
+        };
+        route("/users", USERS, "application/json");
+        route("/bin", binary_bytes(), "application/octet-stream");
+        route("/large", std::string(2'500'000, 'x'), "text/plain");
+        route("/latin1", LATIN1_TEXT, "text/plain");
+        server_.Get("/report", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Disposition", "attachment; filename=\"report 2026.csv\"");
+            res.set_content("a,b\n1,2\n", "text/csv");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    CardServer(const CardServer&) = delete;
+    CardServer& operator=(const CardServer&) = delete;
+    ~CardServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(std::string_view path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    }
+
+  private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+class CardTest : public MainWindowTest {
+  protected:
+    void TearDown() override {
+        platform::testing::answer_save_dialogs({});
+        MainWindowTest::TearDown();
+    }
+    std::shared_ptr<ui::RequestTab> send(std::string_view path) {
+        auto t = ui::selected_tab();
+        if (!t) return t;
+        const std::size_t before = history_count();
+        t->UrlBox.SetText(server.url(path));
+        click(t->SendButton);
+        EXPECT_TRUE(wait_until([&] { return history_count() == before + 1 && t->SendButton.IsEnabled(); }));
+        platform::testing::process_events();
+        return t;
+    }
+    static void key(const platform::UIElement& element, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        auto* widget = widget_of(element);
+        ASSERT_NE(widget, nullptr);
+        QTest::keyClick(widget, k, m);
+    }
+    static std::string count(const ui::RequestTab& t) { return t.card->FindCount.Text(); }
+
+    CardServer server;
+};
+
+TEST_F(CardTest, FindCountsMarksStepsAndCloses) {
+    auto t = send("/users");
+    ASSERT_TRUE(t && t->card);
+    ui::ResponseCard& card = *t->card;
+    EXPECT_FALSE(shows(card.FindBar));
+
+    key(t->ResponseBody, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(shows(card.FindBar));
+    ASSERT_TRUE(wait_until([&] { return QApplication::focusWidget() == widget_of(card.FindBox); }));
+    QTest::keyClicks(widget_of(card.FindBox), "nam");
+    EXPECT_EQ(count(*t), "1 of 3");
+    QTest::keyClicks(widget_of(card.FindBox), "e");
+    EXPECT_EQ(count(*t), "1 of 3");
+    EXPECT_EQ(t->ResponseBody.HighlightCount(), 3u);
+
+    // Enter, Shift+Enter, F3 and Shift+F3 go round in both directions.
+    const std::pair<std::pair<Qt::Key, Qt::KeyboardModifiers>, const char*> steps[] = {
+        {{Qt::Key_Return, Qt::NoModifier}, "2 of 3"}, {{Qt::Key_Return, Qt::NoModifier}, "3 of 3"},
+        {{Qt::Key_Return, Qt::NoModifier}, "1 of 3"}, {{Qt::Key_Return, Qt::ShiftModifier}, "3 of 3"},
+        {{Qt::Key_F3, Qt::NoModifier}, "1 of 3"},     {{Qt::Key_F3, Qt::ShiftModifier}, "3 of 3"},
+    };
+    for (const auto& [press, expected] : steps) {
+        SCOPED_TRACE(expected);
+        key(card.FindBox, press.first, press.second);
+        EXPECT_EQ(count(*t), expected);
+    }
+    EXPECT_EQ(card.FindBox.Text(), "name"); // Enter typed nothing
+
+    // The case toggle; then a query with no match.
+    // Another query keeps the current match where it is while it still matches there.
+    card.FindBox.SetText("NAME");
+    EXPECT_EQ(count(*t), "3 of 3");
+    click(card.FindCase);
+    EXPECT_TRUE(card.FindCase.IsChecked());
+    EXPECT_EQ(count(*t), "No results");
+    EXPECT_EQ(t->ResponseBody.HighlightCount(), 0u);
+    click(card.FindCase);
+    EXPECT_EQ(count(*t), "1 of 3");
+    card.FindBox.SetText("");
+    EXPECT_EQ(count(*t), "");
+
+    // The headers page is searched when it shows.
+    card.FindBox.SetText("content-type");
+    EXPECT_EQ(count(*t), "No results");
+    auto bar = response_tabs(*t);
+    bar.SetSelectedItem(bar.Items().GetAt(1));
+    EXPECT_EQ(count(*t), "1 of 1");
+    EXPECT_EQ(t->ResponseHeaders.HighlightCount(), 1u);
+    EXPECT_EQ(t->ResponseBody.HighlightCount(), 0u);
+    bar.SetSelectedItem(bar.Items().GetAt(0));
+
+    card.FindBox.SetText("id");
+    EXPECT_EQ(count(*t), "1 of 3");
+    key(card.FindBox, Qt::Key_Escape);
+    EXPECT_FALSE(shows(card.FindBar));
+    EXPECT_EQ(t->ResponseBody.HighlightCount(), 0u);
+    EXPECT_TRUE(wait_until([&] { return QApplication::focusWidget() == widget_of(t->ResponseBody); }));
+
+    // Ctrl+F again selects the last query, so typing replaces it.
+    key(t->ResponseBody, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(card.FindBox.SelectedText(), "id");
+}
+
+TEST_F(CardTest, ANewResponseSearchesAfreshInTheNewText) {
+    auto t = send("/users");
+    ASSERT_TRUE(t && t->card);
+    key(t->ResponseBody, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(widget_of(t->card->FindBox), "a");
+    EXPECT_EQ(count(*t), "1 of 6"); // "name" three times, "Ada" twice, "Grace" once
+    EXPECT_EQ(t->ResponseBody.HighlightCount(), 6u);
+    send("/report");
+    EXPECT_EQ(count(*t), "1 of 1"); // "a,b"
+    EXPECT_EQ(t->ResponseBody.HighlightCount(), 1u);
+}
+
+TEST_F(CardTest, PrettyAndRawShowTheLaidOutAndTheReceivedText) {
+    auto t = send("/users");
+    ASSERT_TRUE(t && t->card);
+    ui::ResponseCard& card = *t->card;
+    EXPECT_TRUE(shows(card.BodyMode));
+    EXPECT_EQ(t->ResponseBody.Text(), format_body_text(USERS, {{"content-type", "application/json"}}));
+    card.BodyMode.SetSelectedItem(card.BodyMode.Items().GetAt(1));
+    EXPECT_EQ(t->ResponseBody.Text(), USERS);
+    card.BodyMode.SetSelectedItem(card.BodyMode.Items().GetAt(0));
+    EXPECT_NE(t->ResponseBody.Text(), USERS);
+    EXPECT_FALSE(shows(card.BodyNote));
+
+    // A text that is not laid out has nothing to switch.
+    send("/report");
+    EXPECT_FALSE(shows(card.BodyMode));
+}
+
+TEST_F(CardTest, ABodyCutForDisplaySaysSoUnderTheBody) {
+    auto t = send("/large");
+    ASSERT_TRUE(t && t->card);
+    EXPECT_TRUE(shows(t->card->BodyNote));
+    EXPECT_EQ(t->card->BodyNote.Text(), format_cut_notice(DISPLAY_CAP, 2'500'000));
+    EXPECT_EQ(t->card->BodyNote.Text(), "Showing the first 1.9 MB of 2.4 MB");
+    EXPECT_TRUE(shows(t->card->SaveBody));
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+TEST_F(CardTest, SaveWritesTheBytesAsReceivedUnderTheSuggestedName) {
+    TempFolder folder;
+    std::vector<std::string> offered;
+    platform::testing::answer_save_dialogs([&](const platform::SaveFileRequest& request) {
+        offered.push_back(request.suggested_name);
+        return std::optional<std::string>((folder.path() / request.suggested_name).string());
+    });
+    struct Case {
+        const char* path;
+        std::string expected;
+        const char* name;
+        bool by_key;
+    };
+    const Case cases[] = {
+        {"/bin", binary_bytes(), "bin.bin", false},
+        {"/latin1", LATIN1_TEXT, "latin1.txt", true},
+        {"/report", "a,b\n1,2\n", "report 2026.csv", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto t = send(c.path);
+        ASSERT_TRUE(t && t->card);
+        if (c.by_key)
+            key(t->SendButton, Qt::Key_S, Qt::ControlModifier);
+        else
+            click(t->card->SaveBody);
+        const auto target = folder.path() / c.name;
+        ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(target); }));
+        EXPECT_EQ(read_file(target), c.expected);
+        ASSERT_FALSE(offered.empty());
+        EXPECT_EQ(offered.back(), c.name);
+    }
+    // The shown text was repaired, the saved one was not.
+    EXPECT_NE(ui::selected_tab()->ResponseBody.Text(), LATIN1_TEXT);
+
+    // A cancelled dialog writes nothing.
+    platform::testing::answer_save_dialogs([](const platform::SaveFileRequest&) { return std::nullopt; });
+    const auto before = std::distance(std::filesystem::directory_iterator(folder.path()), {});
+    click(ui::selected_tab()->card->SaveBody);
+    platform::testing::process_events();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), before);
+}
+
+TEST_F(CardTest, ABinaryBodyShowsItsLineAndNeverItsBytes) {
+    auto t = send("/bin");
+    ASSERT_TRUE(t && t->card);
+    EXPECT_EQ(t->card->BinaryLine.Text(), "Binary body, 50.0 KB (application/octet-stream)");
+    EXPECT_TRUE(shows(t->card->BinaryLine));
+    EXPECT_FALSE(shows(t->ResponseBody));
+    EXPECT_EQ(t->ResponseBody.Text(), "");
+    EXPECT_TRUE(shows(t->card->SaveBody));
+    EXPECT_FALSE(shows(t->card->BodyMode));
+    // The headers page still shows its text, and a text response afterwards shows the body again.
+    auto bar = response_tabs(*t);
+    bar.SetSelectedItem(bar.Items().GetAt(1));
+    EXPECT_FALSE(shows(t->card->BinaryLine));
+    EXPECT_TRUE(shows(t->ResponseHeaders));
+    bar.SetSelectedItem(bar.Items().GetAt(0));
+    send("/users");
+    EXPECT_FALSE(shows(t->card->BinaryLine));
+    EXPECT_TRUE(shows(t->ResponseBody));
+}
+
+TEST_F(CardTest, ScreenshotsOfTheFindBar) {
+    auto t = send("/users");
+    ASSERT_TRUE(t && t->card);
+    key(t->ResponseBody, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(widget_of(t->card->FindBox), "name");
+    key(t->card->FindBox, Qt::Key_Return);
+    platform::testing::process_events();
+    EXPECT_TRUE(save_main_window_screenshot("card_find_light.png"));
+    platform::testing::set_dark_theme(true);
+    platform::testing::process_events();
+    EXPECT_TRUE(save_main_window_screenshot("card_find_dark.png"));
+    platform::testing::set_dark_theme(false);
+}
+
+} // namespace
+} // namespace larkspan::ui_test
