@@ -10,6 +10,8 @@
 #include "platform/qt/values.hpp"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QShortcut>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +39,7 @@ struct TabViewState : ElementState {
 
 struct TabItemState : ElementState {
     bool selected = false;
+    QPointer<QWidget> last_focus; // the control of its page that last had the focus
 };
 
 TabViewState& tab_state(Node& n) {
@@ -161,6 +164,8 @@ class TabViewWidget : public QWidget {
     void rebuild();
     void show_selected();
     void relayout_strip();
+    // The item whose page holds `w`, or null.
+    Node* item_holding(const QWidget* w) const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -172,6 +177,9 @@ class TabViewWidget : public QWidget {
     QWidget* pages_;
     QAbstractButton* add_;
     std::vector<QWidget*> tabs_;
+    QPointer<QWidget> shown_; // the page on screen
+    void focus_page(Node& item);
+    void step_selection(int step);
 };
 
 TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
@@ -184,6 +192,60 @@ TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
         if (!n) return;
         detail::raise(*n, Event::AddTabButtonClick, nullptr);
     });
+    // Each page remembers its control that last had the focus, to give it back when shown again.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (Node* item = item_holding(now)) state_of<TabItemState>(*item).last_focus = now;
+    });
+    // The keys of every tabbed desktop program; they act wherever the focus is in the tab view.
+    const std::pair<QKeySequence, int> steps[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1}, {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [keys, step] : steps) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, this, [this, step = step] { step_selection(step); });
+    }
+}
+
+Node* TabViewWidget::item_holding(const QWidget* w) const {
+    NodePtr n = node_.lock();
+    if (!n || !w || !pages_->isAncestorOf(w)) return nullptr;
+    for (auto& item : n->children)
+        if (item->widget && (item->widget == w || item->widget->isAncestorOf(w))) return item.get();
+    return nullptr;
+}
+
+void TabViewWidget::step_selection(int step) {
+    NodePtr n = node_.lock();
+    if (!n || n->children.empty()) return;
+    const int count = static_cast<int>(n->children.size());
+    const int at = tab_state(*n).selected_index;
+    TabView(n).SetSelectedIndex(((at < 0 ? 0 : at) + step + count) % count);
+}
+
+// The shown page takes the focus: its last focused control, else its first control. A focus
+// left in a hidden page would take the typing of a page nobody sees.
+void TabViewWidget::focus_page(Node& item) {
+    QWidget* page = item.widget;
+    if (!page) return;
+    QWidget* target = state_of<TabItemState>(item).last_focus;
+    if (!target || !page->isAncestorOf(target) || !target->isEnabled() || !target->isVisibleTo(page)) {
+        target = nullptr;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+            if (!page->isAncestorOf(w)) continue;
+            if (w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(page))
+                continue;
+            target = w;
+            break;
+        }
+    }
+    if (target) {
+        target->setFocus(Qt::OtherFocusReason);
+    } else {
+        page->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TabViewWidget::rebuild() {
@@ -251,19 +313,28 @@ void TabViewWidget::relayout_strip() {
 void TabViewWidget::show_selected() {
     NodePtr n = node_.lock();
     if (!n) return;
-    for (std::size_t i = 0; i < n->children.size(); ++i) {
-        Node& item = *n->children[i];
-        if (item.tab_button) item.tab_button->update();
-        QWidget* page = item.widget;
-        if (!page) continue;
-        if (static_cast<int>(i) == tab_state(*n).selected_index) {
-            page->setGeometry(pages_->rect());
-            page->show();
-        } else {
-            page->hide();
-        }
+    Node* selected = nullptr;
+    const int index = tab_state(*n).selected_index;
+    if (index >= 0 && index < static_cast<int>(n->children.size()))
+        selected = n->children[static_cast<std::size_t>(index)].get();
+    QWidget* focus = window()->focusWidget();
+    // The focus follows a change of page when it was in the tab view or in no control at all.
+    const bool moves_focus = selected && selected->widget && shown_ != selected->widget &&
+                             (!focus || focus == window() || isAncestorOf(focus));
+    if (selected && selected->widget) {
+        selected->widget->setGeometry(pages_->rect());
+        selected->widget->show();
+        shown_ = selected->widget;
+        if (moves_focus) focus_page(*selected);
+    }
+    // The other pages are hidden after the focus has moved, so that the toolkit does not pass it on.
+    for (auto& item : n->children) {
+        if (item->tab_button) item->tab_button->update();
+        if (item.get() != selected && item->widget) item->widget->hide();
     }
 }
+
+
 
 void TabViewWidget::resizeEvent(QResizeEvent*) {
     relayout_strip();
@@ -310,6 +381,18 @@ void rebuild_tabs(Node& tabs) {
 }
 
 } // namespace
+
+bool remember_focus(QWidget* control) {
+    for (QWidget* w = control; w; w = w->parentWidget())
+        if (auto* tabs = dynamic_cast<TabViewWidget*>(w)) {
+            if (Node* item = tabs->item_holding(control)) {
+                state_of<TabItemState>(*item).last_focus = control;
+                return !item->widget->isVisibleTo(item->widget->window());
+            }
+            return false;
+        }
+    return false;
+}
 
 constinit const ElementType TAB_VIEW_TYPE{
     .name = "TabView",
