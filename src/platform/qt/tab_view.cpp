@@ -12,6 +12,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QShortcut>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <tuple>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,6 +51,20 @@ TabViewState& tab_state(Node& n) {
 }
 
 constexpr int STRIP_HEIGHT = 36;
+// Below this a title no longer reads; more tabs than fit scroll instead.
+constexpr int MIN_TAB_WIDTH = 140, MAX_TAB_WIDTH = 240, ARROW_WIDTH = 28;
+
+// The texts of a header's elements, in order.
+std::string header_text(const Node& header) {
+    std::string text = header.kind == Kind::PropertyValue || header.kind == Kind::TextBlock ? header.text : "";
+    for (const auto& child : header.children) {
+        std::string part = header_text(*child);
+        if (part.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += part;
+    }
+    return text;
+}
 
 class IconButton : public QAbstractButton {
   public:
@@ -62,8 +80,8 @@ class IconButton : public QAbstractButton {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse()) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 4, 4);
+            QPainterPath path; // the whole button: what takes the click is what shows
+            path.addRoundedRect(QRectF(rect()), 4, 4);
             p.fillPath(path, dark_theme() ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 14));
         }
         const QRectF r((width() - size_) / 2.0, (height() - size_) / 2.0, size_, size_);
@@ -106,12 +124,30 @@ class TabWidget : public QWidget {
     QWidget* header_host() const { return header_; }
 
     void resizeEvent(QResizeEvent*) override {
-        const int close = 28;
-        close_->setGeometry(width() - close - 4, (height() - close) / 2, close, close);
-        header_->setGeometry(10, 0, std::max(0, width() - close - 18), height());
+        const int close = 22;
+        close_->setGeometry(width() - close - 7, (height() - close) / 2, close, close);
+        header_->setGeometry(10, 0, std::max(0, width() - close - 21), height());
     }
 
   protected:
+    // The full header as a tooltip: an elided title still reads in full.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            NodePtr item = item_.lock();
+            const QString text = item && item->header ? qs(header_text(*item->header)) : QString();
+            setToolTip(text);
+        }
+        return QWidget::event(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        // A middle click closes the tab, as on every desktop.
+        if (event->button() != Qt::MiddleButton || !rect().contains(event->position().toPoint())) return;
+        NodePtr tabs = tabs_.lock();
+        NodePtr item = item_.lock();
+        if (!tabs || !item) return;
+        TabViewTabCloseRequestedEventArgs args{TabViewItem(item)};
+        detail::raise(*tabs, Event::TabCloseRequested, &args);
+    }
     void mousePressEvent(QMouseEvent* event) override {
         NodePtr tabs = tabs_.lock();
         NodePtr item = item_.lock();
@@ -178,13 +214,35 @@ class TabViewWidget : public QWidget {
     QAbstractButton* add_;
     std::vector<QWidget*> tabs_;
     QPointer<QWidget> shown_; // the page on screen
+    QWidget* viewport_;       // the tabs' window in the strip, scrolled by `scroll_`
+    QToolButton *left_, *right_;
+    int scroll_ = 0, content_width_ = 0;
+    void scroll_by(int dx);
+    void reveal_selected();
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override;
     void focus_page(Node& item);
     void step_selection(int step);
 };
 
 TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
     : QWidget(parent), node_(node), strip_(new QWidget(this)), pages_(new QWidget(this)),
-      add_(new IconButton(strip_, "\xee\x9c\x90", 12)) {
+      add_(new IconButton(strip_, "\xee\x9c\x90", 12)), viewport_(new QWidget(strip_)),
+      left_(new QToolButton(strip_)), right_(new QToolButton(strip_)) {
+    for (auto [button, arrow, name, tip] :
+         {std::tuple{left_, Qt::LeftArrow, "ScrollTabsLeft", "Scroll tabs left"},
+          std::tuple{right_, Qt::RightArrow, "ScrollTabsRight", "Scroll tabs right"}}) {
+        button->setArrowType(arrow);
+        button->setAutoRaise(true);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setToolTip(QString::fromLatin1(tip));
+        button->hide();
+    }
+    QObject::connect(left_, &QToolButton::clicked, this, [this] { scroll_by(-MIN_TAB_WIDTH / 2); });
+    QObject::connect(right_, &QToolButton::clicked, this, [this] { scroll_by(MIN_TAB_WIDTH / 2); });
     add_->setObjectName(QStringLiteral("AddTabButton"));
     add_->setToolTip(QStringLiteral("Add tab"));
     QObject::connect(add_, &QAbstractButton::clicked, this, [this] {
@@ -255,7 +313,7 @@ void TabViewWidget::rebuild() {
     for (auto& item : n->children) {
         auto* tab = static_cast<TabWidget*>(item->tab_button.data());
         if (!tab) {
-            tab = new TabWidget(strip_, item, n);
+            tab = new TabWidget(viewport_, item, n);
             item->tab_button = tab;
             tab->setObjectName(QStringLiteral("Tab"));
             tab->show();
@@ -298,16 +356,68 @@ void TabViewWidget::relayout_strip() {
     const int add_width = tab_state(*n).add_tab_visible ? 40 : 0;
     add_->setVisible(tab_state(*n).add_tab_visible);
     const int count = static_cast<int>(tabs_.size());
-    const int room = std::max(0, strip_->width() - add_width - 4);
-    const int tab_width = count > 0 ? std::clamp(room / count, 48, 240) : 0;
-    int x = 0;
+    int room = std::max(0, strip_->width() - add_width - 4);
+    const int tab_width = count > 0 ? std::clamp(room / count, MIN_TAB_WIDTH, MAX_TAB_WIDTH) : 0;
+    std::vector<int> widths;
+    content_width_ = 0;
     for (QWidget* tab : tabs_) {
-        const int w = tab_state(*n).equal_tabs ? tab_width : std::clamp(tab->sizeHint().width(), 48, 240);
-        tab->setGeometry(x, 0, w, STRIP_HEIGHT);
-        x += w;
-        tab->update();
+        widths.push_back(tab_state(*n).equal_tabs ? tab_width
+                                                  : std::clamp(tab->sizeHint().width(), MIN_TAB_WIDTH, MAX_TAB_WIDTH));
+        content_width_ += widths.back();
     }
-    add_->setGeometry(x + 2, 2, 36, STRIP_HEIGHT - 4);
+    // Tabs that do not fit scroll between two arrows; the add button stays at the strip's end.
+    const bool scrolls = content_width_ > room;
+    left_->setVisible(scrolls);
+    right_->setVisible(scrolls);
+    int view_x = 0;
+    if (scrolls) {
+        room = std::max(0, room - 2 * ARROW_WIDTH);
+        view_x = ARROW_WIDTH;
+        left_->setGeometry(0, 4, ARROW_WIDTH, STRIP_HEIGHT - 8);
+        right_->setGeometry(view_x + room, 4, ARROW_WIDTH, STRIP_HEIGHT - 8);
+    }
+    scroll_ = std::clamp(scroll_, 0, std::max(0, content_width_ - room));
+    left_->setEnabled(scroll_ > 0);
+    right_->setEnabled(scroll_ < content_width_ - room);
+    viewport_->setGeometry(view_x, 0, scrolls ? room : std::min(room, content_width_), STRIP_HEIGHT);
+    int x = -scroll_;
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        tabs_[i]->setGeometry(x, 0, widths[i], STRIP_HEIGHT);
+        x += widths[i];
+        tabs_[i]->update();
+    }
+    add_->setGeometry(viewport_->geometry().right() + 1 + (scrolls ? ARROW_WIDTH : 0) + 2, 2, 36, STRIP_HEIGHT - 4);
+}
+
+void TabViewWidget::scroll_by(int dx) {
+    scroll_ += dx;
+    relayout_strip();
+}
+
+// The selected tab is always in view.
+void TabViewWidget::reveal_selected() {
+    NodePtr n = node_.lock();
+    if (!n) return;
+    const int index = tab_state(*n).selected_index;
+    if (index < 0 || index >= static_cast<int>(tabs_.size())) return;
+    relayout_strip();
+    const QRect tab = tabs_[static_cast<std::size_t>(index)]->geometry();
+    if (tab.left() < 0) {
+        scroll_by(tab.left());
+    } else if (tab.right() >= viewport_->width()) {
+        scroll_by(tab.right() + 1 - viewport_->width());
+    }
+}
+
+void TabViewWidget::wheelEvent(QWheelEvent* event) {
+    if (!strip_->geometry().contains(event->position().toPoint()) || !left_->isVisible()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    const int steps = (delta.y() != 0 ? -delta.y() : -delta.x());
+    scroll_by(steps * MIN_TAB_WIDTH / 240);
+    event->accept();
 }
 
 void TabViewWidget::show_selected() {
@@ -321,6 +431,7 @@ void TabViewWidget::show_selected() {
     // The focus follows a change of page when it was in the tab view or in no control at all.
     const bool moves_focus = selected && selected->widget && shown_ != selected->widget &&
                              (!focus || focus == window() || isAncestorOf(focus));
+    if (selected && shown_ != selected->widget) reveal_selected();
     if (selected && selected->widget) {
         selected->widget->setGeometry(pages_->rect());
         selected->widget->show();
