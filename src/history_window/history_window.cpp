@@ -19,6 +19,7 @@
 #include "ui/dialogs.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/history_hooks.hpp"
+#include "ui/keyboard.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
 
@@ -279,6 +280,9 @@ void on_window_closed(const platform::Object& sender) {
         [](const platform::Object&, platform::KeyRoutedEventArgs& args) { on_list_key(args); });
     state.action_button.Click([](const platform::Object&, auto&) { on_action(); });
     window.Closed([](const platform::Object& sender, auto&) { on_window_closed(sender); });
+    // The window closes with Escape and Ctrl+W, as dialog-like windows of the desktop do.
+    TRY(ui::add_accelerator(root, "None", "Escape", [] { close_history_window(); }));
+    TRY(ui::add_accelerator(root, "Control", "W", [] { close_history_window(); }));
 
     state.history = load_history();
     state.favorites = load_favorites();

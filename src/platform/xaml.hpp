@@ -152,6 +152,15 @@ class DoubleTappedRoutedEventArgs {
     bool handled_ = false;
 };
 
+class KeyboardAcceleratorInvokedEventArgs {
+  public:
+    bool Handled() const { return handled_; }
+    void SetHandled(bool handled) { handled_ = handled; }
+
+  private:
+    bool handled_ = false;
+};
+
 class SelectionChangedEventArgs {};
 class TextChangedEventArgs {};
 class SelectorBarSelectionChangedEventArgs {};
@@ -195,6 +204,7 @@ class Object;
 class UIElement;
 class XamlRoot;
 class MenuFlyout;
+class KeyboardAccelerator;
 
 // Identity: true when both handles refer to the same element (false when either is null).
 [[nodiscard]] bool same_object(const Object& a, const Object& b);
@@ -282,6 +292,9 @@ class UIElement : public Object {
     EventToken KeyDown(std::function<void(const Object& sender, KeyRoutedEventArgs& args)> handler) const;
     EventToken
     DoubleTapped(std::function<void(const Object& sender, DoubleTappedRoutedEventArgs& args)> handler) const;
+    // Keys that act while the element is shown in the active window; an accelerator nobody
+    // handles clicks a button.
+    Collection<KeyboardAccelerator> KeyboardAccelerators() const;
 };
 
 using UIElementCollection = Collection<UIElement>;
@@ -306,7 +319,9 @@ class Control : public FrameworkElement {
     bool IsEnabled() const;
     void SetIsEnabled(bool enabled) const;
     // True when the element took the focus (it must be shown and enabled).
-    bool Focus(FocusState state) const;
+    bool Focus(larkspan::platform::FocusState state) const;
+    // Unfocused, or Keyboard while the control has the focus.
+    larkspan::platform::FocusState FocusState() const;
     void SetHorizontalContentAlignment(larkspan::platform::HorizontalAlignment alignment) const;
     void SetVerticalContentAlignment(larkspan::platform::VerticalAlignment alignment) const;
 };
@@ -478,6 +493,9 @@ class KeyboardAccelerator : public Object {
     LARKSPAN_HANDLE(KeyboardAccelerator, Object)
     VirtualKey Key() const;
     VirtualKeyModifiers Modifiers() const;
+    EventToken
+    Invoked(std::function<void(const KeyboardAccelerator& sender, KeyboardAcceleratorInvokedEventArgs& args)>
+                handler) const;
 };
 
 class MenuFlyoutItemBase : public Control {
@@ -612,6 +630,13 @@ class Window : public Object {
 
 // Parses markup into a new element tree; the root's fragment is its name scope.
 // A failure carries XAML_PARSE_CODE and a message with the line and column.
+class FocusManager {
+  public:
+    // The first shown, enabled control inside `scope` that takes the focus from the keyboard, in
+    // the order of the element tree; null when there is none.
+    static Control FindFirstFocusableElement(const UIElement& scope);
+};
+
 class XamlReader {
   public:
     [[nodiscard]] static Result<Object> Load(std::string_view xaml);

@@ -7,6 +7,7 @@
 #include "platform/try.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/history_hooks.hpp"
+#include "ui/keyboard.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
 #include "ui/splice.hpp"
@@ -77,6 +78,7 @@ std::string table_markup(std::span<const MenuEntry> table) {
             report_failure("failed to close tab: ", closed.error());
     });
     window.Closed([](const Object&, WindowEventArgs&) { close_history(); });
+    TRY(attach_window_keys(root, window));
 
     auto state = std::make_unique<MainWindowState>();
     state->menu_items = std::move(menu_items);

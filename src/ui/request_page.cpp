@@ -5,6 +5,7 @@
 #include "platform/try.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/history_hooks.hpp"
+#include "ui/keyboard.hpp"
 #include "ui/main_window.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
@@ -229,6 +230,8 @@ template <class Action> void with_tab(std::uint64_t tab_id, Action&& action) {
     };
     for (auto [page, name] : pages)
         page.SetVisibility(text == name ? Visibility::Visible : Visibility::Collapsed);
+    for (auto [page, name] : pages)
+        if (text == name) focus_section(bar, page);
     return {};
 }
 
@@ -373,7 +376,9 @@ Result<std::shared_ptr<RequestTab>> create_request_page(const RequestTab* source
     TRY(attach_response_card(root, *tab));
     TRY(attach_tab_context_menu(*tab));
     TRY(refresh_tab_header(*tab));
+    TRY(attach_page_keys(*tab));
     insert_tab(tab, source);
+    (void)tab->UrlBox.Focus(FocusState::Programmatic); // a page never focused starts at its URL
     return tab;
 }
 

@@ -3,6 +3,10 @@
 #include "ui/editor_io.hpp"
 #include "ui/main_window_support.hpp"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QWheelEvent>
+
 namespace larkspan::ui_test {
 namespace {
 
@@ -134,6 +138,73 @@ TEST_F(TabsTests, DuplicateOfTheSecondOfThreeLandsThirdWithTheRequestOnly) {
     EXPECT_TRUE(shows(copy->ResponsePlaceholder));
     EXPECT_EQ(copy->ResponseBody.Text(), "");
     EXPECT_EQ(copy->StatusHost.Children().Size(), 0u);
+}
+
+} // namespace
+} // namespace larkspan::ui_test
+
+namespace larkspan::ui_test {
+namespace {
+
+QWidget* strip_tab(const ui::RequestTab& tab) {
+    return static_cast<QWidget*>(platform::testing::tab_widget_of(tab.tab_item));
+}
+
+// The tab's rectangle in the window's coordinates, cut to what its strip shows.
+QRect shown_rect(QWidget* tab) {
+    const QRect in_view = tab->geometry().intersected(tab->parentWidget()->rect());
+    return QRect(tab->parentWidget()->mapTo(main_window_widget(), in_view.topLeft()), in_view.size());
+}
+
+TEST_F(TabsTests, ThirtyTabsKeepReadableTitlesAndScrollTheSelectedOneIntoView) {
+    open_tabs_until(30);
+    const QRect window = main_window_widget()->rect();
+    auto* add = main_window_widget()->findChild<QWidget*>(QStringLiteral("AddTabButton"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(window.contains(QRect(add->mapTo(main_window_widget(), QPoint()), add->size())));
+    auto* left = main_window_widget()->findChild<QWidget*>(QStringLiteral("ScrollTabsLeft"));
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->isVisible());
+    for (std::size_t i : {std::size_t{29}, std::size_t{0}, std::size_t{15}}) {
+        SCOPED_TRACE(i);
+        select(*tab_at(i));
+        QWidget* tab = strip_tab(*tab_at(i));
+        EXPECT_GE(tab->width(), 140);
+        EXPECT_EQ(shown_rect(tab).size(), tab->size()); // wholly in view
+    }
+    // The wheel scrolls the strip; the tooltip reads the full header.
+    QWidget* tab = strip_tab(*tab_at(15));
+    const int before = tab->x();
+    // Sent to the tab view itself: the toolkit passes only a user's wheel on to the parents.
+    auto* view = widget_of(state().tabs);
+    const QPointF at = tab->mapTo(view, QPointF(20, 10));
+    QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    EXPECT_LT(tab->x(), before);
+    tab_at(15)->UrlBox.SetText("https://example.com/a/rather/long/path/that/cannot/fit");
+    QHelpEvent tip(QEvent::ToolTip, QPoint(20, 10), tab->mapToGlobal(QPoint(20, 10)));
+    QApplication::sendEvent(tab, &tip);
+    EXPECT_EQ(tab->toolTip().toStdString(), "GET example.com/a/rather/long/path/that/cannot/fit");
+}
+
+TEST_F(TabsTests, OnlyTheDrawnCloseButtonAndAMiddleClickCloseATab) {
+    open_tabs_until(30);
+    auto target = tab_at(10);
+    select(*target);
+    QWidget* tab = strip_tab(*target);
+    auto* close = tab->findChild<QWidget*>(QStringLiteral("CloseButton"));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(close->x() - 13, tab->height() / 2));
+    QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(close->x() - 1, tab->height() / 2));
+    EXPECT_EQ(ui::ordered_tabs().size(), 30u);
+    QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(ui::ordered_tabs().size(), 29u);
+    EXPECT_FALSE(ui::find_tab(target->tab_id));
+    auto next = tab_at(3);
+    QTest::mouseClick(strip_tab(*next), Qt::MiddleButton, {}, QPoint(20, 10));
+    EXPECT_EQ(ui::ordered_tabs().size(), 28u);
+    EXPECT_FALSE(ui::find_tab(next->tab_id));
 }
 
 } // namespace

@@ -181,6 +181,13 @@ class Style : public QProxyStyle {
         return QProxyStyle::standardIcon(icon, option, widget);
     }
 
+    // Alt alone takes the keyboard to the menu bar, as on every desktop; Fusion leaves it off.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
   private:
     mutable QIcon horizontal_, vertical_;
 };

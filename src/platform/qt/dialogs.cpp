@@ -84,6 +84,18 @@ class DialogOverlay : public QWidget {
         square.addRect(QRectF(card.left(), card.bottom() - band, card.width(), 10));
         p.fillPath(bottom.united(square), dark_theme() ? QColor(0x20, 0x20, 0x20) : QColor(0xF3, 0xF3, 0xF3));
     }
+    // While the dialog is open the keys are its own: the window's shortcuts (menus, tab keys,
+    // Escape of the window) would act on what the dialog covers.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride) {
+            NodePtr d = dialog_.lock();
+            if (d && dialog_state(*d).open) {
+                event->accept();
+                return true;
+            }
+        }
+        return QWidget::event(event);
+    }
     void keyPressEvent(QKeyEvent* event) override {
         NodePtr d = dialog_.lock();
         if (!d || !dialog_state(*d).open) return;

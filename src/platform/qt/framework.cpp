@@ -1,6 +1,7 @@
 // The bases of every element and what every framework element has: layout, visibility, the
 // attached grid, tooltip and automation properties, and the looks of boxes and text.
 #include "platform/qt/framework.hpp"
+#include "platform/qt/tab_view.hpp"
 
 #include "platform/qt/values.hpp"
 
@@ -39,7 +40,7 @@ Error grid_index(int& field, const MarkupValue& v, std::string_view what, int le
     return !e && field < least ? bad_value(what, v) : e;
 }
 
-constexpr std::string_view FRAMEWORK_ELEMENT_SLOTS[] = {"Resources", "ContextFlyout"};
+constexpr std::string_view FRAMEWORK_ELEMENT_SLOTS[] = {"Resources", "ContextFlyout", "KeyboardAccelerators"};
 constexpr Kind STYLE_ITEMS[] = {Kind::Setter};
 
 constexpr Property FRAMEWORK_ELEMENT_PROPERTIES[] = {
@@ -216,6 +217,9 @@ void UIElement::SetVisibility(larkspan::platform::Visibility visibility) const {
 EventToken UIElement::KeyDown(std::function<void(const Object&, KeyRoutedEventArgs&)> handler) const {
     return on<KeyRoutedEventArgs, Object>(node_, Event::KeyDown, std::move(handler));
 }
+Collection<KeyboardAccelerator> UIElement::KeyboardAccelerators() const {
+    return Collection<KeyboardAccelerator>(node_, detail::Slot::Accelerators);
+}
 EventToken
 UIElement::DoubleTapped(std::function<void(const Object&, DoubleTappedRoutedEventArgs&)> handler) const {
     return on<DoubleTappedRoutedEventArgs, Object>(node_, Event::DoubleTapped, std::move(handler));
@@ -257,13 +261,44 @@ void Control::SetIsEnabled(bool enabled) const {
     node_->enabled = enabled;
     sync(*node_);
 }
-bool Control::Focus(FocusState) const {
+bool Control::Focus(larkspan::platform::FocusState) const {
     if (!node_ || !node_->widget || !node_->enabled) return false;
     QWidget* w = node_->widget;
+    if (detail::remember_focus(w)) return true; // in a tab page behind another
     if (!w->isVisibleTo(w->window())) return false;
     w->setFocus(Qt::OtherFocusReason);
     return true;
 }
+larkspan::platform::FocusState Control::FocusState() const {
+    const QWidget* w = node_ ? node_->widget.data() : nullptr;
+    const QWidget* focus = w ? w->window()->focusWidget() : nullptr;
+    using enum larkspan::platform::FocusState;
+    // A control made of parts (a selector bar's items) has the focus when one of them has it.
+    return focus && (focus == w || w->isAncestorOf(focus)) ? Keyboard : Unfocused;
+}
+
+namespace {
+
+Node* first_focusable(Node& n) {
+    QWidget* w = n.widget;
+    if (!n.visible || !n.enabled) return nullptr;
+    if (w && detail::derives_from(n.kind, Kind::Control) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible())
+        return &n;
+    for (auto& child : n.children)
+        if (Node* found = first_focusable(*child)) return found;
+    if (n.content)
+        if (Node* found = first_focusable(*n.content)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+Control FocusManager::FindFirstFocusableElement(const UIElement& scope) {
+    if (!scope.node()) return {};
+    Node* found = first_focusable(*scope.node());
+    return found ? Control(found->shared_from_this()) : Control();
+}
+
 void Control::SetHorizontalContentAlignment(larkspan::platform::HorizontalAlignment alignment) const {
     if (!node_) return;
     node_->content_halign = alignment;

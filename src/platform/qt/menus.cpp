@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace larkspan::platform {
 
@@ -36,28 +37,47 @@ struct AcceleratorState : ElementState {
     std::uint32_t modifiers = 0;
 };
 
+QKeySequence sequence_of(const Node& accel) {
+    const int key = qt_key_of(state_of<AcceleratorState>(accel).key);
+    if (!key) return {};
+    int mods = 0;
+    if (state_of<AcceleratorState>(accel).modifiers & 1) mods |= Qt::CTRL;
+    if (state_of<AcceleratorState>(accel).modifiers & 2) mods |= Qt::ALT;
+    if (state_of<AcceleratorState>(accel).modifiers & 4) mods |= Qt::SHIFT;
+    if (state_of<AcceleratorState>(accel).modifiers & 8) mods |= Qt::META;
+    return QKeySequence(mods | key);
+}
+
 QKeySequence shortcut_of(const Node& item) {
-    for (const auto& accel : item.accelerators) {
-        const int key = qt_key_of(state_of<AcceleratorState>(*accel).key);
-        if (!key) continue;
-        int mods = 0;
-        if (state_of<AcceleratorState>(*accel).modifiers & 1) mods |= Qt::CTRL;
-        if (state_of<AcceleratorState>(*accel).modifiers & 2) mods |= Qt::ALT;
-        if (state_of<AcceleratorState>(*accel).modifiers & 4) mods |= Qt::SHIFT;
-        if (state_of<AcceleratorState>(*accel).modifiers & 8) mods |= Qt::META;
-        return QKeySequence(mods | key);
-    }
+    for (const auto& accel : item.accelerators)
+        if (QKeySequence keys = sequence_of(*accel); !keys.isEmpty()) return keys;
     return {};
+}
+
+// Menu titles and items answer Alt and a letter: the first letter of the text not yet taken in
+// the same menu, as desktop menus assign them when the program gives none.
+QString with_mnemonic(const QString& text, QString& taken) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped[i].toLower();
+        if (!c.isLetterOrNumber() || taken.contains(c)) continue;
+        taken.append(c);
+        escaped.insert(i, QLatin1Char('&'));
+        return escaped;
+    }
+    return escaped;
 }
 
 void build_menu(QMenu* menu, Node& owner) {
     menu->clear();
+    QString taken;
     for (auto& child : owner.children) {
         if (child->kind == Kind::MenuFlyoutSeparator) {
             menu->addSeparator();
             continue;
         }
-        auto* action = new QAction(qs(child->text), menu);
+        auto* action = new QAction(with_mnemonic(qs(child->text), taken), menu);
         if (child->icon && !state_of<IconState>(*child->icon).glyph.empty())
             action->setIcon(glyph_icon(state_of<IconState>(*child->icon).glyph));
         const QKeySequence keys = shortcut_of(*child);
@@ -82,8 +102,9 @@ void build_menu(QMenu* menu, Node& owner) {
 void build_menu_bar(Node& n) {
     auto* bar = static_cast<QMenuBar*>(n.widget.data());
     bar->clear();
+    QString taken;
     for (auto& item : n.children) {
-        auto* menu = new QMenu(qs(state_of<MenuBarItemState>(*item).title), bar);
+        auto* menu = new QMenu(with_mnemonic(qs(state_of<MenuBarItemState>(*item).title), taken), bar);
         if (!item->name.empty()) menu->setObjectName(qs(item->name));
         item->menu = menu;
         build_menu(menu, *item);
@@ -130,6 +151,34 @@ template <class S> std::unique_ptr<ElementState> make() {
 
 } // namespace
 
+void realize_accelerators(Node& n, QWidget* owner) {
+    for (auto& accel : n.accelerators) {
+        if (accel->action) continue;
+        const QKeySequence keys = sequence_of(*accel);
+        if (keys.isEmpty()) continue;
+        auto* action = new QAction(owner);
+        QList<QKeySequence> all{keys};
+        // Enter is both the main key and the keypad's.
+        if ((keys[0].key()) == Qt::Key_Return) all.append(QKeySequence(keys[0].keyboardModifiers() | Qt::Key_Enter));
+        action->setShortcuts(all);
+        action->setShortcutContext(Qt::WindowShortcut);
+        std::weak_ptr<Node> weak_accel = accel, weak_owner = n.shared_from_this();
+        QObject::connect(action, &QAction::triggered, action, [weak_accel, weak_owner] {
+            NodePtr a = weak_accel.lock(), o = weak_owner.lock();
+            if (!a || !o) return;
+            KeyboardAcceleratorInvokedEventArgs args;
+            raise(*a, Event::Invoked, &args);
+            if (!args.Handled() && !has_handlers(*a, Event::Invoked) && derives_from(o->kind, Kind::ButtonBase) &&
+                o->enabled) {
+                RoutedEventArgs click;
+                raise(*o, Event::Click, &click);
+            }
+        });
+        owner->addAction(action);
+        accel->action = action;
+    }
+}
+
 void show_flyout(Node& flyout, QWidget* anchor, QPoint global) {
     if (!anchor) return;
     NodePtr keep = flyout.shared_from_this();
@@ -153,6 +202,16 @@ constinit const ElementType MENU_BAR_TYPE{.name = "MenuBar",
                                               [](Node& n, QWidget* parent) {
                                                   auto* bar = new QMenuBar(parent);
                                                   bar->setNativeMenuBar(false);
+                                                  // F10 opens the first menu.
+                                                  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar);
+                                                  f10->setContext(Qt::WindowShortcut);
+                                                  QObject::connect(f10, &QShortcut::activated, bar, [bar] {
+                                                      for (QAction* a : bar->actions())
+                                                          if (a->menu()) {
+                                                              bar->setActiveAction(a);
+                                                              return;
+                                                          }
+                                                  });
                                                   n.widget = bar;
                                                   return n.widget.data();
                                               },
@@ -190,7 +249,20 @@ constinit const ElementType MENU_FLYOUT_ITEM_TYPE{.name = "MenuFlyoutItem",
                                                       [](Node& n) {
                                                           if (!n.action) return;
                                                           n.action->setEnabled(n.enabled);
+                                                          // The mnemonic stays as the menu gave it.
+                                                          QString taken;
+                                                          const QString shown = n.action->text();
+                                                          if (const auto at = shown.indexOf(QLatin1Char('&'));
+                                                              at >= 0 && at + 1 < shown.size())
+                                                              taken = shown[at + 1].toLower();
                                                           n.action->setText(qs(n.text));
+                                                          if (!taken.isEmpty()) {
+                                                              QString text = qs(n.text);
+                                                              text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+                                                              const auto at = text.indexOf(taken[0], 0, Qt::CaseInsensitive);
+                                                              if (at >= 0) text.insert(at, QLatin1Char('&'));
+                                                              n.action->setText(text);
+                                                          }
                                                       },
                                                   .common_sync = false};
 constinit const ElementType MENU_FLYOUT_SEPARATOR_TYPE{.name = "MenuFlyoutSeparator",
@@ -223,6 +295,10 @@ VirtualKey KeyboardAccelerator::Key() const {
 }
 VirtualKeyModifiers KeyboardAccelerator::Modifiers() const {
     return static_cast<VirtualKeyModifiers>(detail::get_field<&AcceleratorState::modifiers>(node_));
+}
+EventToken KeyboardAccelerator::Invoked(
+    std::function<void(const KeyboardAccelerator&, KeyboardAcceleratorInvokedEventArgs&)> handler) const {
+    return on<KeyboardAcceleratorInvokedEventArgs, KeyboardAccelerator>(node_, Event::Invoked, std::move(handler));
 }
 
 std::string MenuFlyoutItem::Text() const {

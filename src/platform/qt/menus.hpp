@@ -12,4 +12,8 @@ extern const ElementType MENU_FLYOUT_ITEM_TYPE, MENU_FLYOUT_SEPARATOR_TYPE, KEYB
 // Raises the flyout's Opening, then pops it up at `global` over the anchor's window.
 void show_flyout(Node& flyout, QWidget* anchor, QPoint global);
 
+// The element's keyboard accelerators as actions of `owner`: they act while it is shown in the
+// active window. Each is made once.
+void realize_accelerators(Node& n, QWidget* owner);
+
 } // namespace larkspan::platform::detail

@@ -155,6 +155,7 @@ void collection_insert(const NodePtr& owner, Slot slot, std::uint32_t index, con
     list->insert(list->begin() + index, item);
     set_parent(*item, owner.get());
     children_changed(*owner);
+    if (slot == Slot::Accelerators) sync(*owner); // a shown element's keys act at once
     if (slot == Slot::Children) select_after_change(*owner, selected, -1);
 }
 

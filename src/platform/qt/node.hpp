@@ -58,6 +58,7 @@ enum class Event : std::uint8_t {
     PrimaryButtonClick,
     CloseButtonClick,
     Closed,
+    Invoked,
 };
 
 struct Handler {

@@ -4,10 +4,12 @@
 
 #include "platform/qt/appearance.hpp"
 #include "platform/qt/elements.hpp"
+#include "platform/qt/menus.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/values.hpp"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
 #include <cmath>
@@ -16,6 +18,19 @@ namespace larkspan::platform::detail {
 
 namespace {
 
+// A control that loses the focus by being disabled (Send while its request runs) hands it back
+// to the control before it, which is where the user was: the toolkit would pass it forward.
+void keep_focus_near(QWidget* leaving) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != leaving && !leaving->isAncestorOf(focus))) return;
+    for (QWidget* w = leaving->previousInFocusChain(); w && w != leaving; w = w->previousInFocusChain()) {
+        if (w->window() != leaving->window() || leaving->isAncestorOf(w) || w->focusProxy()) continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisible()) continue;
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+}
+
 void apply_common(Node& n) {
     QWidget* w = n.widget;
     QWidget* lw = n.layout_widget();
@@ -23,7 +38,11 @@ void apply_common(Node& n) {
     if (!n.name.empty() && w->objectName().isEmpty()) w->setObjectName(qs(n.name));
     if (!n.tooltip.empty()) lw->setToolTip(qs(n.tooltip));
     if (!n.automation_name.empty()) w->setAccessibleName(qs(n.automation_name));
-    if (lw->isEnabled() != n.enabled) lw->setEnabled(n.enabled);
+    if (!n.accelerators.empty()) realize_accelerators(n, w);
+    if (lw->isEnabled() != n.enabled) {
+        if (!n.enabled) keep_focus_near(lw);
+        lw->setEnabled(n.enabled);
+    }
     if (lw->parentWidget() && lw->isHidden() == n.visible) lw->setVisible(n.visible);
 }
 
@@ -113,6 +132,7 @@ void unrealize(Node& n) {
     }
     if (n.menu) n.menu->deleteLater();
     n.menu = nullptr;
+    if (n.kind == Kind::KeyboardAccelerator && n.action) n.action->deleteLater(); // its key stops acting
     if (w) {
         w->hide();
         w->deleteLater();

@@ -10,6 +10,12 @@
 #include "platform/qt/values.hpp"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QShortcut>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <tuple>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +43,7 @@ struct TabViewState : ElementState {
 
 struct TabItemState : ElementState {
     bool selected = false;
+    QPointer<QWidget> last_focus; // the control of its page that last had the focus
 };
 
 TabViewState& tab_state(Node& n) {
@@ -44,6 +51,20 @@ TabViewState& tab_state(Node& n) {
 }
 
 constexpr int STRIP_HEIGHT = 36;
+// Below this a title no longer reads; more tabs than fit scroll instead.
+constexpr int MIN_TAB_WIDTH = 140, MAX_TAB_WIDTH = 240, ARROW_WIDTH = 28;
+
+// The texts of a header's elements, in order.
+std::string header_text(const Node& header) {
+    std::string text = header.kind == Kind::PropertyValue || header.kind == Kind::TextBlock ? header.text : "";
+    for (const auto& child : header.children) {
+        std::string part = header_text(*child);
+        if (part.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += part;
+    }
+    return text;
+}
 
 class IconButton : public QAbstractButton {
   public:
@@ -59,8 +80,8 @@ class IconButton : public QAbstractButton {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse()) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 4, 4);
+            QPainterPath path; // the whole button: what takes the click is what shows
+            path.addRoundedRect(QRectF(rect()), 4, 4);
             p.fillPath(path, dark_theme() ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 14));
         }
         const QRectF r((width() - size_) / 2.0, (height() - size_) / 2.0, size_, size_);
@@ -103,12 +124,30 @@ class TabWidget : public QWidget {
     QWidget* header_host() const { return header_; }
 
     void resizeEvent(QResizeEvent*) override {
-        const int close = 28;
-        close_->setGeometry(width() - close - 4, (height() - close) / 2, close, close);
-        header_->setGeometry(10, 0, std::max(0, width() - close - 18), height());
+        const int close = 22;
+        close_->setGeometry(width() - close - 7, (height() - close) / 2, close, close);
+        header_->setGeometry(10, 0, std::max(0, width() - close - 21), height());
     }
 
   protected:
+    // The full header as a tooltip: an elided title still reads in full.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            NodePtr item = item_.lock();
+            const QString text = item && item->header ? qs(header_text(*item->header)) : QString();
+            setToolTip(text);
+        }
+        return QWidget::event(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        // A middle click closes the tab, as on every desktop.
+        if (event->button() != Qt::MiddleButton || !rect().contains(event->position().toPoint())) return;
+        NodePtr tabs = tabs_.lock();
+        NodePtr item = item_.lock();
+        if (!tabs || !item) return;
+        TabViewTabCloseRequestedEventArgs args{TabViewItem(item)};
+        detail::raise(*tabs, Event::TabCloseRequested, &args);
+    }
     void mousePressEvent(QMouseEvent* event) override {
         NodePtr tabs = tabs_.lock();
         NodePtr item = item_.lock();
@@ -161,6 +200,8 @@ class TabViewWidget : public QWidget {
     void rebuild();
     void show_selected();
     void relayout_strip();
+    // The item whose page holds `w`, or null.
+    Node* item_holding(const QWidget* w) const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -172,11 +213,36 @@ class TabViewWidget : public QWidget {
     QWidget* pages_;
     QAbstractButton* add_;
     std::vector<QWidget*> tabs_;
+    QPointer<QWidget> shown_; // the page on screen
+    QWidget* viewport_;       // the tabs' window in the strip, scrolled by `scroll_`
+    QToolButton *left_, *right_;
+    int scroll_ = 0, content_width_ = 0;
+    void scroll_by(int dx);
+    void reveal_selected();
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void focus_page(Node& item);
+    void step_selection(int step);
 };
 
 TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
     : QWidget(parent), node_(node), strip_(new QWidget(this)), pages_(new QWidget(this)),
-      add_(new IconButton(strip_, "\xee\x9c\x90", 12)) {
+      add_(new IconButton(strip_, "\xee\x9c\x90", 12)), viewport_(new QWidget(strip_)),
+      left_(new QToolButton(strip_)), right_(new QToolButton(strip_)) {
+    for (auto [button, arrow, name, tip] :
+         {std::tuple{left_, Qt::LeftArrow, "ScrollTabsLeft", "Scroll tabs left"},
+          std::tuple{right_, Qt::RightArrow, "ScrollTabsRight", "Scroll tabs right"}}) {
+        button->setArrowType(arrow);
+        button->setAutoRaise(true);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setToolTip(QString::fromLatin1(tip));
+        button->hide();
+    }
+    QObject::connect(left_, &QToolButton::clicked, this, [this] { scroll_by(-MIN_TAB_WIDTH / 2); });
+    QObject::connect(right_, &QToolButton::clicked, this, [this] { scroll_by(MIN_TAB_WIDTH / 2); });
     add_->setObjectName(QStringLiteral("AddTabButton"));
     add_->setToolTip(QStringLiteral("Add tab"));
     QObject::connect(add_, &QAbstractButton::clicked, this, [this] {
@@ -184,6 +250,60 @@ TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
         if (!n) return;
         detail::raise(*n, Event::AddTabButtonClick, nullptr);
     });
+    // Each page remembers its control that last had the focus, to give it back when shown again.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (Node* item = item_holding(now)) state_of<TabItemState>(*item).last_focus = now;
+    });
+    // The keys of every tabbed desktop program; they act wherever the focus is in the tab view.
+    const std::pair<QKeySequence, int> steps[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1}, {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [keys, step] : steps) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, this, [this, step = step] { step_selection(step); });
+    }
+}
+
+Node* TabViewWidget::item_holding(const QWidget* w) const {
+    NodePtr n = node_.lock();
+    if (!n || !w || !pages_->isAncestorOf(w)) return nullptr;
+    for (auto& item : n->children)
+        if (item->widget && (item->widget == w || item->widget->isAncestorOf(w))) return item.get();
+    return nullptr;
+}
+
+void TabViewWidget::step_selection(int step) {
+    NodePtr n = node_.lock();
+    if (!n || n->children.empty()) return;
+    const int count = static_cast<int>(n->children.size());
+    const int at = tab_state(*n).selected_index;
+    TabView(n).SetSelectedIndex(((at < 0 ? 0 : at) + step + count) % count);
+}
+
+// The shown page takes the focus: its last focused control, else its first control. A focus
+// left in a hidden page would take the typing of a page nobody sees.
+void TabViewWidget::focus_page(Node& item) {
+    QWidget* page = item.widget;
+    if (!page) return;
+    QWidget* target = state_of<TabItemState>(item).last_focus;
+    if (!target || !page->isAncestorOf(target) || !target->isEnabled() || !target->isVisibleTo(page)) {
+        target = nullptr;
+        for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+            if (!page->isAncestorOf(w)) continue;
+            if (w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(page))
+                continue;
+            target = w;
+            break;
+        }
+    }
+    if (target) {
+        target->setFocus(Qt::OtherFocusReason);
+    } else {
+        page->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TabViewWidget::rebuild() {
@@ -193,7 +313,7 @@ void TabViewWidget::rebuild() {
     for (auto& item : n->children) {
         auto* tab = static_cast<TabWidget*>(item->tab_button.data());
         if (!tab) {
-            tab = new TabWidget(strip_, item, n);
+            tab = new TabWidget(viewport_, item, n);
             item->tab_button = tab;
             tab->setObjectName(QStringLiteral("Tab"));
             tab->show();
@@ -236,34 +356,96 @@ void TabViewWidget::relayout_strip() {
     const int add_width = tab_state(*n).add_tab_visible ? 40 : 0;
     add_->setVisible(tab_state(*n).add_tab_visible);
     const int count = static_cast<int>(tabs_.size());
-    const int room = std::max(0, strip_->width() - add_width - 4);
-    const int tab_width = count > 0 ? std::clamp(room / count, 48, 240) : 0;
-    int x = 0;
+    int room = std::max(0, strip_->width() - add_width - 4);
+    const int tab_width = count > 0 ? std::clamp(room / count, MIN_TAB_WIDTH, MAX_TAB_WIDTH) : 0;
+    std::vector<int> widths;
+    content_width_ = 0;
     for (QWidget* tab : tabs_) {
-        const int w = tab_state(*n).equal_tabs ? tab_width : std::clamp(tab->sizeHint().width(), 48, 240);
-        tab->setGeometry(x, 0, w, STRIP_HEIGHT);
-        x += w;
-        tab->update();
+        widths.push_back(tab_state(*n).equal_tabs ? tab_width
+                                                  : std::clamp(tab->sizeHint().width(), MIN_TAB_WIDTH, MAX_TAB_WIDTH));
+        content_width_ += widths.back();
     }
-    add_->setGeometry(x + 2, 2, 36, STRIP_HEIGHT - 4);
+    // Tabs that do not fit scroll between two arrows; the add button stays at the strip's end.
+    const bool scrolls = content_width_ > room;
+    left_->setVisible(scrolls);
+    right_->setVisible(scrolls);
+    int view_x = 0;
+    if (scrolls) {
+        room = std::max(0, room - 2 * ARROW_WIDTH);
+        view_x = ARROW_WIDTH;
+        left_->setGeometry(0, 4, ARROW_WIDTH, STRIP_HEIGHT - 8);
+        right_->setGeometry(view_x + room, 4, ARROW_WIDTH, STRIP_HEIGHT - 8);
+    }
+    scroll_ = std::clamp(scroll_, 0, std::max(0, content_width_ - room));
+    left_->setEnabled(scroll_ > 0);
+    right_->setEnabled(scroll_ < content_width_ - room);
+    viewport_->setGeometry(view_x, 0, scrolls ? room : std::min(room, content_width_), STRIP_HEIGHT);
+    int x = -scroll_;
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        tabs_[i]->setGeometry(x, 0, widths[i], STRIP_HEIGHT);
+        x += widths[i];
+        tabs_[i]->update();
+    }
+    add_->setGeometry(viewport_->geometry().right() + 1 + (scrolls ? ARROW_WIDTH : 0) + 2, 2, 36, STRIP_HEIGHT - 4);
+}
+
+void TabViewWidget::scroll_by(int dx) {
+    scroll_ += dx;
+    relayout_strip();
+}
+
+// The selected tab is always in view.
+void TabViewWidget::reveal_selected() {
+    NodePtr n = node_.lock();
+    if (!n) return;
+    const int index = tab_state(*n).selected_index;
+    if (index < 0 || index >= static_cast<int>(tabs_.size())) return;
+    relayout_strip();
+    const QRect tab = tabs_[static_cast<std::size_t>(index)]->geometry();
+    if (tab.left() < 0) {
+        scroll_by(tab.left());
+    } else if (tab.right() >= viewport_->width()) {
+        scroll_by(tab.right() + 1 - viewport_->width());
+    }
+}
+
+void TabViewWidget::wheelEvent(QWheelEvent* event) {
+    if (!strip_->geometry().contains(event->position().toPoint()) || !left_->isVisible()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    const int steps = (delta.y() != 0 ? -delta.y() : -delta.x());
+    scroll_by(steps * MIN_TAB_WIDTH / 240);
+    event->accept();
 }
 
 void TabViewWidget::show_selected() {
     NodePtr n = node_.lock();
     if (!n) return;
-    for (std::size_t i = 0; i < n->children.size(); ++i) {
-        Node& item = *n->children[i];
-        if (item.tab_button) item.tab_button->update();
-        QWidget* page = item.widget;
-        if (!page) continue;
-        if (static_cast<int>(i) == tab_state(*n).selected_index) {
-            page->setGeometry(pages_->rect());
-            page->show();
-        } else {
-            page->hide();
-        }
+    Node* selected = nullptr;
+    const int index = tab_state(*n).selected_index;
+    if (index >= 0 && index < static_cast<int>(n->children.size()))
+        selected = n->children[static_cast<std::size_t>(index)].get();
+    QWidget* focus = window()->focusWidget();
+    // The focus follows a change of page when it was in the tab view or in no control at all.
+    const bool moves_focus = selected && selected->widget && shown_ != selected->widget &&
+                             (!focus || focus == window() || isAncestorOf(focus));
+    if (selected && shown_ != selected->widget) reveal_selected();
+    if (selected && selected->widget) {
+        selected->widget->setGeometry(pages_->rect());
+        selected->widget->show();
+        shown_ = selected->widget;
+        if (moves_focus) focus_page(*selected);
+    }
+    // The other pages are hidden after the focus has moved, so that the toolkit does not pass it on.
+    for (auto& item : n->children) {
+        if (item->tab_button) item->tab_button->update();
+        if (item.get() != selected && item->widget) item->widget->hide();
     }
 }
+
+
 
 void TabViewWidget::resizeEvent(QResizeEvent*) {
     relayout_strip();
@@ -310,6 +492,18 @@ void rebuild_tabs(Node& tabs) {
 }
 
 } // namespace
+
+bool remember_focus(QWidget* control) {
+    for (QWidget* w = control; w; w = w->parentWidget())
+        if (auto* tabs = dynamic_cast<TabViewWidget*>(w)) {
+            if (Node* item = tabs->item_holding(control)) {
+                state_of<TabItemState>(*item).last_focus = control;
+                return !item->widget->isVisibleTo(item->widget->window());
+            }
+            return false;
+        }
+    return false;
+}
 
 constinit const ElementType TAB_VIEW_TYPE{
     .name = "TabView",
