@@ -52,6 +52,7 @@ class CardServer {
             res.set_header("Content-Disposition", "attachment; filename=\"report 2026.csv\"");
             res.set_content("a,b\n1,2\n", "text/csv");
         });
+        server_.set_keep_alive_max_count(1); // as SendServer: no kept connection to wait out
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }

@@ -31,6 +31,9 @@ class SendServer {
             changed_.wait_for(lock, std::chrono::seconds(20), [&] { return released_ >= ticket; });
             res.set_content("reply " + std::to_string(ticket), "text/plain");
         });
+        // One request per connection: the transport keeps connections for reuse, and the server's
+        // stop would otherwise wait out each kept connection's five-second keep-alive.
+        server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
