@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <span>
 #include <type_traits>
 
 #include "model/base64.hpp"
@@ -391,10 +393,34 @@ constexpr std::array<std::string_view, 12> ENTRY_KEYS = {"timestamp", "method", 
                                                          "headers",   "cookies", "auth",  "body_type",
                                                          "body",      "status",  "error", "elapsed_ms"};
 
-template <std::size_t N> int index_of(const std::array<std::string_view, N>& keys, std::string_view key) {
-    for (std::size_t i = 0; i < N; ++i)
+int index_of(std::span<const std::string_view> keys, std::string_view key) {
+    for (std::size_t i = 0; i < keys.size(); ++i)
         if (keys[i] == key) return static_cast<int>(i);
     return -1;
+}
+
+// The object form of a record, after its '{' was seen: keys in any order, unknown ones skipped,
+// each known one at most once, the first `required` ones present.
+template <class ReadField>
+[[nodiscard]] JsonResult<void> read_object(JsonReader& r, std::span<const std::string_view> keys,
+                                           std::size_t required, ReadField read_field) {
+    TRY(r.enter());
+    std::uint32_t seen = 0;
+    std::string_view key;
+    std::size_t key_end = 0;
+    for (bool first = true; TRY(r.next_key(first, key, key_end)); first = false) {
+        const int index = index_of(keys, key);
+        if (index < 0) {
+            TRY(r.skip_value());
+            continue;
+        }
+        if (seen & (1u << index)) return duplicate(r, key, key_end);
+        seen |= 1u << index;
+        TRY(read_field(index));
+    }
+    for (std::size_t i = 0; i < required; ++i)
+        if (!(seen & (1u << i))) return missing(r, keys[i], r.closed_at());
+    return {};
 }
 
 // Reads a record given as an object (keys in any order, unknown ones skipped) or, when `arrays`,
@@ -405,25 +431,7 @@ template <std::size_t N, class ReadField>
                                            std::size_t required, std::string_view record,
                                            ReadField read_field) {
     const int c = r.peek();
-    if (c == '{') {
-        TRY(r.enter());
-        std::uint32_t seen = 0;
-        std::string_view key;
-        std::size_t key_end = 0;
-        for (bool first = true; TRY(r.next_key(first, key, key_end)); first = false) {
-            const int index = index_of(keys, key);
-            if (index < 0) {
-                TRY(r.skip_value());
-                continue;
-            }
-            if (seen & (1u << index)) return duplicate(r, key, key_end);
-            seen |= 1u << index;
-            TRY(read_field(index));
-        }
-        for (std::size_t i = 0; i < required; ++i)
-            if (!(seen & (1u << i))) return missing(r, keys[i], r.closed_at());
-        return {};
-    }
+    if (c == '{') return read_object(r, keys, required, read_field);
     if (c == '[') {
         TRY(r.enter());
         std::size_t count = 0;
@@ -604,6 +612,63 @@ std::expected<std::vector<Favorite>, std::string> favorites_from_json(std::strin
                                                                       std::vector<FavoriteSpan>& spans) {
     spans.clear();
     return read_favorites_text(text, &spans);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The field forms, for the records of other files
+
+void append_json_string(std::string& out, std::string_view text) {
+    append_string(out, text);
+}
+
+std::expected<void, std::string> append_json_secret(std::string& out, std::string_view plain) {
+    Writer w;
+    w.out.swap(out);
+    auto written = write_secret(w, plain);
+    w.out.swap(out);
+    return written;
+}
+
+std::expected<void, std::string> append_history_entry_json(std::string& out, const HistoryEntry& entry) {
+    Writer w;
+    w.out.swap(out);
+    w.open('{');
+    auto written = write_entry_members(w, entry, true);
+    w.close('}', false);
+    w.out.swap(out);
+    return written;
+}
+
+JsonResult<void> read_json_text(JsonReader& r, std::string& out) {
+    return read_text(r, out);
+}
+
+JsonResult<void> read_json_bool(JsonReader& r, bool& out) {
+    return read_bool(r, out);
+}
+
+JsonResult<void> read_json_secret(JsonReader& r, std::string& out) {
+    return read_secret(r, out);
+}
+
+JsonResult<void> read_json_u64(JsonReader& r, std::uint64_t& out) {
+    return read_integer(r, out, "u64");
+}
+
+JsonResult<void> read_json_i64(JsonReader& r, std::int64_t& out) {
+    return read_integer(r, out, "i64");
+}
+
+JsonResult<void> read_json_object(JsonReader& r, std::span<const std::string_view> keys, std::size_t required,
+                                  std::string_view record,
+                                  const std::function<JsonResult<void>(int)>& read_field) {
+    if (r.peek() != '{') return std::unexpected(r.invalid_type("struct " + std::string(record)));
+    return read_object(r, keys, required, read_field);
+}
+
+JsonResult<void> read_history_entry_json(JsonReader& r, HistoryEntry& entry) {
+    return read_record(r, ENTRY_KEYS, 3, "HistoryEntry",
+                       [&](int index) { return read_entry_field(r, index, entry); });
 }
 
 } // namespace larkspan

@@ -7,6 +7,7 @@
 #include "model/json.hpp"
 #include "model/text.hpp"
 #include "platform/try.hpp"
+#include "storage/data_file.hpp"
 #include "storage/data_folder.hpp"
 #include "storage/file_io.hpp"
 #include "storage/file_store.hpp"
@@ -137,12 +138,12 @@ struct Assembly {
 template <class Change> [[nodiscard]] std::expected<void, std::string> update_favorites(Change change) {
     std::lock_guard hold(favorites_lock);
     const auto path = favorites_path();
-    if (auto made = ready_data_folder(path.parent_path(), true); !made) {
+    auto lock = storage::lock_data_file(path);
+    if (!lock) {
         // The read's failure is the one to tell, as when the file is read before anything is made.
         TRY(read_favorites(path));
-        return std::unexpected(std::move(made).error());
+        return std::unexpected(std::move(lock).error());
     }
-    const storage::FileLock lock = TRY(storage::lock_exclusive(path));
     std::string text = TRY(read_text(path));
     if (known.holds(path, text)) {
         known.text = std::move(text);

@@ -1,0 +1,174 @@
+#include "storage/settings.hpp"
+
+#include <array>
+
+#include "model/json.hpp"
+#include "platform/try.hpp"
+#include "storage/data_file.hpp"
+#include "storage/record_file.hpp"
+
+namespace larkspan {
+namespace {
+
+constexpr std::array<std::string_view, 11> SETTINGS_KEYS = {"timeout_seconds", "follow_redirects",
+                                                            "max_redirects",   "http_version",
+                                                            "proxy_url",       "no_proxy",
+                                                            "ca_file",         "client_certificate_file",
+                                                            "client_key_file", "trusted_certificates",
+                                                            "body_size_limit"};
+constexpr std::array<std::string_view, 2> CERTIFICATE_KEYS = {"host", "sha256"};
+
+// "http://user:password@proxy:3128": the user information of a proxy address is a secret.
+bool has_credentials(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) return url.find('@') != std::string_view::npos;
+    const auto authority = url.substr(scheme + 3);
+    return authority.substr(0, authority.find_first_of("/?#")).find('@') != std::string_view::npos;
+}
+
+void write_key(std::string& out, std::string_view key, bool first = false) {
+    if (!first) out += ',';
+    storage::new_line(out, 1);
+    out += '"';
+    out += key;
+    out += "\": ";
+}
+
+[[nodiscard]] JsonResult<void> read_optional_u64(JsonReader& r, std::optional<std::uint64_t>& out) {
+    if (r.peek() == 'n') {
+        TRY(r.read_literal());
+        out.reset();
+        return {};
+    }
+    std::uint64_t value = 0;
+    TRY(read_json_u64(r, value));
+    out = value;
+    return {};
+}
+
+[[nodiscard]] JsonResult<void> read_http_version(JsonReader& r, HttpVersion& out) {
+    std::string name;
+    TRY(read_json_text(r, name));
+    if (name == "1.1")
+        out = HttpVersion::Http1_1;
+    else if (name == "2")
+        out = HttpVersion::Http2;
+    else
+        return r.fail("unknown variant `" + name + "`, expected one of `1.1`, `2`", r.offset() - 1);
+    return {};
+}
+
+[[nodiscard]] JsonResult<void> read_settings(JsonReader& r, RequestSettings& s) {
+    return read_json_object(r, SETTINGS_KEYS, 0, "RequestSettings", [&](int index) -> JsonResult<void> {
+        switch (index) {
+        case 0:
+            return read_json_u64(r, s.timeout_seconds);
+        case 1:
+            return read_json_bool(r, s.follow_redirects);
+        case 2:
+            return read_json_u64(r, s.max_redirects);
+        case 3:
+            return read_http_version(r, s.http_version);
+        case 4:
+            return read_json_secret(r, s.proxy_url);
+        case 5:
+            s.no_proxy_hosts.clear();
+            return storage::read_json_array(r, [&]() -> JsonResult<void> {
+                TRY(read_json_text(r, s.no_proxy_hosts.emplace_back()));
+                return {};
+            });
+        case 6:
+            return read_json_text(r, s.ca_file);
+        case 7:
+            return read_json_text(r, s.client_certificate_file);
+        case 8:
+            return read_json_text(r, s.client_key_file);
+        case 9:
+            s.trusted_certificates.clear();
+            return storage::read_json_array(r, [&]() -> JsonResult<void> {
+                TrustedCertificate& c = s.trusted_certificates.emplace_back();
+                return read_json_object(r, CERTIFICATE_KEYS, 2, "TrustedCertificate",
+                                        [&](int i) { return read_json_text(r, i == 0 ? c.host : c.sha256); });
+            });
+        default:
+            return read_optional_u64(r, s.body_size_limit);
+        }
+    });
+}
+
+} // namespace
+
+std::filesystem::path settings_path() {
+    return storage::data_file_path("settings.json");
+}
+
+std::expected<std::string, std::string> settings_to_json(const RequestSettings& s) {
+    std::string out = "{";
+    write_key(out, "timeout_seconds", true);
+    out += std::to_string(s.timeout_seconds);
+    write_key(out, "follow_redirects");
+    out += s.follow_redirects ? "true" : "false";
+    write_key(out, "max_redirects");
+    out += std::to_string(s.max_redirects);
+    write_key(out, "http_version");
+    out += s.http_version == HttpVersion::Http2 ? "\"2\"" : "\"1.1\"";
+    write_key(out, "proxy_url");
+    if (has_credentials(s.proxy_url))
+        TRY(append_json_secret(out, s.proxy_url));
+    else
+        append_json_string(out, s.proxy_url);
+    write_key(out, "no_proxy");
+    out += '[';
+    for (std::size_t i = 0; i < s.no_proxy_hosts.size(); ++i) {
+        if (i > 0) out += ", ";
+        append_json_string(out, s.no_proxy_hosts[i]);
+    }
+    out += ']';
+    write_key(out, "ca_file");
+    append_json_string(out, s.ca_file);
+    write_key(out, "client_certificate_file");
+    append_json_string(out, s.client_certificate_file);
+    write_key(out, "client_key_file");
+    append_json_string(out, s.client_key_file);
+    write_key(out, "trusted_certificates");
+    out += '[';
+    for (std::size_t i = 0; i < s.trusted_certificates.size(); ++i) {
+        if (i > 0) out += ',';
+        storage::new_line(out, 2);
+        out += "{\"host\": ";
+        append_json_string(out, s.trusted_certificates[i].host);
+        out += ", \"sha256\": ";
+        append_json_string(out, s.trusted_certificates[i].sha256);
+        out += '}';
+    }
+    if (!s.trusted_certificates.empty()) storage::new_line(out, 1);
+    out += ']';
+    write_key(out, "body_size_limit");
+    out += s.body_size_limit ? std::to_string(*s.body_size_limit) : "null";
+    storage::new_line(out, 0);
+    out += '}';
+    return out;
+}
+
+std::expected<RequestSettings, std::string> settings_from_json(std::string_view text) {
+    JsonReader r(text);
+    RequestSettings settings;
+    auto read = read_settings(r, settings);
+    if (read) read = r.expect_end();
+    if (!read) return std::unexpected(r.error_text(read.error()));
+    return settings;
+}
+
+std::expected<RequestSettings, std::string> load_settings() {
+    const auto text = TRY(storage::read_data_file(settings_path()));
+    RequestSettings settings;
+    TRY(storage::read_record_file(settings_path(), text,
+                                  [&](JsonReader& r) { return read_settings(r, settings); }));
+    return settings;
+}
+
+std::expected<void, std::string> save_settings(const RequestSettings& settings) {
+    return storage::write_data_file(settings_path(), TRY(settings_to_json(settings)));
+}
+
+} // namespace larkspan
