@@ -293,6 +293,9 @@ class FrameworkElement : public UIElement {
     // The context menu opened by a right click on the element.
     larkspan::platform::MenuFlyout ContextFlyout() const;
     void SetContextFlyout(const larkspan::platform::MenuFlyout& flyout) const;
+    // ToolTipService.ToolTip; an empty text shows none.
+    std::string ToolTip() const;
+    void SetToolTip(std::string_view text) const;
 };
 
 class Control : public FrameworkElement {

@@ -343,6 +343,36 @@ TEST(TextBoxMaxLength, TypingStopsAtTheLimitAndCodeIsKeptWhole) {
     testing::process_events();
 }
 
+// A tooltip set from code shows on the widget, before and after realization, and clearing it takes
+// the markup's tooltip off as well.
+TEST(ToolTipFromCode, SetBeforeAndAfterRealizationAndCleared) {
+    Window window = Window::create();
+    auto root = must(ui::load_xaml<StackPanel>(
+        "<StackPanel " + std::string(ui::XMLNS) +
+        R"(><TextBox x:Name="Early"/><TextBox x:Name="Late" ToolTipService.ToolTip="from markup"/></StackPanel>)"));
+    auto early = must(ui::find_named<TextBox>(root, "Early"));
+    auto late = must(ui::find_named<TextBox>(root, "Late"));
+    early.SetToolTip("before the widget");
+    window.SetContent(root);
+    window.Activate();
+    ASSERT_TRUE(testing::wait_until(
+        [&] { return static_cast<QWidget*>(testing::window_widget(window))->isVisible(); }, 5000));
+    auto* early_widget = static_cast<QWidget*>(testing::widget_of(early));
+    auto* late_widget = static_cast<QWidget*>(testing::widget_of(late));
+    ASSERT_NE(early_widget, nullptr);
+    ASSERT_NE(late_widget, nullptr);
+    EXPECT_EQ(early_widget->toolTip(), QStringLiteral("before the widget"));
+    EXPECT_EQ(late.ToolTip(), "from markup");
+    EXPECT_EQ(late_widget->toolTip(), QStringLiteral("from markup"));
+    late.SetToolTip("{{host}} = a.test");
+    EXPECT_EQ(late_widget->toolTip(), QStringLiteral("{{host}} = a.test"));
+    late.SetToolTip("");
+    EXPECT_EQ(late.ToolTip(), "");
+    EXPECT_TRUE(late_widget->toolTip().isEmpty());
+    window.Close();
+    testing::process_events();
+}
+
 TEST(Fonts, ACodeFontAndTheDefaultFontResolve) {
     EXPECT_FALSE(QFontDatabase::families().isEmpty());
     const std::string code = testing::resolved_font_family(std::string(ui::CODE_FONT));
