@@ -6,6 +6,7 @@
 
 #include "platform/try.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/environments.hpp"
 #include "ui/history_hooks.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
@@ -25,7 +26,14 @@ constexpr std::string_view ROOT_TEMPLATE = R"xml(<Grid @@>
     <RowDefinition Height="Auto"/>
     <RowDefinition Height="*"/>
   </Grid.RowDefinitions>
-  @@
+  <Grid>
+    <Grid.ColumnDefinitions>
+      <ColumnDefinition Width="*"/>
+      <ColumnDefinition Width="Auto"/>
+    </Grid.ColumnDefinitions>
+    @@
+    @@
+  </Grid>
   <TabView x:Name="Tabs" Grid.Row="1" IsAddTabButtonVisible="True" TabWidthMode="Equal" Padding="4,4,4,0" VerticalAlignment="Stretch" HorizontalAlignment="Stretch" AutomationProperties.Name="Requests"/>
 </Grid>)xml";
 
@@ -65,6 +73,7 @@ std::string table_markup(std::span<const MenuEntry> table) {
     auto tabs = TRY(find_named<TabView>(root, "Tabs"));
     auto menu_bar = TRY(find_named<MenuBar>(root, "MainMenu"));
     auto menu_items = TRY(wire_menu(menu_bar));
+    TRY(wire_environment_selector(root));
 
     tabs.SelectionChanged([](const Object&, SelectionChangedEventArgs&) { update_menu_state(); });
     tabs.AddTabButtonClick([](const TabView&, const Object&) {
@@ -156,7 +165,7 @@ std::string menu_markup() {
 }
 
 std::string main_window_markup() {
-    return splice(ROOT_TEMPLATE, {XMLNS, menu_markup()});
+    return splice(ROOT_TEMPLATE, {XMLNS, menu_markup(), environment_selector_markup()});
 }
 
 Result<MenuItems> wire_menu(const MenuBar& menu_bar) {

@@ -4,6 +4,7 @@
 
 #include "platform/try.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/environments.hpp"
 #include "ui/history_hooks.hpp"
 #include "ui/main_window.hpp"
 #include "ui/markup.hpp"
@@ -320,7 +321,10 @@ template <class T> Result<void> look_up(const Object& root, std::string_view nam
         });
     });
     tab.UrlBox.TextChanged([id](const Object&, TextChangedEventArgs&) {
-        with_tab(id, [](RequestTab& found) { return refresh_tab_header(found); });
+        with_tab(id, [](RequestTab& found) {
+            refresh_url_tooltip(found);
+            return refresh_tab_header(found);
+        });
     });
     tab.MethodBox.SelectionChanged([id](const Object&, SelectionChangedEventArgs&) {
         with_tab(id, [](RequestTab& found) { return refresh_tab_header(found); });

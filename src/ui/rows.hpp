@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/records.hpp"
+#include "model/variables.hpp"
 #include "platform/failure.hpp"
 #include "platform/xaml.hpp"
 
@@ -26,5 +28,13 @@ struct ListDescriptor {
 // Appends one row (empty and checked, or filled from `row`) to a list panel of the tab.
 [[nodiscard]] platform::Result<void> add_row(std::uint64_t tab_id, const platform::StackPanel& list,
                                              ListKind kind, const KeyValue* row = nullptr);
+
+// The rows of an environment's variables: the same row with a Secret box before Remove. Remove
+// takes the row out of `list` itself, since these rows belong to no tab.
+[[nodiscard]] std::string variable_row_markup();
+[[nodiscard]] platform::Result<void> add_variable_row(const platform::StackPanel& list,
+                                                      const Variable* variable = nullptr);
+// The rows with a name or a value, names trimmed, in order.
+[[nodiscard]] platform::Result<std::vector<Variable>> read_variable_rows(const platform::StackPanel& list);
 
 } // namespace larkspan::ui
