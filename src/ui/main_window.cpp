@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/try.hpp"
+#include "ui/curl_io.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/environments.hpp"
 #include "ui/history_hooks.hpp"
@@ -199,6 +200,13 @@ Result<void> dispatch_menu_action(MenuAction action) {
         return open_website();
     case MenuAction::About:
         return show_about_dialog(state.tabs);
+    case MenuAction::ImportCurl:
+        TRY(open_curl_import_dialog(state.tabs));
+        return {};
+    case MenuAction::CopyAsCurl:
+        return tab ? copy_as_curl(tab->tab_id) : Result<void>{};
+    case MenuAction::CopyAsCurlWithSecrets:
+        return tab ? copy_as_curl_with_secrets(tab->tab_id) : Result<void>{};
     case MenuAction::Separator:
         return {};
     }

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "platform/try.hpp"
+#include "ui/curl_io.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/environments.hpp"
 #include "ui/history_hooks.hpp"
@@ -322,6 +323,7 @@ template <class T> Result<void> look_up(const Object& root, std::string_view nam
     });
     tab.UrlBox.TextChanged([id](const Object&, TextChangedEventArgs&) {
         with_tab(id, [](RequestTab& found) {
+            on_url_text_for_curl(found);
             refresh_url_tooltip(found);
             return refresh_tab_header(found);
         });

@@ -1,6 +1,8 @@
 // Every element of the layer, loaded, found by name and driven through real input.
 #include "gallery.hpp"
 
+#include "platform/clipboard.hpp"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -371,6 +373,17 @@ TEST(ToolTipFromCode, SetBeforeAndAfterRealizationAndCleared) {
     EXPECT_TRUE(late_widget->toolTip().isEmpty());
     window.Close();
     testing::process_events();
+}
+
+// Text goes onto the clipboard whole (line breaks, non-ASCII, quotes) and reads back the same.
+TEST(Clipboard, TextRoundTripsThroughTheDesktopClipboard) {
+    const std::string texts[] = {"curl 'https://a.test/?q=\xC3\xA9' \\\n  -H 'X: \"y\"'", "", "plain"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        set_clipboard_text(text);
+        EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(text));
+        EXPECT_EQ(clipboard_text(), text);
+    }
 }
 
 TEST(Fonts, ACodeFontAndTheDefaultFontResolve) {

@@ -13,6 +13,7 @@ target_sources(larkspan_platform PRIVATE
   qt/xml.cpp
   qt/application.cpp
   qt/command_line.cpp
+  qt/clipboard.cpp
   # One file per family of elements.
   qt/framework.cpp
   qt/panels.cpp
