@@ -354,6 +354,9 @@ class TextBox : public Control {
     void SelectAll() const;
     // The selected text (empty when nothing is selected).
     std::string SelectedText() const;
+    // One-line boxes: when a tooltip is due, `tip` gets the position (UTF-16 code units) of the
+    // character boundary nearest the mouse; a non-empty answer shows instead of the ToolTip.
+    void SetHoverToolTip(std::function<std::string(std::size_t position)> tip) const;
     EventToken
     TextChanged(std::function<void(const Object& sender, TextChangedEventArgs& args)> handler) const;
 };

@@ -399,6 +399,19 @@ std::string url_variables_tooltip(std::string_view url, const std::vector<Variab
     return tip;
 }
 
+void attach_url_hover(const RequestTab& tab) {
+    const std::uint64_t id = tab.tab_id;
+    tab.UrlBox.SetHoverToolTip([id](std::size_t position) -> std::string {
+        auto found = find_tab(id);
+        if (!found) return {};
+        const std::string text = found->UrlBox.Text();
+        // The boundary nearest the mouse may be just past the reference's last brace.
+        auto reference = variable_at(text, position);
+        if (!reference && position > 0) reference = variable_at(text, position - 1);
+        return reference ? describe_variable(reference->name, active_variables()) : std::string();
+    });
+}
+
 void refresh_url_tooltip(const RequestTab& tab) {
     if (!tab.UrlBox) return;
     tab.UrlBox.SetToolTip(url_variables_tooltip(tab.UrlBox.Text(), active_variables()));

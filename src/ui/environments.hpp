@@ -47,6 +47,8 @@ struct PreparedSend {
 // for a URL without references.
 [[nodiscard]] std::string url_variables_tooltip(std::string_view url, const std::vector<Variable>& variables);
 void refresh_url_tooltip(const RequestTab& tab);
+// Hovering one {{name}} of the URL box shows that variable's value (masked for secrets).
+void attach_url_hover(const RequestTab& tab);
 
 // Appends "Sent to <url>" to the card's status row.
 [[nodiscard]] platform::Result<void> show_sent_url(const RequestTab& tab, std::string_view url);

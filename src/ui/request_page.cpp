@@ -333,6 +333,7 @@ template <class T> Result<void> look_up(const Object& root, std::string_view nam
     });
     tab.SendButton.Click([id](const Object&, RoutedEventArgs&) { start_send(id); });
     tab.UrlBox.KeyDown([id](const Object&, KeyRoutedEventArgs& args) { on_url_key_down(id, args); });
+    attach_url_hover(tab);
     return {};
 }
 

@@ -6,7 +6,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 #include <fstream>
 #include <mutex>
@@ -183,6 +185,41 @@ TEST_F(EnvironmentTest, ASendTakesTheVariablesWhileTabAndHistoryKeepTheTypedForm
     EXPECT_EQ(badges[3], "Sent to http://" + server.authority() + "/a/" + server.authority() +
                              "?k=" + std::string(SECRET_MASK));
     save_main_window_screenshot("environments_sent_url.png");
+}
+
+// Hovering one reference of the URL box names that variable alone; elsewhere the box's tooltip
+// lists them all.
+TEST_F(EnvironmentTest, HoveringAReferenceShowsItsValue) {
+    restart_with(local());
+    choose_with_keys(1);
+    auto t = tab();
+    auto url = t->UrlBox;
+    url.SetText("http://{{host}}/{{token}}/{{nope}}/x");
+    auto* line = widget_of<QLineEdit>(t->UrlBox);
+    ASSERT_NE(line, nullptr);
+    auto tip_at = [&](int position) {
+        QPoint at(-1, line->height() / 2);
+        for (int x = 0; x < line->width() && at.x() < 0; ++x)
+            if (line->cursorPositionAt(QPoint(x, at.y())) == position) at.setX(x);
+        EXPECT_GE(at.x(), 0) << position;
+        QHelpEvent event(QEvent::ToolTip, at, line->mapToGlobal(at));
+        QApplication::sendEvent(line, &event);
+        std::string text = QToolTip::text().toStdString();
+        QToolTip::hideText();
+        return text;
+    };
+    const std::string mask(SECRET_MASK);
+    const std::pair<int, std::string> cases[] = {
+        {9, "{{host}} = " + server.authority()},
+        {16, "{{token}} = " + mask},
+        {25, "{{token}} = " + mask}, // just past its last brace
+        {29, "unknown variable {{nope}}"},
+        {35, "{{host}} = " + server.authority() + "\n{{token}} = " + mask + "\nunknown variable {{nope}}"},
+    };
+    for (const auto& [position, expected] : cases) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(tip_at(position), expected);
+    }
 }
 
 TEST_F(EnvironmentTest, AnUnknownOrDisabledVariableStopsTheSendAndNamesIt) {
