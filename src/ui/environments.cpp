@@ -119,6 +119,7 @@ struct EditorDraft {
     std::int32_t current = -1;
     std::int32_t active = -1;
     bool filling = false;
+    std::weak_ptr<EditorDraft> self;
     ComboBox chooser;
     TextBox name;
     TextBlock empty_note;
@@ -126,6 +127,13 @@ struct EditorDraft {
     Button duplicate, remove, add_variable;
 };
 using Draft = std::shared_ptr<EditorDraft>;
+
+// Remove of a variable row: reaches the list through the draft, weakly, since the row is the list's.
+RemoveRow remover(const std::weak_ptr<EditorDraft>& weak) {
+    return [weak](const Object& sender) {
+        if (auto draft = weak.lock(); draft && draft->rows) remove_row_with_button(draft->rows, sender);
+    };
+}
 
 [[nodiscard]] Result<void> commit_current(EditorDraft& draft) {
     if (draft.current < 0 || draft.current >= static_cast<std::int32_t>(draft.list.size())) return {};
@@ -165,8 +173,8 @@ void fill_chooser(EditorDraft& draft) {
     draft.name.SetText(environment.name);
     draft.filling = false;
     for (const Variable& variable : environment.variables)
-        TRY(add_variable_row(draft.rows, &variable));
-    TRY(add_variable_row(draft.rows));
+        TRY(add_variable_row(draft.rows, &variable, remover(draft.self)));
+    TRY(add_variable_row(draft.rows, nullptr, remover(draft.self)));
     return {};
 }
 
@@ -316,6 +324,7 @@ Result<void> select_environment(std::string_view name) {
 
 Result<ContentDialog> open_environment_editor(const UIElement& anchor) {
     auto draft = std::make_shared<EditorDraft>();
+    draft->self = draft;
     draft->list = selector.environments.list;
     for (std::size_t i = 0; i < draft->list.size(); ++i)
         if (selector.environments.active == draft->list[i].name) draft->active = static_cast<std::int32_t>(i);
@@ -337,7 +346,7 @@ Result<ContentDialog> open_environment_editor(const UIElement& anchor) {
     draft->duplicate.Click([weak](const Object&, RoutedEventArgs&) { run_on_draft(weak, duplicate_environment); });
     draft->remove.Click([weak](const Object&, RoutedEventArgs&) { run_on_draft(weak, delete_environment); });
     draft->add_variable.Click([weak](const Object&, RoutedEventArgs&) {
-        run_on_draft(weak, [](EditorDraft& d) { return add_variable_row(d.rows); });
+        run_on_draft(weak, [](EditorDraft& d) { return add_variable_row(d.rows, nullptr, remover(d.self)); });
     });
     draft->chooser.SelectionChanged(
         [weak](const Object&, SelectionChangedEventArgs&) { run_on_draft(weak, choose_environment); });

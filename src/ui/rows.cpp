@@ -127,7 +127,7 @@ std::string variable_row_markup() {
     return splice(VARIABLE_ROW_TEMPLATE, {XMLNS, CODE_FONT, CODE_FONT});
 }
 
-Result<void> add_variable_row(const StackPanel& list, const Variable* variable) {
+Result<void> add_variable_row(const StackPanel& list, const Variable* variable, RemoveRow on_remove) {
     auto root = TRY(load_xaml<UIElement>(variable_row_markup()));
     if (variable) {
         TRY(find_named<TextBox>(root, "Key")).SetText(variable->name);
@@ -136,18 +136,22 @@ Result<void> add_variable_row(const StackPanel& list, const Variable* variable) 
         TRY(find_named<CheckBox>(root, "Secret")).SetIsChecked(variable->secret);
     }
     auto remove = TRY(find_named<Button>(root, "Remove"));
-    remove.Click([list](const Object& sender, RoutedEventArgs&) {
-        auto children = list.Children();
-        for (std::uint32_t i = 0; i < children.Size(); ++i) {
-            auto button = find_named<Button>(children.GetAt(i), "Remove");
-            if (button && same_object(*button, sender)) {
-                children.RemoveAt(i);
-                return;
-            }
-        }
+    remove.Click([on_remove = std::move(on_remove)](const Object& sender, RoutedEventArgs&) {
+        if (on_remove) on_remove(sender);
     });
     list.Children().Append(root);
     return {};
+}
+
+void remove_row_with_button(const StackPanel& list, const Object& sender) {
+    auto children = list.Children();
+    for (std::uint32_t i = 0; i < children.Size(); ++i) {
+        auto button = find_named<Button>(children.GetAt(i), "Remove");
+        if (button && same_object(*button, sender)) {
+            children.RemoveAt(i);
+            return;
+        }
+    }
 }
 
 Result<std::vector<Variable>> read_variable_rows(const StackPanel& list) {
