@@ -323,6 +323,11 @@ Result<void> select_environment(std::string_view name) {
 }
 
 Result<ContentDialog> open_environment_editor(const UIElement& anchor) {
+    // Another window or instance may have changed the file since this one read it.
+    if (auto loaded = load_environments()) {
+        selector.environments = std::move(*loaded);
+        fill_selector();
+    }
     auto draft = std::make_shared<EditorDraft>();
     draft->self = draft;
     draft->list = selector.environments.list;

@@ -380,6 +380,21 @@ TEST_F(EditorTest, RenameDuplicateDeleteAndCancel) {
     EXPECT_EQ(*again, *stored);
 }
 
+// The editor starts from the file as it is now, with another instance's change in it.
+TEST_F(EditorTest, OpensWithWhatAnotherInstanceStored) {
+    restart_with(local());
+    Environments changed = local();
+    changed.list.push_back({"Added elsewhere", {}});
+    ASSERT_TRUE(save_environments(changed));
+    open_editor();
+    auto* chooser = qobject_cast<QComboBox*>(visible_named("EnvironmentChooser"));
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->count(), 3);
+    EXPECT_EQ(chooser->itemText(2).toStdString(), "Added elsewhere");
+    EXPECT_EQ(selector()->count(), 4);
+    press("Cancel");
+}
+
 TEST_F(EditorTest, BadNamesKeepTheEditorOpenWithTheReason) {
     restart_with(local());
     struct Case {
