@@ -208,7 +208,7 @@ TEST_F(DataFilesTest, ADamagedFileIsReportedWithItsPathAndPosition) {
 }
 
 TEST_F(DataFilesTest, DamagedOpenTabsAreKeptAsideOnceAndTheNextStartIsClean) {
-    for (const std::string bytes :
+    for (const std::string& bytes :
          {std::string("{\"tabs\": [{\"title\": \"no request\"}]}"), std::string("{\"tabs\": [")}) {
         SCOPED_TRACE(bytes);
         write_file(open_tabs_path(), bytes);
