@@ -312,6 +312,9 @@ class FrameworkElement : public UIElement {
     // The context menu opened by a right click on the element.
     larkspan::platform::MenuFlyout ContextFlyout() const;
     void SetContextFlyout(const larkspan::platform::MenuFlyout& flyout) const;
+    // ToolTipService.ToolTip; an empty text shows none.
+    std::string ToolTip() const;
+    void SetToolTip(std::string_view text) const;
 };
 
 class Control : public FrameworkElement {
@@ -376,6 +379,9 @@ class TextBox : public Control {
     // index, or -1) is drawn distinct and scrolled into view. Setting a new Text drops them.
     void SetHighlights(std::vector<TextRange> ranges, std::int32_t current) const;
     std::size_t HighlightCount() const;
+    // One-line boxes: when a tooltip is due, `tip` gets the position (UTF-16 code units) of the
+    // character boundary nearest the mouse; a non-empty answer shows instead of the ToolTip.
+    void SetHoverToolTip(std::function<std::string(std::size_t position)> tip) const;
     EventToken
     TextChanged(std::function<void(const Object& sender, TextChangedEventArgs& args)> handler) const;
 };

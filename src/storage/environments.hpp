@@ -9,15 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "model/variables.hpp"
+
 namespace larkspan {
 
-struct Variable {
-    std::string name;
-    std::string value; // protected on disk when `secret`
-    bool enabled = true;
-    bool secret = false;
-    bool operator==(const Variable&) const = default;
-};
+// Variable (model/variables.hpp): its value is protected on disk when `secret`.
 
 struct Environment {
     std::string name;

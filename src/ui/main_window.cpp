@@ -5,7 +5,9 @@
 #include <span>
 
 #include "platform/try.hpp"
+#include "ui/curl_io.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/environments.hpp"
 #include "ui/history_hooks.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/markup.hpp"
@@ -26,7 +28,14 @@ constexpr std::string_view ROOT_TEMPLATE = R"xml(<Grid @@>
     <RowDefinition Height="Auto"/>
     <RowDefinition Height="*"/>
   </Grid.RowDefinitions>
-  @@
+  <Grid>
+    <Grid.ColumnDefinitions>
+      <ColumnDefinition Width="*"/>
+      <ColumnDefinition Width="Auto"/>
+    </Grid.ColumnDefinitions>
+    @@
+    @@
+  </Grid>
   <TabView x:Name="Tabs" Grid.Row="1" IsAddTabButtonVisible="True" TabWidthMode="Equal" Padding="4,4,4,0" VerticalAlignment="Stretch" HorizontalAlignment="Stretch" AutomationProperties.Name="Requests"/>
 </Grid>)xml";
 
@@ -66,6 +75,7 @@ std::string table_markup(std::span<const MenuEntry> table) {
     auto tabs = TRY(find_named<TabView>(root, "Tabs"));
     auto menu_bar = TRY(find_named<MenuBar>(root, "MainMenu"));
     auto menu_items = TRY(wire_menu(menu_bar));
+    TRY(wire_environment_selector(root));
 
     tabs.SelectionChanged([](const Object&, SelectionChangedEventArgs&) { update_menu_state(); });
     tabs.AddTabButtonClick([](const TabView&, const Object&) {
@@ -158,7 +168,7 @@ std::string menu_markup() {
 }
 
 std::string main_window_markup() {
-    return splice(ROOT_TEMPLATE, {XMLNS, menu_markup()});
+    return splice(ROOT_TEMPLATE, {XMLNS, menu_markup(), environment_selector_markup()});
 }
 
 Result<MenuItems> wire_menu(const MenuBar& menu_bar) {
@@ -192,6 +202,13 @@ Result<void> dispatch_menu_action(MenuAction action) {
         return open_website();
     case MenuAction::About:
         return show_about_dialog(state.tabs);
+    case MenuAction::ImportCurl:
+        TRY(open_curl_import_dialog(state.tabs));
+        return {};
+    case MenuAction::CopyAsCurl:
+        return tab ? copy_as_curl(tab->tab_id) : Result<void>{};
+    case MenuAction::CopyAsCurlWithSecrets:
+        return tab ? copy_as_curl_with_secrets(tab->tab_id) : Result<void>{};
     case MenuAction::Separator:
         return {};
     }

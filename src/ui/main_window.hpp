@@ -26,6 +26,9 @@ enum class MenuAction : std::uint8_t {
     Exit = 7,
     Help = 8,
     About = 9,
+    ImportCurl = 10,
+    CopyAsCurl = 11,
+    CopyAsCurlWithSecrets = 12,
     Separator = 255,
 };
 
@@ -37,7 +40,7 @@ struct MenuEntry {
     std::string_view key;
 };
 
-inline constexpr std::array<MenuEntry, 9> FILE_MENU{{
+inline constexpr std::array<MenuEntry, 13> FILE_MENU{{
     {"New request", "&#xE710;", MenuAction::NewTab, "Control", "T"},
     {"Duplicate request", "&#xE8C8;", MenuAction::DuplicateTab, "Control", "D"},
     {"", "", MenuAction::Separator, "", ""},
@@ -45,6 +48,10 @@ inline constexpr std::array<MenuEntry, 9> FILE_MENU{{
     {"Close other requests", "", MenuAction::CloseOthers, "", ""},
     {"Close requests on the left", "", MenuAction::CloseLeft, "", ""},
     {"Close requests on the right", "", MenuAction::CloseRight, "", ""},
+    {"", "", MenuAction::Separator, "", ""},
+    {"Import curl command...", "", MenuAction::ImportCurl, "", ""},
+    {"Copy as curl", "", MenuAction::CopyAsCurl, "Control,Shift", "C"},
+    {"Copy as curl with secrets...", "", MenuAction::CopyAsCurlWithSecrets, "", ""},
     {"", "", MenuAction::Separator, "", ""},
     {"Exit", "", MenuAction::Exit, "", ""},
 }};

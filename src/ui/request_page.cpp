@@ -3,7 +3,9 @@
 #include <span>
 
 #include "platform/try.hpp"
+#include "ui/curl_io.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/environments.hpp"
 #include "ui/history_hooks.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/main_window.hpp"
@@ -323,13 +325,18 @@ template <class T> Result<void> look_up(const Object& root, std::string_view nam
         });
     });
     tab.UrlBox.TextChanged([id](const Object&, TextChangedEventArgs&) {
-        with_tab(id, [](RequestTab& found) { return refresh_tab_header(found); });
+        with_tab(id, [](RequestTab& found) {
+            on_url_text_for_curl(found);
+            refresh_url_tooltip(found);
+            return refresh_tab_header(found);
+        });
     });
     tab.MethodBox.SelectionChanged([id](const Object&, SelectionChangedEventArgs&) {
         with_tab(id, [](RequestTab& found) { return refresh_tab_header(found); });
     });
     tab.SendButton.Click([id](const Object&, RoutedEventArgs&) { start_send(id); });
     tab.UrlBox.KeyDown([id](const Object&, KeyRoutedEventArgs& args) { on_url_key_down(id, args); });
+    attach_url_hover(tab);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "ui/rows.hpp"
 
+#include "model/text.hpp"
 #include "platform/try.hpp"
 #include "ui/header_suggestions.hpp"
 #include "ui/markup.hpp"
@@ -30,6 +31,23 @@ constexpr std::string_view ROW_TEMPLATE = R"xml(<Grid @@ ColumnSpacing="8">
   @@
   <TextBox x:Name="Value" Grid.Column="2" PlaceholderText="@@" FontFamily="@@" AutomationProperties.Name="@@" IsSpellCheckEnabled="False"/>
   <Button x:Name="Remove" Grid.Column="3" Height="32" Width="36" Padding="0" Background="Transparent" BorderThickness="0" ToolTipService.ToolTip="Remove" AutomationProperties.Name="Remove row">
+    <FontIcon Glyph="&#xE74D;" FontSize="14"/>
+  </Button>
+</Grid>)xml";
+
+constexpr std::string_view VARIABLE_ROW_TEMPLATE = R"xml(<Grid @@ ColumnSpacing="8">
+  <Grid.ColumnDefinitions>
+    <ColumnDefinition Width="32"/>
+    <ColumnDefinition Width="*"/>
+    <ColumnDefinition Width="2*"/>
+    <ColumnDefinition Width="Auto"/>
+    <ColumnDefinition Width="Auto"/>
+  </Grid.ColumnDefinitions>
+  <CheckBox x:Name="Enabled" IsChecked="True" MinWidth="0" Padding="0" VerticalAlignment="Center" ToolTipService.ToolTip="Enabled" AutomationProperties.Name="Variable enabled"/>
+  <TextBox x:Name="Key" Grid.Column="1" PlaceholderText="Name" FontFamily="@@" AutomationProperties.Name="Variable name" IsSpellCheckEnabled="False"/>
+  <TextBox x:Name="Value" Grid.Column="2" PlaceholderText="Value" FontFamily="@@" AutomationProperties.Name="Variable value" IsSpellCheckEnabled="False"/>
+  <CheckBox x:Name="Secret" Grid.Column="3" Content="Secret" VerticalAlignment="Center" ToolTipService.ToolTip="Stored protected, shown masked outside this editor" AutomationProperties.Name="Secret variable"/>
+  <Button x:Name="Remove" Grid.Column="4" Height="32" Width="36" Padding="0" Background="Transparent" BorderThickness="0" ToolTipService.ToolTip="Remove" AutomationProperties.Name="Remove variable">
     <FontIcon Glyph="&#xE74D;" FontSize="14"/>
   </Button>
 </Grid>)xml";
@@ -103,6 +121,52 @@ Result<void> add_row(std::uint64_t tab_id, const StackPanel& list, ListKind kind
     remove.Click([tab_id](const Object& sender, RoutedEventArgs&) { remove_row(tab_id, sender); });
     list.Children().Append(root);
     return {};
+}
+
+std::string variable_row_markup() {
+    return splice(VARIABLE_ROW_TEMPLATE, {XMLNS, CODE_FONT, CODE_FONT});
+}
+
+Result<void> add_variable_row(const StackPanel& list, const Variable* variable, RemoveRow on_remove) {
+    auto root = TRY(load_xaml<UIElement>(variable_row_markup()));
+    if (variable) {
+        TRY(find_named<TextBox>(root, "Key")).SetText(variable->name);
+        TRY(find_named<TextBox>(root, "Value")).SetText(variable->value);
+        TRY(find_named<CheckBox>(root, "Enabled")).SetIsChecked(variable->enabled);
+        TRY(find_named<CheckBox>(root, "Secret")).SetIsChecked(variable->secret);
+    }
+    auto remove = TRY(find_named<Button>(root, "Remove"));
+    remove.Click([on_remove = std::move(on_remove)](const Object& sender, RoutedEventArgs&) {
+        if (on_remove) on_remove(sender);
+    });
+    list.Children().Append(root);
+    return {};
+}
+
+void remove_row_with_button(const StackPanel& list, const Object& sender) {
+    auto children = list.Children();
+    for (std::uint32_t i = 0; i < children.Size(); ++i) {
+        auto button = find_named<Button>(children.GetAt(i), "Remove");
+        if (button && same_object(*button, sender)) {
+            children.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+Result<std::vector<Variable>> read_variable_rows(const StackPanel& list) {
+    std::vector<Variable> variables;
+    auto children = list.Children();
+    for (std::uint32_t i = 0; i < children.Size(); ++i) {
+        const UIElement row = children.GetAt(i);
+        Variable v;
+        v.name = std::string(trim_white_space(TRY(find_named<TextBox>(row, "Key")).Text()));
+        v.value = TRY(find_named<TextBox>(row, "Value")).Text();
+        v.enabled = TRY(find_named<ToggleButton>(row, "Enabled")).IsChecked();
+        v.secret = TRY(find_named<ToggleButton>(row, "Secret")).IsChecked();
+        if (!v.name.empty() || !v.value.empty()) variables.push_back(std::move(v));
+    }
+    return variables;
 }
 
 } // namespace larkspan::ui

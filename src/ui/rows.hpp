@@ -1,10 +1,13 @@
 #pragma once
 // Key/value rows of the Params, Headers and Cookies pages.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/records.hpp"
+#include "model/variables.hpp"
 #include "platform/failure.hpp"
 #include "platform/xaml.hpp"
 
@@ -26,5 +29,17 @@ struct ListDescriptor {
 // Appends one row (empty and checked, or filled from `row`) to a list panel of the tab.
 [[nodiscard]] platform::Result<void> add_row(std::uint64_t tab_id, const platform::StackPanel& list,
                                              ListKind kind, const KeyValue* row = nullptr);
+
+// The rows of an environment's variables: the same row with a Secret box before Remove. The row's
+// owner handles Remove (remove_row_with_button), and its handler must not hold the list: the list
+// holds the row, so that would keep both alive for ever.
+[[nodiscard]] std::string variable_row_markup();
+using RemoveRow = std::function<void(const platform::Object& remove_button)>;
+[[nodiscard]] platform::Result<void> add_variable_row(const platform::StackPanel& list, const Variable* variable,
+                                                      RemoveRow on_remove);
+// Removes the row of `list` whose Remove button is `sender`.
+void remove_row_with_button(const platform::StackPanel& list, const platform::Object& sender);
+// The rows with a name or a value, names trimmed, in order.
+[[nodiscard]] platform::Result<std::vector<Variable>> read_variable_rows(const platform::StackPanel& list);
 
 } // namespace larkspan::ui

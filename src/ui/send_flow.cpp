@@ -12,6 +12,7 @@
 #include "platform/dispatcher_queue.hpp"
 #include "platform/try.hpp"
 #include "ui/editor_io.hpp"
+#include "ui/environments.hpp"
 #include "ui/report.hpp"
 #include "ui/response_view.hpp"
 #include "ui/send_job.hpp"
@@ -24,22 +25,30 @@ namespace {
 // The editor is read once, into the entry that the history will keep; the request is built from
 // that entry. Either step's failure (a UI call's, or a request message such as an invalid method)
 // is shown in the card as the failure's message.
+// The history keeps the entry as typed ({{name}} and all, so no secret of a variable reaches it);
+// the request is built from the entry with the active environment's variables in it.
 struct Captured {
     HistoryEntry entry;
     OutgoingRequest request;
+    std::string shown_url; // the URL as sent, secrets masked; empty when no variable was used
 };
 
 [[nodiscard]] platform::Result<Captured> capture_send(const RequestTab& tab) {
     HistoryEntry entry = TRY(capture_request(tab));
-    auto request = build_outgoing_request(entry, body_kind_of(entry));
+    auto prepared = apply_active_environment(entry);
+    if (!prepared)
+        return std::unexpected(platform::Failure{platform::E_INVALIDARG_CODE, prepared.error().message});
+    auto request = build_outgoing_request(prepared->entry, body_kind_of(prepared->entry));
     if (!request) return std::unexpected(platform::Failure{platform::E_INVALIDARG_CODE, request.error()});
-    return Captured{std::move(entry), std::move(*request)};
+    return Captured{std::move(entry), std::move(*request), std::move(prepared->shown_url)};
 }
 
-void deliver_texts(std::uint64_t tab_id, const OutcomeTexts& texts) {
+void deliver_texts(std::uint64_t tab_id, const OutcomeTexts& texts, const std::string& shown_url = {}) {
     auto tab = find_tab(tab_id);
     if (!tab) return;
     if (auto shown = show_outcome_texts(*tab, texts); !shown) report_tab_failure(tab_id, shown.error());
+    if (shown_url.empty()) return;
+    if (auto shown = show_sent_url(*tab, shown_url); !shown) report_tab_failure(tab_id, shown.error());
 }
 
 // The outcome travels inside the posted handler; whichever invocation comes first takes it.
@@ -51,18 +60,18 @@ struct OutcomeSlot {
 // Runs on the worker. The card's texts are made here, before posting: laying out a body of up
 // to 50 MB on the UI thread would freeze the window (about 220 ms for 50 MB of JSON), and the
 // functions are pure. The body itself is released on this thread too.
-PostOutcome post_through(platform::DispatcherQueue queue) {
-    return [queue = std::move(queue)](std::uint64_t tab_id, SendOutcome outcome) {
+PostOutcome post_through(platform::DispatcherQueue queue, std::string shown_url) {
+    return [queue = std::move(queue), shown_url = std::move(shown_url)](std::uint64_t tab_id, SendOutcome outcome) {
         auto slot = std::make_shared<OutcomeSlot>();
         slot->outcome.emplace(outcome_texts(outcome));
         // A refused handler (the UI thread has shut down) loses the outcome; nothing can show it.
-        (void)queue.TryEnqueue([tab_id, slot] {
+        (void)queue.TryEnqueue([tab_id, slot, shown_url] {
             std::optional<OutcomeTexts> taken;
             {
                 std::lock_guard lock(slot->mutex);
                 taken.swap(slot->outcome);
             }
-            if (taken) deliver_texts(tab_id, *taken);
+            if (taken) deliver_texts(tab_id, *taken, shown_url);
         });
     };
 }
@@ -78,7 +87,7 @@ PostOutcome post_through(platform::DispatcherQueue queue) {
 
     try {
         std::thread(send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,
-                    post_through(std::move(queue)), TransportOptions{})
+                    post_through(std::move(queue), std::move(captured.shown_url)), TransportOptions{})
             .detach();
     } catch (const std::system_error& error) {
         // No worker runs, so no outcome will come: leave the busy state by showing the failure.

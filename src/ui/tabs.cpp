@@ -6,6 +6,7 @@
 
 #include "model/text.hpp"
 #include "platform/try.hpp"
+#include "ui/curl_io.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/main_window.hpp"
 #include "ui/markup.hpp"
@@ -37,6 +38,9 @@ constexpr std::string_view CONTEXT_MENU_TEMPLATE = R"xml(<MenuFlyout @@>
   <MenuFlyoutItem Text="Close others"/>
   <MenuFlyoutItem Text="Close on the left"/>
   <MenuFlyoutItem Text="Close on the right"/>
+  <MenuFlyoutSeparator/>
+  <MenuFlyoutItem Text="Copy as curl"/>
+  <MenuFlyoutItem Text="Copy as curl with secrets..."/>
 </MenuFlyout>)xml";
 
 // Context menu items that follow the tab's position, with the menu action of the same rule.
@@ -169,6 +173,12 @@ Result<void> attach_tab_context_menu(const RequestTab& tab) {
                 report_failure("failed to close tabs: ", closed.error());
         }));
     }
+    TRY(on_click(items, 8, [id] {
+        if (auto copied = copy_as_curl(id); !copied) report_tab_failure(id, copied.error());
+    }));
+    TRY(on_click(items, 9, [id] {
+        if (auto copied = copy_as_curl_with_secrets(id); !copied) report_tab_failure(id, copied.error());
+    }));
     menu.Opening([id](const Object&, const Object&) { on_context_menu_opening(id); });
     TabViewItem item = tab.tab_item;
     item.SetContextFlyout(menu);

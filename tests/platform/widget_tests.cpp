@@ -1,6 +1,8 @@
 // Every element of the layer, loaded, found by name and driven through real input.
 #include "gallery.hpp"
 
+#include "platform/clipboard.hpp"
+
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -12,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QToolTip>
 
 namespace larkspan::platform_test {
 namespace {
@@ -359,6 +362,86 @@ TEST(TextBoxMaxLength, TypingStopsAtTheLimitAndCodeIsKeptWhole) {
     EXPECT_EQ(free.Text(), long_text);
     window.Close();
     testing::process_events();
+}
+
+// A tooltip set from code shows on the widget, before and after realization, and clearing it takes
+// the markup's tooltip off as well.
+TEST(ToolTipFromCode, SetBeforeAndAfterRealizationAndCleared) {
+    Window window = Window::create();
+    auto root = must(ui::load_xaml<StackPanel>(
+        "<StackPanel " + std::string(ui::XMLNS) +
+        R"(><TextBox x:Name="Early"/><TextBox x:Name="Late" ToolTipService.ToolTip="from markup"/></StackPanel>)"));
+    auto early = must(ui::find_named<TextBox>(root, "Early"));
+    auto late = must(ui::find_named<TextBox>(root, "Late"));
+    early.SetToolTip("before the widget");
+    window.SetContent(root);
+    window.Activate();
+    ASSERT_TRUE(testing::wait_until(
+        [&] { return static_cast<QWidget*>(testing::window_widget(window))->isVisible(); }, 5000));
+    auto* early_widget = static_cast<QWidget*>(testing::widget_of(early));
+    auto* late_widget = static_cast<QWidget*>(testing::widget_of(late));
+    ASSERT_NE(early_widget, nullptr);
+    ASSERT_NE(late_widget, nullptr);
+    EXPECT_EQ(early_widget->toolTip(), QStringLiteral("before the widget"));
+    EXPECT_EQ(late.ToolTip(), "from markup");
+    EXPECT_EQ(late_widget->toolTip(), QStringLiteral("from markup"));
+    late.SetToolTip("{{host}} = a.test");
+    EXPECT_EQ(late_widget->toolTip(), QStringLiteral("{{host}} = a.test"));
+    late.SetToolTip("");
+    EXPECT_EQ(late.ToolTip(), "");
+    EXPECT_TRUE(late_widget->toolTip().isEmpty());
+    window.Close();
+    testing::process_events();
+}
+
+// When a tooltip is due over a one-line box, the hover tip gets the position under the mouse, and
+// its answer shows; an empty answer leaves the element's own tooltip.
+TEST(HoverToolTip, AsksForThePositionUnderTheMouse) {
+    Window window = Window::create();
+    auto root = must(ui::load_xaml<StackPanel>(
+        "<StackPanel " + std::string(ui::XMLNS) +
+        R"(><TextBox x:Name="Line" Text="ab{{host}}cd" FontFamily="DejaVu Sans Mono" ToolTipService.ToolTip="own"/></StackPanel>)"));
+    window.SetContent(root);
+    window.Activate();
+    ASSERT_TRUE(testing::wait_until(
+        [&] { return static_cast<QWidget*>(testing::window_widget(window))->isVisible(); }, 5000));
+    auto line = must(ui::find_named<TextBox>(root, "Line"));
+    auto* edit = static_cast<QLineEdit*>(testing::widget_of(line));
+    ASSERT_NE(edit, nullptr);
+    std::vector<std::size_t> asked;
+    line.SetHoverToolTip([&](std::size_t position) {
+        asked.push_back(position);
+        return position >= 2 && position <= 10 ? std::string("at ") + std::to_string(position) : std::string();
+    });
+    auto hover = [&](int position) {
+        QPoint at(-1, edit->height() / 2);
+        for (int x = 0; x < edit->width() && at.x() < 0; ++x)
+            if (edit->cursorPositionAt(QPoint(x, at.y())) == position) at.setX(x);
+        QHelpEvent event(QEvent::ToolTip, at, edit->mapToGlobal(at));
+        return QApplication::sendEvent(edit, &event);
+    };
+    EXPECT_TRUE(hover(5));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.back(), 5u);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("at 5"));
+    QToolTip::hideText();
+    hover(12); // past the reference: the element's own tooltip
+    EXPECT_EQ(asked.back(), 12u);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("own"));
+    QToolTip::hideText();
+    window.Close();
+    testing::process_events();
+}
+
+// Text goes onto the clipboard whole (line breaks, non-ASCII, quotes) and reads back the same.
+TEST(Clipboard, TextRoundTripsThroughTheDesktopClipboard) {
+    const std::string texts[] = {"curl 'https://a.test/?q=\xC3\xA9' \\\n  -H 'X: \"y\"'", "", "plain"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        set_clipboard_text(text);
+        EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(text));
+        EXPECT_EQ(clipboard_text(), text);
+    }
 }
 
 TEST(Fonts, ACodeFontAndTheDefaultFontResolve) {

@@ -49,6 +49,9 @@ TEST_F(MainWindowTests, MenuBarHoldsNineWiredItemsInTableOrder) {
         {MenuAction::CloseOthers, "Close other requests"},
         {MenuAction::CloseLeft, "Close requests on the left"},
         {MenuAction::CloseRight, "Close requests on the right"},
+        {MenuAction::ImportCurl, "Import curl command..."},
+        {MenuAction::CopyAsCurl, "Copy as curl"},
+        {MenuAction::CopyAsCurlWithSecrets, "Copy as curl with secrets..."},
         {MenuAction::Exit, "Exit"},
         {MenuAction::Help, "Help"},
         {MenuAction::About, "About"},
@@ -72,7 +75,10 @@ TEST_F(MainWindowTests, MenuEntriesBecomeItemsWithIconAndAccelerator) {
               "</MenuFlyoutItem.Icon><MenuFlyoutItem.KeyboardAccelerators><KeyboardAccelerator "
               "Modifiers=\"Control\" Key=\"T\"/></MenuFlyoutItem.KeyboardAccelerators></MenuFlyoutItem>");
     EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[2]), "<MenuFlyoutSeparator/>");
-    EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[8]), "<MenuFlyoutItem Text=\"Exit\"></MenuFlyoutItem>");
+    EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[12]), "<MenuFlyoutItem Text=\"Exit\"></MenuFlyoutItem>");
+    EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[9]),
+              "<MenuFlyoutItem Text=\"Copy as curl\"><MenuFlyoutItem.KeyboardAccelerators><KeyboardAccelerator "
+              "Modifiers=\"Control,Shift\" Key=\"C\"/></MenuFlyoutItem.KeyboardAccelerators></MenuFlyoutItem>");
     EXPECT_EQ(ui::menu_entry_markup(ui::HELP_MENU[2]),
               "<MenuFlyoutItem Text=\"About\"><MenuFlyoutItem.Icon><FontIcon Glyph=\"&#xE946;\"/>"
               "</MenuFlyoutItem.Icon></MenuFlyoutItem>");

@@ -20,3 +20,11 @@ larkspan_test(ui_send_tests QT
 larkspan_test(ui_dialogs_tests QT
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs_tests.cpp
   LIBS larkspan_ui Qt6::Test Qt6::Widgets ${send_test_main})
+
+larkspan_test(ui_environment_tests QT
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/environments_tests.cpp
+  LIBS larkspan_ui Qt6::Test Qt6::Widgets PkgConfig::SEND_HTTPLIB ${send_test_main})
+
+larkspan_test(ui_curl_tests QT
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/curl_io_tests.cpp
+  LIBS larkspan_ui Qt6::Test Qt6::Widgets PkgConfig::SEND_HTTPLIB ${send_test_main})

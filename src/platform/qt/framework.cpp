@@ -253,6 +253,16 @@ void FrameworkElement::SetContextFlyout(const larkspan::platform::MenuFlyout& fl
     if (flyout.node()) detail::set_parent(*flyout.node(), node_.get());
 }
 
+std::string FrameworkElement::ToolTip() const {
+    return node_ ? node_->tooltip : std::string();
+}
+void FrameworkElement::SetToolTip(std::string_view text) const {
+    if (!node_) return;
+    node_->tooltip = text;
+    // Realization only pushes a tooltip that is set, so a cleared one is taken off here.
+    if (QWidget* lw = node_->layout_widget()) lw->setToolTip(detail::qs(node_->tooltip));
+}
+
 bool Control::IsEnabled() const {
     return node_ && node_->enabled;
 }

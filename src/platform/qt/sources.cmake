@@ -16,6 +16,7 @@ target_sources(larkspan_platform PRIVATE
   qt/appearance.cpp
   qt/accelerators.cpp
   qt/file_dialog.cpp
+  qt/clipboard.cpp
   # One file per family of elements.
   qt/framework.cpp
   qt/panels.cpp

@@ -214,6 +214,9 @@ class TabViewWidget : public QWidget {
     QAbstractButton* add_;
     std::vector<QWidget*> tabs_;
     QPointer<QWidget> shown_; // the page on screen
+    // The toolkit moved the focus out of the shown page because the page went away (its tab
+    // closed); the next page shown takes it back.
+    bool focus_dropped_ = false;
     QWidget* viewport_;       // the tabs' window in the strip, scrolled by `scroll_`
     QToolButton *left_, *right_;
     int scroll_ = 0, content_width_ = 0;
@@ -251,8 +254,10 @@ TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
         detail::raise(*n, Event::AddTabButtonClick, nullptr);
     });
     // Each page remembers its control that last had the focus, to give it back when shown again.
-    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (Node* item = item_holding(now)) state_of<TabItemState>(*item).last_focus = now;
+        if (old && shown_ && shown_->isAncestorOf(old) && !shown_->isVisible() && now && !isAncestorOf(now))
+            focus_dropped_ = true;
     });
     // The keys of every tabbed desktop program; they act wherever the focus is in the tab view.
     const std::pair<QKeySequence, int> steps[] = {
@@ -430,7 +435,8 @@ void TabViewWidget::show_selected() {
     QWidget* focus = window()->focusWidget();
     // The focus follows a change of page when it was in the tab view or in no control at all.
     const bool moves_focus = selected && selected->widget && shown_ != selected->widget &&
-                             (!focus || focus == window() || isAncestorOf(focus));
+                             (!focus || focus == window() || isAncestorOf(focus) || focus_dropped_);
+    if (moves_focus) focus_dropped_ = false;
     if (selected && shown_ != selected->widget) reveal_selected();
     if (selected && selected->widget) {
         selected->widget->setGeometry(pages_->rect());

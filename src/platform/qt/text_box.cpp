@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringListModel>
+#include <QHelpEvent>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,6 +54,8 @@ struct TextBoxState : ElementState {
     std::vector<TextRange> marks;
     std::int32_t current_mark = -1;
     bool marks_shown = true;
+    // One line only: the tooltip for the character under the mouse; empty: the element's own.
+    std::function<std::string(std::size_t)> hover_tip;
 };
 
 TextBoxState& box(Node& n) {
@@ -109,6 +113,28 @@ int typing_limit(const Node& n, qsizetype current_length) {
     return static_cast<int>(std::max<qsizetype>(limit, current_length));
 }
 
+// Asks the box's hover tip for the character position under the mouse when a tooltip is due;
+// Qt delivers that moment as one event, so nothing runs while the mouse merely moves.
+class HoverTipFilter : public QObject {
+  public:
+    HoverTipFilter(QLineEdit* line, std::weak_ptr<Node> node) : QObject(line), line_(line), node_(std::move(node)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != line_ || event->type() != QEvent::ToolTip) return false;
+        NodePtr node = node_.lock();
+        if (!node || !box(*node).hover_tip) return false;
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int position = line_->cursorPositionAt(help->pos());
+        const std::string tip = box(*node).hover_tip(static_cast<std::size_t>(std::max(position, 0)));
+        if (tip.empty()) return false;
+        QToolTip::showText(help->globalPos(), qs(tip), line_);
+        return true;
+    }
+
+  private:
+    QLineEdit* line_;
+    std::weak_ptr<Node> node_;
+};
+
 QWidget* create_text_box(Node& n, QWidget* parent) {
     std::weak_ptr<Node> weak = n.shared_from_this();
     box(n).shown_revision = 0; // a new widget shows no text yet
@@ -158,6 +184,7 @@ QWidget* create_text_box(Node& n, QWidget* parent) {
     } else {
         auto* line = new QLineEdit(host);
         line->setMinimumHeight(32);
+        if (n.kind == Kind::TextBox) line->installEventFilter(new HoverTipFilter(line, weak));
         if (n.kind == Kind::PasswordBox) {
             line->setEchoMode(QLineEdit::Password);
             if (box(n).peek) {
@@ -385,6 +412,9 @@ void TextBox::SetHighlights(std::vector<TextRange> ranges, std::int32_t current)
 }
 std::size_t TextBox::HighlightCount() const {
     return node_ ? detail::state_of<TextBoxState>(*node_).marks.size() : 0;
+}
+void TextBox::SetHoverToolTip(std::function<std::string(std::size_t position)> tip) const {
+    set_field<&TextBoxState::hover_tip>(node_, std::move(tip));
 }
 EventToken TextBox::TextChanged(std::function<void(const Object&, TextChangedEventArgs&)> handler) const {
     return on<TextChangedEventArgs, Object>(node_, Event::TextChanged, std::move(handler));

@@ -73,6 +73,7 @@ constexpr Glyph GLYPHS[] = {
     {0xE81C, R"svg(<path d="M2.8 8a5.2 5.2 0 1 0 1.5-3.7M2.5 2.5v2.3h2.3M8 5v3.2l2.2 1.4"/>)svg"}, // history
     {0xE7B3,
      R"svg(<path d="M1.5 8s2.4-4.5 6.5-4.5 6.5 4.5 6.5 4.5-2.4 4.5-6.5 4.5-6.5-4.5-6.5-4.5z"/><circle cx="8" cy="8" r="2"/>)svg"}, // reveal
+    {0xE70F, R"svg(<path d="M10.5 2.8l2.7 2.7-7.7 7.7-3.3 0.6 0.6-3.3z M9.2 4.1l2.7 2.7"/>)svg"}, // edit
     {0xE74D,
      R"svg(<path d="M3 4.5h10M6.5 4.5v-1.5h3v1.5M4.5 4.5l0.6 8.5a1 1 0 0 0 1 0.9h3.8a1 1 0 0 0 1-0.9l0.6-8.5M7 7v4.5M9 7v4.5"/>)svg"}, // delete
 };
