@@ -3,6 +3,7 @@
 #include "http/response_text.hpp"
 #include "platform/accelerators.hpp"
 #include "platform/try.hpp"
+#include "ui/body_filter.hpp"
 #include "ui/find_bar.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
@@ -114,7 +115,11 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
     }
     tab.ResponseHeaders.SetText(texts.headers);
     update_response_panes(tab);
-    if (tab.card) refresh_find(tab, true);
+    if (tab.card) {
+        tab.card->filtered.reset();
+        refresh_find(tab, true);
+        apply_body_filter(tab); // the tab's filter applies to each new response
+    }
     return {};
 }
 
@@ -143,6 +148,9 @@ void update_response_panes(const RequestTab& tab) {
                                     ? Visibility::Visible
                                     : Visibility::Collapsed);
     card.BodyNote.SetVisibility(card.BodyNote.Text().empty() ? Visibility::Collapsed : Visibility::Visible);
+    const bool json = card.has_response && card.shown.body_class.kind == ContentKind::Json;
+    card.FilterBox.SetVisibility(json && tab.response_shows_body ? Visibility::Visible
+                                                                 : Visibility::Collapsed);
 }
 
 platform::TextBox shown_viewer(const RequestTab& tab) {
@@ -155,6 +163,7 @@ const std::string& shown_viewer_text(const RequestTab& tab) {
     const ResponseCard& card = *tab.card;
     if (!tab.response_shows_body) return card.shown.headers;
     if (!card.BinaryLine.Text().empty()) return none;
+    if (card.filtered) return *card.filtered;
     return card.raw && !card.shown.raw.empty() ? card.shown.raw : card.shown.body;
 }
 
@@ -198,6 +207,7 @@ constexpr std::string_view CARD_TEMPLATE = R"xml(<Grid @@ RowSpacing="6">
     <RowDefinition Height="Auto"/>
     <RowDefinition Height="*"/>
     <RowDefinition Height="Auto"/>
+    <RowDefinition Height="Auto"/>
   </Grid.RowDefinitions>
   @@
   <Grid x:Name="BodyHost" Grid.Row="1">
@@ -216,6 +226,7 @@ constexpr std::string_view CARD_TEMPLATE = R"xml(<Grid @@ RowSpacing="6">
     <TextBlock x:Name="BodyNote" Grid.Column="1" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Visibility="Collapsed"/>
     <Button x:Name="SaveBody" Grid.Column="2" Content="Save response body&#x2026;" ToolTipService.ToolTip="Save the whole body as received (Ctrl+S)"/>
   </Grid>
+  <TextBox x:Name="FilterBox" Grid.Row="3" MinHeight="32" FontFamily="@@" PlaceholderText="Filter with jq, e.g. .items[] | select(.id &gt; 3) | .name" AutomationProperties.Name="JSON filter (jq expression)" IsSpellCheckEnabled="False" Visibility="Collapsed"/>
 </Grid>)xml";
 
 // The panel whose children hold `child`, searched below `from`.
@@ -245,7 +256,8 @@ void with_card_tab(std::uint64_t tab_id, void (*action)(RequestTab&)) {
 } // namespace
 
 platform::Result<void> attach_response_card(const platform::Grid& page, RequestTab& tab) {
-    auto reader = TRY(load_xaml<platform::Grid>(splice(CARD_TEMPLATE, {XMLNS, find_bar_markup()})));
+    auto reader =
+        TRY(load_xaml<platform::Grid>(splice(CARD_TEMPLATE, {XMLNS, find_bar_markup(), CODE_FONT})));
     auto card = std::make_shared<ResponseCard>();
     TRY(look_up(reader, "FindBar", card->FindBar));
     TRY(look_up(reader, "FindBox", card->FindBox));
@@ -259,6 +271,7 @@ platform::Result<void> attach_response_card(const platform::Grid& page, RequestT
     TRY(look_up(reader, "BodyNote", card->BodyNote));
     TRY(look_up(reader, "SaveBody", card->SaveBody));
     TRY(look_up(reader, "BinaryLine", card->BinaryLine));
+    TRY(look_up(reader, "FilterBox", card->FilterBox));
     auto host = TRY(find_named<platform::Grid>(reader, "BodyHost"));
 
     // The viewers move into the reader, which takes their cell beside the placeholder.
@@ -288,12 +301,13 @@ platform::Result<void> attach_response_card(const platform::Grid& page, RequestT
             found->card->raw = raw;
             with_card_tab(id, [](RequestTab& t) {
                 const OutcomeTexts& texts = t.card->shown;
-                if (!t.card->has_response || !t.card->BinaryLine.Text().empty()) return;
+                if (!t.card->has_response || !t.card->BinaryLine.Text().empty() || t.card->filtered) return;
                 t.ResponseBody.SetText(t.card->raw && !texts.raw.empty() ? texts.raw : texts.body);
                 refresh_find(t, true);
             });
         });
     TRY(wire_find_bar(tab, page));
+    TRY(wire_body_filter(tab));
     return {};
 }
 

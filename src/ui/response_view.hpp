@@ -3,6 +3,8 @@
 // switch.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,7 @@ struct ResponseCard {
     platform::TextBlock BodyNote;
     platform::Button SaveBody;
     platform::TextBlock BinaryLine;
+    platform::TextBox FilterBox;
 
     OutcomeTexts shown; // of the last response; a failure leaves it empty
     bool has_response = false;
@@ -74,6 +77,10 @@ struct ResponseCard {
     FindResult find;
     std::size_t current = 0;
     std::string url; // of the request that brought the response, for the save name
+    // The JSON filter's text while one is applied; runs are numbered so that only the last shows.
+    std::optional<std::string> filtered;
+    std::uint64_t filter_run = 0;
+    std::stop_source filter_stop;
 };
 
 [[nodiscard]] OutcomeTexts outcome_texts(const SendOutcome& outcome);

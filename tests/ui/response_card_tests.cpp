@@ -268,6 +268,56 @@ TEST_F(CardTest, ABinaryBodyShowsItsLineAndNeverItsBytes) {
     EXPECT_TRUE(shows(t->ResponseBody));
 }
 
+TEST_F(CardTest, TheJsonFilterShowsResultsOrJqsMessageAndClearingShowsTheBody) {
+    auto t = send("/users");
+    ASSERT_TRUE(t && t->card);
+    ui::ResponseCard& card = *t->card;
+    ASSERT_TRUE(shows(card.FilterBox));
+    const std::string body = t->ResponseBody.Text();
+    const std::pair<const char*, std::string> cases[] = {
+        {".users[] | select(.id > 3) | .name", "\"Grace\"\n\"Linus\""},
+        {".users[0]", "{\n  \"id\": 1,\n  \"name\": \"Ada\"\n}"},
+        {".users | length", "3"},
+        // jq's own messages: a compile error in place of the result, a runtime error after it.
+        {".users[",
+         "jq: error: syntax error, unexpected $end (Unix shell quoting issues?) at <top-level>, line "
+         "1:\n.users[      \njq: 1 compile error"},
+        {".users[] | .id + \"x\"", "jq: error: number (1) and string (\"x\") cannot be added"},
+        {".users[] | if .id > 1 then error(\"stop\") else .name end", "\"Ada\"\n\njq: error: stop"},
+    };
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        card.FilterBox.SetText(expression);
+        EXPECT_TRUE(wait_until([&] { return t->ResponseBody.Text() == expected; })) << t->ResponseBody.Text();
+    }
+    // Find searches what the filter shows.
+    card.FilterBox.SetText(".users[] | .name");
+    ASSERT_TRUE(wait_until([&] { return t->ResponseBody.Text() == "\"Ada\"\n\"Grace\"\n\"Linus\""; }));
+    key(t->ResponseBody, Qt::Key_F, Qt::ControlModifier);
+    card.FindBox.SetText("a");
+    EXPECT_EQ(count(*t), "1 of 3");
+    key(card.FindBox, Qt::Key_Escape);
+
+    // The filter stays with the tab and applies to the next response.
+    send("/users");
+    EXPECT_EQ(card.FilterBox.Text(), ".users[] | .name");
+    EXPECT_TRUE(wait_until([&] { return t->ResponseBody.Text() == "\"Ada\"\n\"Grace\"\n\"Linus\""; }));
+
+    card.FilterBox.SetText("");
+    EXPECT_EQ(t->ResponseBody.Text(), body);
+    // Typed quickly: only the last expression's result shows.
+    card.FilterBox.SetText(".users[0].name");
+    card.FilterBox.SetText(".users[1].name");
+    EXPECT_TRUE(wait_until([&] { return t->ResponseBody.Text() == "\"Grace\""; }));
+    card.FilterBox.SetText("  ");
+    EXPECT_EQ(t->ResponseBody.Text(), body);
+
+    // Not JSON: no filter.
+    send("/report");
+    EXPECT_FALSE(shows(card.FilterBox));
+    EXPECT_EQ(t->ResponseBody.Text(), "a,b\n1,2\n");
+}
+
 TEST_F(CardTest, ScreenshotsOfTheFindBar) {
     auto t = send("/users");
     ASSERT_TRUE(t && t->card);
@@ -279,6 +329,15 @@ TEST_F(CardTest, ScreenshotsOfTheFindBar) {
     platform::testing::set_dark_theme(true);
     platform::testing::process_events();
     EXPECT_TRUE(save_main_window_screenshot("card_find_dark.png"));
+    platform::testing::set_dark_theme(false);
+    key(t->card->FindBox, Qt::Key_Escape);
+
+    t->card->FilterBox.SetText(".users[] | select(.id > 3) | .name");
+    ASSERT_TRUE(wait_until([&] { return t->ResponseBody.Text() == "\"Grace\"\n\"Linus\""; }));
+    EXPECT_TRUE(save_main_window_screenshot("card_filter_light.png"));
+    platform::testing::set_dark_theme(true);
+    platform::testing::process_events();
+    EXPECT_TRUE(save_main_window_screenshot("card_filter_dark.png"));
     platform::testing::set_dark_theme(false);
 }
 
