@@ -80,6 +80,13 @@ namespace {
 
 } // namespace
 
+std::string picture_caption(platform::SizeInt32 pixels, const OutcomeTexts& texts) {
+    std::string caption = std::to_string(pixels.Width) + " \u00d7 " + std::to_string(pixels.Height) +
+                          " px, " + format_size_text(texts.body_size);
+    if (!texts.body_class.media_type.empty()) caption += " (" + texts.body_class.media_type + ")";
+    return caption;
+}
+
 platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& texts) {
     tab.SendButton.SetIsEnabled(true);
     tab.Busy.SetIsActive(false);
@@ -97,18 +104,23 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
         card.has_response = !texts.failed;
         card.shown = texts.failed ? OutcomeTexts{} : texts;
         card.url = tab.UrlBox.Text();
-        const bool text_body = card.shown.body_class.kind == ContentKind::Text ||
-                               card.shown.body_class.kind == ContentKind::Json;
+        const ContentKind kind = card.shown.body_class.kind;
+        const bool text_body = kind == ContentKind::Text || kind == ContentKind::Json;
+        // A picture that does not decode as one is shown as what it is: bytes.
+        card.picture =
+            !texts.failed && kind == ContentKind::Image && card.BodyImage.SetSource(*card.shown.bytes);
+        if (!card.picture) card.BodyImage.ClearSource();
         tab.ResponseBody.SetText(texts.failed || text_body
                                      ? (card.raw && !texts.raw.empty() ? texts.raw : texts.body)
                                      : std::string());
         card.BinaryLine.SetText(
-            texts.failed || text_body
+            texts.failed || text_body || card.picture
                 ? std::string()
                 : format_binary_line(card.shown.body_size, card.shown.body_class.media_type));
         std::string note;
         if (!texts.failed && text_body && card.shown.body_size > DISPLAY_CAP)
             note = format_cut_notice(DISPLAY_CAP, card.shown.body_size);
+        if (card.picture) note = picture_caption(card.BodyImage.PixelSize(), card.shown);
         card.BodyNote.SetText(note);
     } else {
         tab.ResponseBody.SetText(texts.body);
@@ -131,16 +143,17 @@ void update_response_panes(const RequestTab& tab) {
     const bool placeholder_shown = tab.ResponsePlaceholder.Visibility() != Visibility::Collapsed;
     auto body = tab.ResponseBody;
     auto headers = tab.ResponseHeaders;
-    const bool binary = tab.card && !tab.card->BinaryLine.Text().empty();
+    const bool binary = tab.card && (!tab.card->BinaryLine.Text().empty() || tab.card->picture);
     body.SetVisibility(!placeholder_shown && tab.response_shows_body && !binary ? Visibility::Visible
                                                                                 : Visibility::Collapsed);
     headers.SetVisibility(!placeholder_shown && !tab.response_shows_body ? Visibility::Visible
                                                                          : Visibility::Collapsed);
     if (!tab.card) return;
     const ResponseCard& card = *tab.card;
-    card.BinaryLine.SetVisibility(!placeholder_shown && tab.response_shows_body && binary
-                                      ? Visibility::Visible
-                                      : Visibility::Collapsed);
+    const bool body_pane = !placeholder_shown && tab.response_shows_body;
+    card.BinaryLine.SetVisibility(body_pane && binary && !card.picture ? Visibility::Visible
+                                                                       : Visibility::Collapsed);
+    card.BodyImage.SetVisibility(body_pane && card.picture ? Visibility::Visible : Visibility::Collapsed);
     card.BodyBar.SetVisibility(card.has_response && tab.response_shows_body ? Visibility::Visible
                                                                             : Visibility::Collapsed);
     // Pretty and Raw differ only where the body was laid out.
@@ -162,7 +175,7 @@ const std::string& shown_viewer_text(const RequestTab& tab) {
     if (!tab.card) return none;
     const ResponseCard& card = *tab.card;
     if (!tab.response_shows_body) return card.shown.headers;
-    if (!card.BinaryLine.Text().empty()) return none;
+    if (!card.BinaryLine.Text().empty() || card.picture) return none;
     if (card.filtered) return *card.filtered;
     return card.raw && !card.shown.raw.empty() ? card.shown.raw : card.shown.body;
 }
@@ -211,6 +224,7 @@ constexpr std::string_view CARD_TEMPLATE = R"xml(<Grid @@ RowSpacing="6">
   </Grid.RowDefinitions>
   @@
   <Grid x:Name="BodyHost" Grid.Row="1">
+    <Image x:Name="BodyImage" Visibility="Collapsed" AutomationProperties.Name="Response picture"/>
     <TextBlock x:Name="BinaryLine" HorizontalAlignment="Center" VerticalAlignment="Center" TextAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Visibility="Collapsed"/>
   </Grid>
   <Grid x:Name="BodyBar" Grid.Row="2" ColumnSpacing="12" Visibility="Collapsed">
@@ -272,6 +286,7 @@ platform::Result<void> attach_response_card(const platform::Grid& page, RequestT
     TRY(look_up(reader, "SaveBody", card->SaveBody));
     TRY(look_up(reader, "BinaryLine", card->BinaryLine));
     TRY(look_up(reader, "FilterBox", card->FilterBox));
+    TRY(look_up(reader, "BodyImage", card->BodyImage));
     auto host = TRY(find_named<platform::Grid>(reader, "BodyHost"));
 
     // The viewers move into the reader, which takes their cell beside the placeholder.
@@ -301,7 +316,9 @@ platform::Result<void> attach_response_card(const platform::Grid& page, RequestT
             found->card->raw = raw;
             with_card_tab(id, [](RequestTab& t) {
                 const OutcomeTexts& texts = t.card->shown;
-                if (!t.card->has_response || !t.card->BinaryLine.Text().empty() || t.card->filtered) return;
+                if (!t.card->has_response || !t.card->BinaryLine.Text().empty() || t.card->picture ||
+                    t.card->filtered)
+                    return;
                 t.ResponseBody.SetText(t.card->raw && !texts.raw.empty() ? texts.raw : texts.body);
                 refresh_find(t, true);
             });

@@ -67,10 +67,12 @@ struct ResponseCard {
     platform::TextBlock BodyNote;
     platform::Button SaveBody;
     platform::TextBlock BinaryLine;
+    platform::Image BodyImage;
     platform::TextBox FilterBox;
 
     OutcomeTexts shown; // of the last response; a failure leaves it empty
     bool has_response = false;
+    bool picture = false; // the body shows as BodyImage
     bool raw = false;
     // Find over the shown viewer's text; `current` indexes find.matches.
     bool find_open = false;
@@ -84,6 +86,9 @@ struct ResponseCard {
 };
 
 [[nodiscard]] OutcomeTexts outcome_texts(const SendOutcome& outcome);
+
+// The line under a picture: "320 × 200 px, 106.9 KB (image/png)".
+[[nodiscard]] std::string picture_caption(platform::SizeInt32 pixels, const OutcomeTexts& texts);
 
 // Leaves the busy state and replaces the card's badges and texts; the first failing UI call
 // ends it and is returned.

@@ -4,6 +4,9 @@
 #include <httplib.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <filesystem>
@@ -33,6 +36,26 @@ std::string binary_bytes() {
     return bytes;
 }
 
+// A 64 x 40 picture in a format Qt writes: a red square on blue, so its pixels can be sampled.
+std::string picture_bytes(const char* format) {
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    QPainter(&image).fillRect(16, 8, 32, 24, QColor(255, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+}
+
+// A 3 x 2 GIF (Qt reads GIF but does not write it).
+const std::string GIF =
+    std::string("GIF89a\x03\x00\x02\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff,\x00\x00\x00\x00\x03\x00\x02"
+                "\x00\x00\x02\x03\x84\x1d\x05\x00;",
+                43);
+const std::string SVG =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80"><rect width="120" height="80" fill="red"/></svg>)";
+
 // Mostly text with a few invalid bytes: shown repaired, saved as received.
 const std::string LATIN1_TEXT = "caf\xe9 cr\xe8me, na\xefve\n";
 
@@ -48,6 +71,15 @@ class CardServer {
         route("/bin", binary_bytes(), "application/octet-stream");
         route("/large", std::string(2'500'000, 'x'), "text/plain");
         route("/latin1", LATIN1_TEXT, "text/plain");
+        route("/png", picture_bytes("PNG"), "image/png");
+        route("/jpeg", picture_bytes("JPEG"), "image/jpeg");
+        route("/bmp", picture_bytes("BMP"), "image/bmp");
+        route("/webp", picture_bytes("WEBP"), "image/webp");
+        route("/gif", GIF, "image/gif");
+        route("/svg", SVG, "image/svg+xml");
+        route("/untyped-png", picture_bytes("PNG"), "application/octet-stream");
+        // A PNG signature over bytes that are no PNG.
+        route("/broken-png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(500, '\x01'), "image/png");
         server_.Get("/report", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Content-Disposition", "attachment; filename=\"report 2026.csv\"");
             res.set_content("a,b\n1,2\n", "text/csv");
@@ -316,6 +348,61 @@ TEST_F(CardTest, TheJsonFilterShowsResultsOrJqsMessageAndClearingShowsTheBody) {
     send("/report");
     EXPECT_FALSE(shows(card.FilterBox));
     EXPECT_EQ(t->ResponseBody.Text(), "a,b\n1,2\n");
+}
+
+TEST_F(CardTest, PicturesShowScaledWithTheirPixelSizeAndBrokenOnesAsBinary) {
+    struct Case {
+        const char* path;
+        platform::SizeInt32 size;
+        const char* caption_type;
+    };
+    const Case cases[] = {
+        {"/png", {64, 40}, "image/png"},
+        {"/jpeg", {64, 40}, "image/jpeg"},
+        {"/bmp", {64, 40}, "image/bmp"},
+        {"/webp", {64, 40}, "image/webp"},
+        {"/gif", {3, 2}, "image/gif"},
+        {"/svg", {120, 80}, "image/svg+xml"},
+        {"/untyped-png", {64, 40}, "application/octet-stream"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto t = send(c.path);
+        ASSERT_TRUE(t && t->card);
+        ui::ResponseCard& card = *t->card;
+        EXPECT_TRUE(card.picture);
+        EXPECT_EQ(card.BodyImage.PixelSize(), c.size);
+        EXPECT_TRUE(shows(card.BodyImage));
+        EXPECT_FALSE(shows(card.BinaryLine));
+        EXPECT_FALSE(shows(t->ResponseBody));
+        EXPECT_TRUE(card.BodyNote.Text().starts_with(std::to_string(c.size.Width) + " \u00d7 " +
+                                                     std::to_string(c.size.Height) + " px, "))
+            << card.BodyNote.Text();
+        EXPECT_TRUE(card.BodyNote.Text().ends_with(std::string("(") + c.caption_type + ")"))
+            << card.BodyNote.Text();
+        EXPECT_TRUE(shows(card.BodyNote));
+    }
+
+    // Painted: the centre of the widget is the red square, its corners the background.
+    auto t = send("/png");
+    auto* widget = widget_of(t->card->BodyImage);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(wait_until([&] { return widget->isVisible() && widget->width() > 64; }));
+    const QImage shot = widget->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(255, 0, 0));
+    EXPECT_TRUE(save_main_window_screenshot("card_image_light.png"));
+    platform::testing::set_dark_theme(true);
+    platform::testing::process_events();
+    EXPECT_TRUE(save_main_window_screenshot("card_image_dark.png"));
+    platform::testing::set_dark_theme(false);
+
+    // A body that claims a picture and is none shows the binary line.
+    send("/broken-png");
+    EXPECT_FALSE(t->card->picture);
+    EXPECT_FALSE(shows(t->card->BodyImage));
+    EXPECT_EQ(t->card->BodyImage.PixelSize(), platform::SizeInt32{});
+    EXPECT_EQ(t->card->BinaryLine.Text(), "Binary body, 508 B (image/png)");
+    EXPECT_TRUE(shows(t->card->BinaryLine));
 }
 
 TEST_F(CardTest, ScreenshotsOfTheFindBar) {

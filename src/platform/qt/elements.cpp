@@ -2,6 +2,7 @@
 // realization and the handles' type tests all go through it.
 #include "platform/qt/buttons.hpp"
 #include "platform/qt/framework.hpp"
+#include "platform/qt/image.hpp"
 #include "platform/qt/list_view.hpp"
 #include "platform/qt/menus.hpp"
 #include "platform/qt/panels.hpp"
@@ -39,6 +40,8 @@ constexpr const ElementType* ELEMENTS[] = {
     &TEXT_BLOCK_TYPE,
     &FONT_ICON_TYPE,
     &PROGRESS_RING_TYPE,
+    // image.cpp
+    &IMAGE_TYPE,
     // text_box.cpp
     &TEXT_BOX_TYPE,
     &PASSWORD_BOX_TYPE,

@@ -55,6 +55,7 @@ enum class Kind : std::uint8_t {
     SelectorBarItem,
     ListView,
     ProgressRing,
+    Image,
     MenuBar,
     MenuBarItem,
     MenuFlyout,
