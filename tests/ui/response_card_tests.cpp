@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -48,11 +49,11 @@ std::string picture_bytes(const char* format) {
     return bytes.toStdString();
 }
 
-// A 3 x 2 GIF (Qt reads GIF but does not write it).
-const std::string GIF =
-    std::string("GIF89a\x03\x00\x02\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff,\x00\x00\x00\x00\x03\x00\x02"
-                "\x00\x00\x02\x03\x84\x1d\x05\x00;",
-                43);
+// A 1 x 1 GIF (Qt reads GIF but does not write it).
+constexpr char GIF_BYTES[] =
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
+    "\x00\x00\x02\x02D\x01\x00;";
+const std::string GIF(GIF_BYTES, sizeof GIF_BYTES - 1);
 const std::string SVG =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80"><rect width="120" height="80" fill="red"/></svg>)";
 
@@ -156,6 +157,11 @@ TEST_F(CardTest, FindCountsMarksStepsAndCloses) {
         EXPECT_EQ(count(*t), expected);
     }
     EXPECT_EQ(card.FindBox.Text(), "name"); // Enter typed nothing
+    // On the bar's buttons, Enter and Space press them.
+    key(card.FindPrevious, Qt::Key_Space);
+    EXPECT_EQ(count(*t), "2 of 3");
+    key(card.FindNext, Qt::Key_Space);
+    EXPECT_EQ(count(*t), "3 of 3");
 
     // The case toggle; then a query with no match.
     // Another query keeps the current match where it is while it still matches there.
@@ -361,7 +367,7 @@ TEST_F(CardTest, PicturesShowScaledWithTheirPixelSizeAndBrokenOnesAsBinary) {
         {"/jpeg", {64, 40}, "image/jpeg"},
         {"/bmp", {64, 40}, "image/bmp"},
         {"/webp", {64, 40}, "image/webp"},
-        {"/gif", {3, 2}, "image/gif"},
+        {"/gif", {1, 1}, "image/gif"},
         {"/svg", {120, 80}, "image/svg+xml"},
         {"/untyped-png", {64, 40}, "application/octet-stream"},
     };
@@ -403,6 +409,27 @@ TEST_F(CardTest, PicturesShowScaledWithTheirPixelSizeAndBrokenOnesAsBinary) {
     EXPECT_EQ(t->card->BodyImage.PixelSize(), platform::SizeInt32{});
     EXPECT_EQ(t->card->BinaryLine.Text(), "Binary body, 508 B (image/png)");
     EXPECT_TRUE(shows(t->card->BinaryLine));
+}
+
+TEST_F(CardTest, EveryNewControlHasAnAccessibleName) {
+    auto t = send("/users");
+    ASSERT_TRUE(t && t->card);
+    key(t->ResponseBody, Qt::Key_F, Qt::ControlModifier);
+    ui::ResponseCard& card = *t->card;
+    const std::pair<platform::UIElement, const char*> controls[] = {
+        {card.FindBox, "FindBox"},     {card.FindCase, "FindCase"},   {card.FindPrevious, "FindPrevious"},
+        {card.FindNext, "FindNext"},   {card.FindClose, "FindClose"}, {card.SaveBody, "SaveBody"},
+        {card.FilterBox, "FilterBox"},
+    };
+    for (const auto& [element, name] : controls) {
+        SCOPED_TRACE(name);
+        auto* widget = widget_of(element);
+        ASSERT_NE(widget, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+        EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus); // reachable by Tab
+    }
 }
 
 TEST_F(CardTest, ScreenshotsOfTheFindBar) {
