@@ -33,6 +33,7 @@ void show_filtered(RequestTab& tab) {
         tab.ResponseBody.SetText(*card.filtered);
     else
         tab.ResponseBody.SetText(card.raw && !texts.raw.empty() ? texts.raw : texts.body);
+    update_response_panes(tab);
     refresh_find(tab, true);
 }
 

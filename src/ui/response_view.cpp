@@ -156,8 +156,8 @@ void update_response_panes(const RequestTab& tab) {
     card.BodyImage.SetVisibility(body_pane && card.picture ? Visibility::Visible : Visibility::Collapsed);
     card.BodyBar.SetVisibility(card.has_response && tab.response_shows_body ? Visibility::Visible
                                                                             : Visibility::Collapsed);
-    // Pretty and Raw differ only where the body was laid out.
-    card.BodyMode.SetVisibility(card.has_response && !binary && !card.shown.raw.empty()
+    // Pretty and Raw differ only where the body was laid out, and not under a filter's result.
+    card.BodyMode.SetVisibility(card.has_response && !binary && !card.shown.raw.empty() && !card.filtered
                                     ? Visibility::Visible
                                     : Visibility::Collapsed);
     card.BodyNote.SetVisibility(card.BodyNote.Text().empty() ? Visibility::Collapsed : Visibility::Visible);

@@ -341,8 +341,10 @@ TEST_F(CardTest, TheJsonFilterShowsResultsOrJqsMessageAndClearingShowsTheBody) {
     EXPECT_EQ(card.FilterBox.Text(), ".users[] | .name");
     EXPECT_TRUE(wait_until([&] { return t->ResponseBody.Text() == "\"Ada\"\n\"Grace\"\n\"Linus\""; }));
 
+    EXPECT_FALSE(shows(card.BodyMode)); // no Pretty / Raw of a filter's result
     card.FilterBox.SetText("");
     EXPECT_EQ(t->ResponseBody.Text(), body);
+    EXPECT_TRUE(shows(card.BodyMode));
     // Typed quickly: only the last expression's result shows.
     card.FilterBox.SetText(".users[0].name");
     card.FilterBox.SetText(".users[1].name");
