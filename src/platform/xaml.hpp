@@ -495,6 +495,16 @@ class ProgressRing : public Control {
     void SetIsActive(bool active) const;
 };
 
+// A picture from bytes, scaled down to fit its box (never up), centred.
+class Image : public FrameworkElement {
+    LARKSPAN_HANDLE(Image, FrameworkElement)
+    // Decodes PNG, JPEG, GIF, WebP, BMP or SVG, known by the bytes themselves; false, with nothing
+    // shown, when they do not decode.
+    bool SetSource(std::string_view bytes) const;
+    void ClearSource() const;
+    SizeInt32 PixelSize() const; // {0, 0} without a picture
+};
+
 class KeyboardAccelerator : public Object {
     LARKSPAN_HANDLE(KeyboardAccelerator, Object)
     VirtualKey Key() const;

@@ -141,9 +141,11 @@ platform::Result<void> wire_find_bar(RequestTab& tab, const platform::UIElement&
     using platform::VirtualKey;
     using platform::VirtualKeyModifiers;
     const platform::UIElement bar = card.FindBar;
-    platform::add_scoped_accelerator(bar, VirtualKeyModifiers::None, VirtualKey::Enter,
+    // Enter steps from the box only: on the bar's buttons it presses them.
+    const platform::UIElement box = card.FindBox;
+    platform::add_scoped_accelerator(box, VirtualKeyModifiers::None, VirtualKey::Enter,
                                      [id] { find_step(id, true); });
-    platform::add_scoped_accelerator(bar, VirtualKeyModifiers::Shift, VirtualKey::Enter,
+    platform::add_scoped_accelerator(box, VirtualKeyModifiers::Shift, VirtualKey::Enter,
                                      [id] { find_step(id, false); });
     platform::add_scoped_accelerator(bar, VirtualKeyModifiers::None, VirtualKey::Escape,
                                      [id] { close_find(id); });

@@ -3,6 +3,7 @@
 #include "http/response_text.hpp"
 #include "platform/accelerators.hpp"
 #include "platform/try.hpp"
+#include "ui/body_filter.hpp"
 #include "ui/find_bar.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
@@ -79,6 +80,13 @@ namespace {
 
 } // namespace
 
+std::string picture_caption(platform::SizeInt32 pixels, const OutcomeTexts& texts) {
+    std::string caption = std::to_string(pixels.Width) + " \u00d7 " + std::to_string(pixels.Height) +
+                          " px, " + format_size_text(texts.body_size);
+    if (!texts.body_class.media_type.empty()) caption += " (" + texts.body_class.media_type + ")";
+    return caption;
+}
+
 platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& texts) {
     tab.SendButton.SetIsEnabled(true);
     tab.Busy.SetIsActive(false);
@@ -96,25 +104,34 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
         card.has_response = !texts.failed;
         card.shown = texts.failed ? OutcomeTexts{} : texts;
         card.url = tab.UrlBox.Text();
-        const bool text_body = card.shown.body_class.kind == ContentKind::Text ||
-                               card.shown.body_class.kind == ContentKind::Json;
+        const ContentKind kind = card.shown.body_class.kind;
+        const bool text_body = kind == ContentKind::Text || kind == ContentKind::Json;
+        // A picture that does not decode as one is shown as what it is: bytes.
+        card.picture =
+            !texts.failed && kind == ContentKind::Image && card.BodyImage.SetSource(*card.shown.bytes);
+        if (!card.picture) card.BodyImage.ClearSource();
         tab.ResponseBody.SetText(texts.failed || text_body
                                      ? (card.raw && !texts.raw.empty() ? texts.raw : texts.body)
                                      : std::string());
         card.BinaryLine.SetText(
-            texts.failed || text_body
+            texts.failed || text_body || card.picture
                 ? std::string()
                 : format_binary_line(card.shown.body_size, card.shown.body_class.media_type));
         std::string note;
         if (!texts.failed && text_body && card.shown.body_size > DISPLAY_CAP)
             note = format_cut_notice(DISPLAY_CAP, card.shown.body_size);
+        if (card.picture) note = picture_caption(card.BodyImage.PixelSize(), card.shown);
         card.BodyNote.SetText(note);
     } else {
         tab.ResponseBody.SetText(texts.body);
     }
     tab.ResponseHeaders.SetText(texts.headers);
     update_response_panes(tab);
-    if (tab.card) refresh_find(tab, true);
+    if (tab.card) {
+        tab.card->filtered.reset();
+        refresh_find(tab, true);
+        apply_body_filter(tab); // the tab's filter applies to each new response
+    }
     return {};
 }
 
@@ -126,23 +143,27 @@ void update_response_panes(const RequestTab& tab) {
     const bool placeholder_shown = tab.ResponsePlaceholder.Visibility() != Visibility::Collapsed;
     auto body = tab.ResponseBody;
     auto headers = tab.ResponseHeaders;
-    const bool binary = tab.card && !tab.card->BinaryLine.Text().empty();
+    const bool binary = tab.card && (!tab.card->BinaryLine.Text().empty() || tab.card->picture);
     body.SetVisibility(!placeholder_shown && tab.response_shows_body && !binary ? Visibility::Visible
                                                                                 : Visibility::Collapsed);
     headers.SetVisibility(!placeholder_shown && !tab.response_shows_body ? Visibility::Visible
                                                                          : Visibility::Collapsed);
     if (!tab.card) return;
     const ResponseCard& card = *tab.card;
-    card.BinaryLine.SetVisibility(!placeholder_shown && tab.response_shows_body && binary
-                                      ? Visibility::Visible
-                                      : Visibility::Collapsed);
+    const bool body_pane = !placeholder_shown && tab.response_shows_body;
+    card.BinaryLine.SetVisibility(body_pane && binary && !card.picture ? Visibility::Visible
+                                                                       : Visibility::Collapsed);
+    card.BodyImage.SetVisibility(body_pane && card.picture ? Visibility::Visible : Visibility::Collapsed);
     card.BodyBar.SetVisibility(card.has_response && tab.response_shows_body ? Visibility::Visible
                                                                             : Visibility::Collapsed);
-    // Pretty and Raw differ only where the body was laid out.
-    card.BodyMode.SetVisibility(card.has_response && !binary && !card.shown.raw.empty()
+    // Pretty and Raw differ only where the body was laid out, and not under a filter's result.
+    card.BodyMode.SetVisibility(card.has_response && !binary && !card.shown.raw.empty() && !card.filtered
                                     ? Visibility::Visible
                                     : Visibility::Collapsed);
     card.BodyNote.SetVisibility(card.BodyNote.Text().empty() ? Visibility::Collapsed : Visibility::Visible);
+    const bool json = card.has_response && card.shown.body_class.kind == ContentKind::Json;
+    card.FilterBox.SetVisibility(json && tab.response_shows_body ? Visibility::Visible
+                                                                 : Visibility::Collapsed);
 }
 
 platform::TextBox shown_viewer(const RequestTab& tab) {
@@ -154,7 +175,8 @@ const std::string& shown_viewer_text(const RequestTab& tab) {
     if (!tab.card) return none;
     const ResponseCard& card = *tab.card;
     if (!tab.response_shows_body) return card.shown.headers;
-    if (!card.BinaryLine.Text().empty()) return none;
+    if (!card.BinaryLine.Text().empty() || card.picture) return none;
+    if (card.filtered) return *card.filtered;
     return card.raw && !card.shown.raw.empty() ? card.shown.raw : card.shown.body;
 }
 
@@ -198,9 +220,11 @@ constexpr std::string_view CARD_TEMPLATE = R"xml(<Grid @@ RowSpacing="6">
     <RowDefinition Height="Auto"/>
     <RowDefinition Height="*"/>
     <RowDefinition Height="Auto"/>
+    <RowDefinition Height="Auto"/>
   </Grid.RowDefinitions>
   @@
   <Grid x:Name="BodyHost" Grid.Row="1">
+    <Image x:Name="BodyImage" Visibility="Collapsed" AutomationProperties.Name="Response picture"/>
     <TextBlock x:Name="BinaryLine" HorizontalAlignment="Center" VerticalAlignment="Center" TextAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Visibility="Collapsed"/>
   </Grid>
   <Grid x:Name="BodyBar" Grid.Row="2" ColumnSpacing="12" Visibility="Collapsed">
@@ -216,6 +240,7 @@ constexpr std::string_view CARD_TEMPLATE = R"xml(<Grid @@ RowSpacing="6">
     <TextBlock x:Name="BodyNote" Grid.Column="1" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Visibility="Collapsed"/>
     <Button x:Name="SaveBody" Grid.Column="2" Content="Save response body&#x2026;" ToolTipService.ToolTip="Save the whole body as received (Ctrl+S)"/>
   </Grid>
+  <TextBox x:Name="FilterBox" Grid.Row="3" MinHeight="32" FontFamily="@@" PlaceholderText="Filter with jq, e.g. .items[] | select(.id &gt; 3) | .name" AutomationProperties.Name="JSON filter (jq expression)" IsSpellCheckEnabled="False" Visibility="Collapsed"/>
 </Grid>)xml";
 
 // The panel whose children hold `child`, searched below `from`.
@@ -245,7 +270,8 @@ void with_card_tab(std::uint64_t tab_id, void (*action)(RequestTab&)) {
 } // namespace
 
 platform::Result<void> attach_response_card(const platform::Grid& page, RequestTab& tab) {
-    auto reader = TRY(load_xaml<platform::Grid>(splice(CARD_TEMPLATE, {XMLNS, find_bar_markup()})));
+    auto reader =
+        TRY(load_xaml<platform::Grid>(splice(CARD_TEMPLATE, {XMLNS, find_bar_markup(), CODE_FONT})));
     auto card = std::make_shared<ResponseCard>();
     TRY(look_up(reader, "FindBar", card->FindBar));
     TRY(look_up(reader, "FindBox", card->FindBox));
@@ -259,6 +285,8 @@ platform::Result<void> attach_response_card(const platform::Grid& page, RequestT
     TRY(look_up(reader, "BodyNote", card->BodyNote));
     TRY(look_up(reader, "SaveBody", card->SaveBody));
     TRY(look_up(reader, "BinaryLine", card->BinaryLine));
+    TRY(look_up(reader, "FilterBox", card->FilterBox));
+    TRY(look_up(reader, "BodyImage", card->BodyImage));
     auto host = TRY(find_named<platform::Grid>(reader, "BodyHost"));
 
     // The viewers move into the reader, which takes their cell beside the placeholder.
@@ -288,12 +316,15 @@ platform::Result<void> attach_response_card(const platform::Grid& page, RequestT
             found->card->raw = raw;
             with_card_tab(id, [](RequestTab& t) {
                 const OutcomeTexts& texts = t.card->shown;
-                if (!t.card->has_response || !t.card->BinaryLine.Text().empty()) return;
+                if (!t.card->has_response || !t.card->BinaryLine.Text().empty() || t.card->picture ||
+                    t.card->filtered)
+                    return;
                 t.ResponseBody.SetText(t.card->raw && !texts.raw.empty() ? texts.raw : texts.body);
                 refresh_find(t, true);
             });
         });
     TRY(wire_find_bar(tab, page));
+    TRY(wire_body_filter(tab));
     return {};
 }
 

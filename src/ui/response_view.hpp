@@ -3,6 +3,8 @@
 // switch.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,18 +67,28 @@ struct ResponseCard {
     platform::TextBlock BodyNote;
     platform::Button SaveBody;
     platform::TextBlock BinaryLine;
+    platform::Image BodyImage;
+    platform::TextBox FilterBox;
 
     OutcomeTexts shown; // of the last response; a failure leaves it empty
     bool has_response = false;
+    bool picture = false; // the body shows as BodyImage
     bool raw = false;
     // Find over the shown viewer's text; `current` indexes find.matches.
     bool find_open = false;
     FindResult find;
     std::size_t current = 0;
     std::string url; // of the request that brought the response, for the save name
+    // The JSON filter's text while one is applied; runs are numbered so that only the last shows.
+    std::optional<std::string> filtered;
+    std::uint64_t filter_run = 0;
+    std::stop_source filter_stop;
 };
 
 [[nodiscard]] OutcomeTexts outcome_texts(const SendOutcome& outcome);
+
+// The line under a picture: "320 × 200 px, 106.9 KB (image/png)".
+[[nodiscard]] std::string picture_caption(platform::SizeInt32 pixels, const OutcomeTexts& texts);
 
 // Leaves the busy state and replaces the card's badges and texts; the first failing UI call
 // ends it and is returned.

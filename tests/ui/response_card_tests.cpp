@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <filesystem>
@@ -33,6 +37,26 @@ std::string binary_bytes() {
     return bytes;
 }
 
+// A 64 x 40 picture in a format Qt writes: a red square on blue, so its pixels can be sampled.
+std::string picture_bytes(const char* format) {
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    QPainter(&image).fillRect(16, 8, 32, 24, QColor(255, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.toStdString();
+}
+
+// A 1 x 1 GIF (Qt reads GIF but does not write it).
+constexpr char GIF_BYTES[] =
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
+    "\x00\x00\x02\x02D\x01\x00;";
+const std::string GIF(GIF_BYTES, sizeof GIF_BYTES - 1);
+const std::string SVG =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80"><rect width="120" height="80" fill="red"/></svg>)";
+
 // Mostly text with a few invalid bytes: shown repaired, saved as received.
 const std::string LATIN1_TEXT = "caf\xe9 cr\xe8me, na\xefve\n";
 
@@ -48,6 +72,15 @@ class CardServer {
         route("/bin", binary_bytes(), "application/octet-stream");
         route("/large", std::string(2'500'000, 'x'), "text/plain");
         route("/latin1", LATIN1_TEXT, "text/plain");
+        route("/png", picture_bytes("PNG"), "image/png");
+        route("/jpeg", picture_bytes("JPEG"), "image/jpeg");
+        route("/bmp", picture_bytes("BMP"), "image/bmp");
+        route("/webp", picture_bytes("WEBP"), "image/webp");
+        route("/gif", GIF, "image/gif");
+        route("/svg", SVG, "image/svg+xml");
+        route("/untyped-png", picture_bytes("PNG"), "application/octet-stream");
+        // A PNG signature over bytes that are no PNG.
+        route("/broken-png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(500, '\x01'), "image/png");
         server_.Get("/report", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Content-Disposition", "attachment; filename=\"report 2026.csv\"");
             res.set_content("a,b\n1,2\n", "text/csv");
@@ -125,6 +158,11 @@ TEST_F(CardTest, FindCountsMarksStepsAndCloses) {
         EXPECT_EQ(count(*t), expected);
     }
     EXPECT_EQ(card.FindBox.Text(), "name"); // Enter typed nothing
+    // On the bar's buttons, Enter and Space press them.
+    key(card.FindPrevious, Qt::Key_Space);
+    EXPECT_EQ(count(*t), "2 of 3");
+    key(card.FindNext, Qt::Key_Space);
+    EXPECT_EQ(count(*t), "3 of 3");
 
     // The case toggle; then a query with no match.
     // Another query keeps the current match where it is while it still matches there.
@@ -269,6 +307,134 @@ TEST_F(CardTest, ABinaryBodyShowsItsLineAndNeverItsBytes) {
     EXPECT_TRUE(shows(t->ResponseBody));
 }
 
+TEST_F(CardTest, TheJsonFilterShowsResultsOrJqsMessageAndClearingShowsTheBody) {
+    auto t = send("/users");
+    ASSERT_TRUE(t && t->card);
+    ui::ResponseCard& card = *t->card;
+    ASSERT_TRUE(shows(card.FilterBox));
+    const std::string body = t->ResponseBody.Text();
+    const std::pair<const char*, std::string> cases[] = {
+        {".users[] | select(.id > 3) | .name", "\"Grace\"\n\"Linus\""},
+        {".users[0]", "{\n  \"id\": 1,\n  \"name\": \"Ada\"\n}"},
+        {".users | length", "3"},
+        // jq's own messages: a compile error in place of the result, a runtime error after it.
+        {".users[",
+         "jq: error: syntax error, unexpected $end (Unix shell quoting issues?) at <top-level>, line "
+         "1:\n.users[      \njq: 1 compile error"},
+        {".users[] | .id + \"x\"", "jq: error: number (1) and string (\"x\") cannot be added"},
+        {".users[] | if .id > 1 then error(\"stop\") else .name end", "\"Ada\"\n\njq: error: stop"},
+    };
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        card.FilterBox.SetText(expression);
+        EXPECT_TRUE(wait_until([&] { return t->ResponseBody.Text() == expected; })) << t->ResponseBody.Text();
+    }
+    // Find searches what the filter shows.
+    card.FilterBox.SetText(".users[] | .name");
+    ASSERT_TRUE(wait_until([&] { return t->ResponseBody.Text() == "\"Ada\"\n\"Grace\"\n\"Linus\""; }));
+    key(t->ResponseBody, Qt::Key_F, Qt::ControlModifier);
+    card.FindBox.SetText("a");
+    EXPECT_EQ(count(*t), "1 of 3");
+    key(card.FindBox, Qt::Key_Escape);
+
+    // The filter stays with the tab and applies to the next response.
+    send("/users");
+    EXPECT_EQ(card.FilterBox.Text(), ".users[] | .name");
+    EXPECT_TRUE(wait_until([&] { return t->ResponseBody.Text() == "\"Ada\"\n\"Grace\"\n\"Linus\""; }));
+
+    EXPECT_FALSE(shows(card.BodyMode)); // no Pretty / Raw of a filter's result
+    card.FilterBox.SetText("");
+    EXPECT_EQ(t->ResponseBody.Text(), body);
+    EXPECT_TRUE(shows(card.BodyMode));
+    // Typed quickly: only the last expression's result shows.
+    card.FilterBox.SetText(".users[0].name");
+    card.FilterBox.SetText(".users[1].name");
+    EXPECT_TRUE(wait_until([&] { return t->ResponseBody.Text() == "\"Grace\""; }));
+    card.FilterBox.SetText("  ");
+    EXPECT_EQ(t->ResponseBody.Text(), body);
+
+    // Not JSON: no filter.
+    send("/report");
+    EXPECT_FALSE(shows(card.FilterBox));
+    EXPECT_EQ(t->ResponseBody.Text(), "a,b\n1,2\n");
+}
+
+TEST_F(CardTest, PicturesShowScaledWithTheirPixelSizeAndBrokenOnesAsBinary) {
+    struct Case {
+        const char* path;
+        platform::SizeInt32 size;
+        const char* caption_type;
+    };
+    const Case cases[] = {
+        {"/png", {64, 40}, "image/png"},
+        {"/jpeg", {64, 40}, "image/jpeg"},
+        {"/bmp", {64, 40}, "image/bmp"},
+        {"/webp", {64, 40}, "image/webp"},
+        {"/gif", {1, 1}, "image/gif"},
+        {"/svg", {120, 80}, "image/svg+xml"},
+        {"/untyped-png", {64, 40}, "application/octet-stream"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto t = send(c.path);
+        ASSERT_TRUE(t && t->card);
+        ui::ResponseCard& card = *t->card;
+        EXPECT_TRUE(card.picture);
+        EXPECT_EQ(card.BodyImage.PixelSize(), c.size);
+        EXPECT_TRUE(shows(card.BodyImage));
+        EXPECT_FALSE(shows(card.BinaryLine));
+        EXPECT_FALSE(shows(t->ResponseBody));
+        EXPECT_TRUE(card.BodyNote.Text().starts_with(std::to_string(c.size.Width) + " \u00d7 " +
+                                                     std::to_string(c.size.Height) + " px, "))
+            << card.BodyNote.Text();
+        EXPECT_TRUE(card.BodyNote.Text().ends_with(std::string("(") + c.caption_type + ")"))
+            << card.BodyNote.Text();
+        EXPECT_TRUE(shows(card.BodyNote));
+    }
+
+    // Painted: the centre of the widget is the red square, its corners the background.
+    auto t = send("/png");
+    auto* widget = widget_of(t->card->BodyImage);
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(wait_until([&] { return widget->isVisible() && widget->width() > 64; }));
+    const QImage shot = widget->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(255, 0, 0));
+    EXPECT_TRUE(save_main_window_screenshot("card_image_light.png"));
+    platform::testing::set_dark_theme(true);
+    platform::testing::process_events();
+    EXPECT_TRUE(save_main_window_screenshot("card_image_dark.png"));
+    platform::testing::set_dark_theme(false);
+
+    // A body that claims a picture and is none shows the binary line.
+    send("/broken-png");
+    EXPECT_FALSE(t->card->picture);
+    EXPECT_FALSE(shows(t->card->BodyImage));
+    EXPECT_EQ(t->card->BodyImage.PixelSize(), platform::SizeInt32{});
+    EXPECT_EQ(t->card->BinaryLine.Text(), "Binary body, 508 B (image/png)");
+    EXPECT_TRUE(shows(t->card->BinaryLine));
+}
+
+TEST_F(CardTest, EveryNewControlHasAnAccessibleName) {
+    auto t = send("/users");
+    ASSERT_TRUE(t && t->card);
+    key(t->ResponseBody, Qt::Key_F, Qt::ControlModifier);
+    ui::ResponseCard& card = *t->card;
+    const std::pair<platform::UIElement, const char*> controls[] = {
+        {card.FindBox, "FindBox"},     {card.FindCase, "FindCase"},   {card.FindPrevious, "FindPrevious"},
+        {card.FindNext, "FindNext"},   {card.FindClose, "FindClose"}, {card.SaveBody, "SaveBody"},
+        {card.FilterBox, "FilterBox"},
+    };
+    for (const auto& [element, name] : controls) {
+        SCOPED_TRACE(name);
+        auto* widget = widget_of(element);
+        ASSERT_NE(widget, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+        EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus); // reachable by Tab
+    }
+}
+
 TEST_F(CardTest, ScreenshotsOfTheFindBar) {
     auto t = send("/users");
     ASSERT_TRUE(t && t->card);
@@ -280,6 +446,15 @@ TEST_F(CardTest, ScreenshotsOfTheFindBar) {
     platform::testing::set_dark_theme(true);
     platform::testing::process_events();
     EXPECT_TRUE(save_main_window_screenshot("card_find_dark.png"));
+    platform::testing::set_dark_theme(false);
+    key(t->card->FindBox, Qt::Key_Escape);
+
+    t->card->FilterBox.SetText(".users[] | select(.id > 3) | .name");
+    ASSERT_TRUE(wait_until([&] { return t->ResponseBody.Text() == "\"Grace\"\n\"Linus\""; }));
+    EXPECT_TRUE(save_main_window_screenshot("card_filter_light.png"));
+    platform::testing::set_dark_theme(true);
+    platform::testing::process_events();
+    EXPECT_TRUE(save_main_window_screenshot("card_filter_dark.png"));
     platform::testing::set_dark_theme(false);
 }
 

@@ -26,6 +26,7 @@
     X(TextBlock, TEXT_BLOCK_TYPE)                                                                            \
     X(FontIcon, FONT_ICON_TYPE)                                                                              \
     X(ProgressRing, PROGRESS_RING_TYPE)                                                                      \
+    X(Image, IMAGE_TYPE)                                                                                     \
     /* text_box.cpp */                                                                                       \
     X(TextBox, TEXT_BOX_TYPE)                                                                                \
     X(PasswordBox, PASSWORD_BOX_TYPE)                                                                        \

@@ -3,6 +3,7 @@
 #include "platform/qt/buttons.hpp"
 #include "platform/qt/dialogs.hpp"
 #include "platform/qt/framework.hpp"
+#include "platform/qt/image.hpp"
 #include "platform/qt/list_view.hpp"
 #include "platform/qt/menus.hpp"
 #include "platform/qt/panels.hpp"

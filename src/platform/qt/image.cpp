@@ -1,0 +1,113 @@
+// Image. The node holds the decoded picture; the widget keeps one copy scaled to its size, so a
+// repaint of a large picture does not scale it again.
+#include "platform/qt/image.hpp"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
+namespace larkspan::platform {
+
+using detail::ImageState;
+using detail::Kind;
+using detail::Node;
+using detail::NodePtr;
+
+namespace detail {
+
+namespace {
+
+class ImageWidget : public QWidget {
+  public:
+    ImageWidget(QWidget* parent, const NodePtr& node) : QWidget(parent), node_(node) {}
+    // The box gives the size and the picture fits it, so the picture asks for no room of its own.
+    QSize sizeHint() const override { return QSize(0, 0); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+    void refresh() {
+        scaled_ = QPixmap();
+        updateGeometry();
+        update();
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        NodePtr n = node_.lock();
+        if (!n) return;
+        const QImage& picture = state_of<ImageState>(*n).picture;
+        if (picture.isNull() || width() <= 0 || height() <= 0) return;
+        // Fits the box keeping its proportions; a small picture keeps its own size.
+        const qreal ratio = devicePixelRatioF();
+        QSize target = picture.size();
+        if (target.width() > width() * ratio || target.height() > height() * ratio)
+            target = picture.size().scaled(
+                QSize(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio)),
+                Qt::KeepAspectRatio);
+        if (scaled_.isNull() || scaled_.size() != target) {
+            scaled_ =
+                QPixmap::fromImage(target == picture.size() ? picture
+                                                            : picture.scaled(target, Qt::KeepAspectRatio,
+                                                                             Qt::SmoothTransformation));
+            scaled_.setDevicePixelRatio(ratio);
+        }
+        const QSizeF shown = QSizeF(scaled_.size()) / ratio;
+        QPainter p(this);
+        p.drawPixmap(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), scaled_);
+    }
+
+  private:
+    std::weak_ptr<Node> node_;
+    QPixmap scaled_;
+};
+
+QWidget* create_image(Node& n, QWidget* parent) {
+    n.widget = new ImageWidget(parent, n.shared_from_this());
+    return n.widget;
+}
+
+} // namespace
+
+constinit const ElementType IMAGE_TYPE{
+    .name = "Image",
+    .kind = Kind::Image,
+    .base = Kind::FrameworkElement,
+    .abstract = false,
+    .make_state = [] -> std::unique_ptr<ElementState> { return std::make_unique<ImageState>(); },
+    .create = create_image,
+    .sync = [](Node& n) { static_cast<ImageWidget*>(n.widget.data())->refresh(); },
+};
+
+} // namespace detail
+
+LARKSPAN_ACCEPTS(Image)
+
+bool Image::SetSource(std::string_view bytes) const {
+    if (!node_) return false;
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    // The format comes from the bytes, not from what the server claims; the reader's allocation
+    // limit refuses pictures that would unpack to hundreds of megabytes.
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    detail::state_of<ImageState>(*node_).picture = picture; // a failure clears the old picture
+    detail::sync(*node_);
+    if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
+    return !picture.isNull();
+}
+
+void Image::ClearSource() const {
+    if (!node_) return;
+    detail::state_of<ImageState>(*node_).picture = QImage();
+    detail::sync(*node_);
+}
+
+SizeInt32 Image::PixelSize() const {
+    if (!node_) return {};
+    const QImage& picture = detail::state_of<ImageState>(*node_).picture;
+    return {picture.width(), picture.height()};
+}
+
+} // namespace larkspan::platform

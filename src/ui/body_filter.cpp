@@ -1,0 +1,89 @@
+#include "ui/body_filter.hpp"
+
+#include <memory>
+#include <stop_token>
+#include <system_error>
+#include <thread>
+
+#include "http/response_text.hpp"
+#include "platform/dispatcher_queue.hpp"
+#include "ui/find_bar.hpp"
+#include "ui/response_view.hpp"
+#include "ui/tabs.hpp"
+
+namespace larkspan::ui {
+
+std::string filter_result_text(const std::expected<JqOutput, std::string>& output) {
+    if (!output) return output.error();
+    std::string text = output->text;
+    if (output->cut) text += TRUNCATION_NOTICE;
+    if (!output->error.empty()) {
+        if (!text.empty()) text += "\n\n";
+        text += output->error;
+    }
+    return text;
+}
+
+namespace {
+
+void show_filtered(RequestTab& tab) {
+    ResponseCard& card = *tab.card;
+    const OutcomeTexts& texts = card.shown;
+    if (card.filtered)
+        tab.ResponseBody.SetText(*card.filtered);
+    else
+        tab.ResponseBody.SetText(card.raw && !texts.raw.empty() ? texts.raw : texts.body);
+    update_response_panes(tab);
+    refresh_find(tab, true);
+}
+
+} // namespace
+
+void apply_body_filter(RequestTab& tab) {
+    ResponseCard& card = *tab.card;
+    card.filter_stop.request_stop();
+    const std::uint64_t run = ++card.filter_run;
+    const std::string expression = card.FilterBox.Text();
+    const bool json =
+        card.has_response && card.shown.body_class.kind == ContentKind::Json && card.shown.bytes;
+    if (expression.find_first_not_of(" \t\r\n") == std::string::npos || !json) {
+        const bool was_filtered = card.filtered.has_value();
+        card.filtered.reset();
+        if (was_filtered) show_filtered(tab);
+        return;
+    }
+    auto queue = platform::DispatcherQueue::GetForCurrentThread();
+    if (!queue) return;
+    card.filter_stop = std::stop_source();
+    const std::uint64_t tab_id = tab.tab_id;
+    // A body of up to 50 MB takes jq a good part of a second: never on the UI thread.
+    auto work = [tab_id, run, expression, body = card.shown.bytes, stop = card.filter_stop.get_token(),
+                 queue = std::move(queue)] {
+        auto output = run_jq_filter(*body, expression, DISPLAY_CAP, stop);
+        if (stop.stop_requested()) return;
+        auto text = std::make_shared<std::string>(filter_result_text(output));
+        // A refused handler means the UI thread is gone; nothing can show the result.
+        (void)queue.TryEnqueue([tab_id, run, text] {
+            auto found = find_tab(tab_id);
+            if (!found || !found->card || found->card->filter_run != run) return;
+            found->card->filtered = std::move(*text);
+            show_filtered(*found);
+        });
+    };
+    try {
+        std::thread(std::move(work)).detach();
+    } catch (const std::system_error& error) {
+        card.filtered = std::string("could not start the filter: ") + error.what();
+        show_filtered(tab);
+    }
+}
+
+platform::Result<void> wire_body_filter(RequestTab& tab) {
+    const std::uint64_t id = tab.tab_id;
+    tab.card->FilterBox.TextChanged([id](const platform::Object&, platform::TextChangedEventArgs&) {
+        if (auto found = find_tab(id); found && found->card) apply_body_filter(*found);
+    });
+    return {};
+}
+
+} // namespace larkspan::ui
