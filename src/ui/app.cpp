@@ -1,5 +1,6 @@
 #include "ui/app.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
 #include "ui/report.hpp"
+#include "ui/send_cancel.hpp"
 #include "ui/send_flow.hpp"
 #include "ui/tabs.hpp"
 
@@ -101,6 +103,9 @@ int run_application(int argc, char** argv) {
     }
 
     platform::run_message_loop();
+    // Cancelled sends end within one poll of libcurl whatever the server does; the bound only
+    // keeps a wedged worker from holding the exit.
+    (void)finish_transfers(std::chrono::milliseconds(500));
     // The window's objects go before the toolkit that realized them.
     discard_main_window();
     platform::shutdown_platform();

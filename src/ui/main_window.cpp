@@ -9,6 +9,7 @@
 #include "ui/history_hooks.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
+#include "ui/send_cancel.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
 
@@ -76,7 +77,10 @@ std::string table_markup(std::span<const MenuEntry> table) {
         if (auto closed = close_tab_and_refill(tab); !closed)
             report_failure("failed to close tab: ", closed.error());
     });
-    window.Closed([](const Object&, WindowEventArgs&) { close_history(); });
+    window.Closed([](const Object&, WindowEventArgs&) {
+        cancel_all_transfers();
+        close_history();
+    });
 
     auto state = std::make_unique<MainWindowState>();
     state->menu_items = std::move(menu_items);

@@ -10,6 +10,7 @@
 #include "ui/main_window.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
+#include "ui/send_cancel.hpp"
 #include "ui/splice.hpp"
 
 namespace larkspan::ui {
@@ -203,7 +204,11 @@ bool close_tab(const TabViewItem& item) {
     bool none_left = false;
     {
         auto open = state.open_tabs.write();
-        std::erase_if(*open, [&item](const auto& tab) { return same_object(tab->tab_item, item); });
+        std::erase_if(*open, [&item](const auto& tab) {
+            if (!same_object(tab->tab_item, item)) return false;
+            (void)cancel_transfers(tab->tab_id); // nobody is left to show its outcome
+            return true;
+        });
         none_left = open->empty();
     }
     auto items = state.tabs.TabItems();
