@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/try.hpp"
+#include "ui/closed_tabs.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/history_hooks.hpp"
 #include "ui/markup.hpp"
@@ -187,6 +188,8 @@ Result<void> dispatch_menu_action(MenuAction action) {
     case MenuAction::CloseTab:
         if (tab) TRY(close_tab_and_refill(tab->tab_item));
         return {};
+    case MenuAction::ReopenTab:
+        return reopen_closed_tab();
     case MenuAction::Exit:
         state.window.Close();
         return {};

@@ -26,6 +26,7 @@ enum class MenuAction : std::uint8_t {
     Exit = 7,
     Help = 8,
     About = 9,
+    ReopenTab = 10,
     Separator = 255,
 };
 
@@ -37,7 +38,7 @@ struct MenuEntry {
     std::string_view key;
 };
 
-inline constexpr std::array<MenuEntry, 9> FILE_MENU{{
+inline constexpr std::array<MenuEntry, 10> FILE_MENU{{
     {"New request", "&#xE710;", MenuAction::NewTab, "Control", "T"},
     {"Duplicate request", "&#xE8C8;", MenuAction::DuplicateTab, "Control", "D"},
     {"", "", MenuAction::Separator, "", ""},
@@ -45,6 +46,7 @@ inline constexpr std::array<MenuEntry, 9> FILE_MENU{{
     {"Close other requests", "", MenuAction::CloseOthers, "", ""},
     {"Close requests on the left", "", MenuAction::CloseLeft, "", ""},
     {"Close requests on the right", "", MenuAction::CloseRight, "", ""},
+    {"Reopen closed request", "", MenuAction::ReopenTab, "Control,Shift", "T"},
     {"", "", MenuAction::Separator, "", ""},
     {"Exit", "", MenuAction::Exit, "", ""},
 }};
@@ -65,6 +67,7 @@ struct MainWindowState {
     platform::TabView tabs;
     AccessGuarded<std::vector<std::shared_ptr<RequestTab>>> open_tabs{"open tabs list"};
     std::uint64_t next_tab_id = 1;
+    std::vector<HistoryEntry> closed_tabs; // newest last; see closed_tabs.hpp
 };
 
 // The state of this thread's main window; its absence is fatal ("main window not initialised").

@@ -6,6 +6,7 @@
 
 #include "model/text.hpp"
 #include "platform/try.hpp"
+#include "ui/closed_tabs.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/main_window.hpp"
 #include "ui/markup.hpp"
@@ -207,6 +208,7 @@ bool close_tab(const TabViewItem& item) {
         std::erase_if(*open, [&item](const auto& tab) {
             if (!same_object(tab->tab_item, item)) return false;
             (void)cancel_transfers(tab->tab_id); // nobody is left to show its outcome
+            remember_closed_tab(*tab);
             return true;
         });
         none_left = open->empty();
