@@ -11,6 +11,7 @@
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
 #include "ui/send_cancel.hpp"
+#include "ui/session.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
 
@@ -80,6 +81,7 @@ std::string table_markup(std::span<const MenuEntry> table) {
     });
     window.Closed([](const Object&, WindowEventArgs&) {
         cancel_all_transfers();
+        stop_session_saving();
         close_history();
     });
 
@@ -89,9 +91,11 @@ std::string table_markup(std::span<const MenuEntry> table) {
     state->tabs = tabs;
     current_state = std::move(state);
 
-    TRY(open_new_tab());
+    auto set_aside = TRY(restore_session());
     window.Resize(1200, 900);
     window.Activate();
+    start_session_saving();
+    if (set_aside) TRY(say_set_aside(tabs, *set_aside));
     return {};
 }
 
@@ -131,6 +135,7 @@ Result<void> create_main_window() {
 
 void discard_main_window() {
     if (!current_state) return;
+    stop_session_saving();
     Window window = current_state->window;
     if (window.IsVisible()) window.Close();
     current_state.reset();
