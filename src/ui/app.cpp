@@ -1,5 +1,6 @@
 #include "ui/app.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -11,7 +12,9 @@
 #include "ui/dialogs.hpp"
 #include "ui/main_window.hpp"
 #include "ui/report.hpp"
+#include "ui/send_cancel.hpp"
 #include "ui/send_flow.hpp"
+#include "ui/session.hpp"
 #include "ui/tabs.hpp"
 
 #ifndef LARKSPAN_APP_ID
@@ -39,9 +42,9 @@ void leave_through_exit() {
 }
 
 void send_first_tab_then_leave() {
-    const auto tabs = ordered_tabs();
-    if (tabs.empty()) return;
-    const auto& tab = tabs.front();
+    // The first tab, or the start address's own tab beside restored ones: the selected one.
+    const auto tab = selected_tab();
+    if (!tab) return;
     // Both panes get their texts when the outcome is shown, whether it is a response or a failure.
     auto on_outcome = [](const platform::Object&, platform::TextChangedEventArgs&) {
         static bool leaving = false;
@@ -92,7 +95,18 @@ int run_application(int argc, char** argv) {
         platform::shutdown_platform();
         return 1;
     }
-    if (command_line.argument) open_start_address(*command_line.argument);
+    if (command_line.argument) {
+        // Restored tabs stay as they were: the address gets a tab of its own.
+        if (tabs_were_restored()) {
+            if (auto opened = open_new_tab(); opened) {
+                if (auto tab = selected_tab()) tab->UrlBox.SetText(*command_line.argument);
+            } else {
+                report_failure("failed to open tab: ", opened.error());
+            }
+        } else {
+            open_start_address(*command_line.argument);
+        }
+    }
     if (requested("LARKSPAN_SEND_AFTER_START")) {
         const bool queued = platform::DispatcherQueue::GetForCurrentThread().TryEnqueue(send_first_tab_then_leave);
         (void)queued; // the queue is open: the loop has not run yet
@@ -101,6 +115,9 @@ int run_application(int argc, char** argv) {
     }
 
     platform::run_message_loop();
+    // Cancelled sends end within one poll of libcurl whatever the server does; the bound only
+    // keeps a wedged worker from holding the exit.
+    (void)finish_transfers(std::chrono::milliseconds(500));
     // The window's objects go before the toolkit that realized them.
     discard_main_window();
     platform::shutdown_platform();

@@ -6,12 +6,15 @@
 
 #include "platform/try.hpp"
 #include "ui/curl_io.hpp"
+#include "ui/closed_tabs.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/environments.hpp"
 #include "ui/history_hooks.hpp"
 #include "ui/keyboard.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
+#include "ui/send_cancel.hpp"
+#include "ui/session.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
 
@@ -87,7 +90,11 @@ std::string table_markup(std::span<const MenuEntry> table) {
         if (auto closed = close_tab_and_refill(tab); !closed)
             report_failure("failed to close tab: ", closed.error());
     });
-    window.Closed([](const Object&, WindowEventArgs&) { close_history(); });
+    window.Closed([](const Object&, WindowEventArgs&) {
+        cancel_all_transfers();
+        stop_session_saving();
+        close_history();
+    });
     TRY(attach_window_keys(root, window));
 
     auto state = std::make_unique<MainWindowState>();
@@ -96,9 +103,11 @@ std::string table_markup(std::span<const MenuEntry> table) {
     state->tabs = tabs;
     current_state = std::move(state);
 
-    TRY(open_new_tab());
+    auto set_aside = TRY(restore_session());
     window.Resize(1200, 900);
     window.Activate();
+    start_session_saving();
+    if (set_aside) TRY(say_set_aside(tabs, *set_aside));
     return {};
 }
 
@@ -138,6 +147,7 @@ Result<void> create_main_window() {
 
 void discard_main_window() {
     if (!current_state) return;
+    stop_session_saving();
     Window window = current_state->window;
     if (window.IsVisible()) window.Close();
     current_state.reset();
@@ -195,6 +205,8 @@ Result<void> dispatch_menu_action(MenuAction action) {
     case MenuAction::CloseTab:
         if (tab) TRY(close_tab_and_refill(tab->tab_item));
         return {};
+    case MenuAction::ReopenTab:
+        return reopen_closed_tab();
     case MenuAction::Exit:
         state.window.Close();
         return {};

@@ -29,6 +29,7 @@ enum class MenuAction : std::uint8_t {
     ImportCurl = 10,
     CopyAsCurl = 11,
     CopyAsCurlWithSecrets = 12,
+    ReopenTab = 13,
     Separator = 255,
 };
 
@@ -40,7 +41,7 @@ struct MenuEntry {
     std::string_view key;
 };
 
-inline constexpr std::array<MenuEntry, 13> FILE_MENU{{
+inline constexpr std::array<MenuEntry, 14> FILE_MENU{{
     {"New request", "&#xE710;", MenuAction::NewTab, "Control", "T"},
     {"Duplicate request", "&#xE8C8;", MenuAction::DuplicateTab, "Control", "D"},
     {"", "", MenuAction::Separator, "", ""},
@@ -48,6 +49,7 @@ inline constexpr std::array<MenuEntry, 13> FILE_MENU{{
     {"Close other requests", "", MenuAction::CloseOthers, "", ""},
     {"Close requests on the left", "", MenuAction::CloseLeft, "", ""},
     {"Close requests on the right", "", MenuAction::CloseRight, "", ""},
+    {"Reopen closed request", "", MenuAction::ReopenTab, "Control,Shift", "T"},
     {"", "", MenuAction::Separator, "", ""},
     {"Import curl command...", "", MenuAction::ImportCurl, "", ""},
     {"Copy as curl", "", MenuAction::CopyAsCurl, "Control,Shift", "C"},
@@ -72,6 +74,7 @@ struct MainWindowState {
     platform::TabView tabs;
     AccessGuarded<std::vector<std::shared_ptr<RequestTab>>> open_tabs{"open tabs list"};
     std::uint64_t next_tab_id = 1;
+    std::vector<HistoryEntry> closed_tabs; // newest last; see closed_tabs.hpp
 };
 
 // The state of this thread's main window; its absence is fatal ("main window not initialised").

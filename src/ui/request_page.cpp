@@ -99,6 +99,9 @@ constexpr std::string_view PAGE_TEMPLATE =
     <Button x:Name="SendButton" Grid.Column="2" Width="48" Height="36" Padding="0" AutomationProperties.Name="Send" ToolTipService.ToolTip="Send request (Enter)" Style="{StaticResource AccentButtonStyle}">
       <FontIcon Glyph="&#xE724;" FontSize="16"/>
     </Button>
+    <Button x:Name="CancelButton" Grid.Column="2" Width="48" Height="36" Padding="0" Visibility="Collapsed" AutomationProperties.Name="Cancel" ToolTipService.ToolTip="Cancel request (Esc)">
+      <FontIcon Glyph="&#xE711;" FontSize="16"/>
+    </Button>
     <Button x:Name="FavoriteButton" Grid.Column="3" Width="48" Height="36" Padding="0" AutomationProperties.Name="Save to favorites" ToolTipService.ToolTip="Save this request to favorites">
       <FontIcon Glyph="&#xE734;" FontSize="16"/>
     </Button>
@@ -246,6 +249,7 @@ template <class T> Result<void> look_up(const Object& root, std::string_view nam
     TRY(look_up(root, "MethodBox", tab.MethodBox));
     TRY(look_up(root, "UrlBox", tab.UrlBox));
     TRY(look_up(root, "SendButton", tab.SendButton));
+    TRY(look_up(root, "CancelButton", tab.CancelButton));
     TRY(look_up(root, "ParamsPage", tab.ParamsPage));
     TRY(look_up(root, "HeadersPage", tab.HeadersPage));
     TRY(look_up(root, "BodyPage", tab.BodyPage));
@@ -337,6 +341,8 @@ template <class T> Result<void> look_up(const Object& root, std::string_view nam
     tab.SendButton.Click([id](const Object&, RoutedEventArgs&) { start_send(id); });
     tab.UrlBox.KeyDown([id](const Object&, KeyRoutedEventArgs& args) { on_url_key_down(id, args); });
     attach_url_hover(tab);
+    tab.CancelButton.Click([id](const Object&, RoutedEventArgs&) { cancel_send(id); });
+    root.KeyDown([id](const Object&, KeyRoutedEventArgs& args) { on_page_key_down(id, args); });
     return {};
 }
 

@@ -23,6 +23,7 @@ struct RequestTab {
     platform::ComboBox MethodBox;
     platform::TextBox UrlBox;
     platform::Button SendButton;
+    platform::Button CancelButton; // in the Send button's place while a send is in flight
     platform::UIElement ParamsPage;
     platform::UIElement HeadersPage;
     platform::UIElement BodyPage;

@@ -15,6 +15,7 @@
 #include "ui/environments.hpp"
 #include "ui/report.hpp"
 #include "ui/response_view.hpp"
+#include "ui/send_cancel.hpp"
 #include "ui/send_job.hpp"
 #include "ui/tabs.hpp"
 
@@ -43,10 +44,18 @@ struct Captured {
     return Captured{std::move(entry), std::move(*request), std::move(prepared->shown_url)};
 }
 
+// Send and Cancel share one place: Cancel shows while any send of the tab is in flight (Enter
+// in the URL box may start a second one).
+void show_in_flight(RequestTab& tab, bool in_flight) {
+    tab.SendButton.SetVisibility(in_flight ? platform::Visibility::Collapsed : platform::Visibility::Visible);
+    tab.CancelButton.SetVisibility(in_flight ? platform::Visibility::Visible : platform::Visibility::Collapsed);
+}
+
 void deliver_texts(std::uint64_t tab_id, const OutcomeTexts& texts, const std::string& shown_url = {}) {
     auto tab = find_tab(tab_id);
     if (!tab) return;
     if (auto shown = show_outcome_texts(*tab, texts); !shown) report_tab_failure(tab_id, shown.error());
+    if (!transfer_in_flight(tab_id)) show_in_flight(*tab, false);
     if (shown_url.empty()) return;
     if (auto shown = show_sent_url(*tab, shown_url); !shown) report_tab_failure(tab_id, shown.error());
 }
@@ -60,10 +69,14 @@ struct OutcomeSlot {
 // Runs on the worker. The card's texts are made here, before posting: laying out a body of up
 // to 50 MB on the UI thread would freeze the window (about 220 ms for 50 MB of JSON), and the
 // functions are pure. The body itself is released on this thread too.
-PostOutcome post_through(platform::DispatcherQueue queue, std::string shown_url) {
-    return [queue = std::move(queue), shown_url = std::move(shown_url)](std::uint64_t tab_id, SendOutcome outcome) {
+// The transfer leaves the in-flight list before its outcome is queued, so that the handler that
+// shows it already sees whether another send of the tab is still running.
+PostOutcome post_through(platform::DispatcherQueue queue, TransferTicket ticket, std::string shown_url) {
+    return [queue = std::move(queue), ticket = std::move(ticket),
+            shown_url = std::move(shown_url)](std::uint64_t tab_id, SendOutcome outcome) {
         auto slot = std::make_shared<OutcomeSlot>();
         slot->outcome.emplace(outcome_texts(outcome));
+        end_transfer(ticket);
         // A refused handler (the UI thread has shut down) loses the outcome; nothing can show it.
         (void)queue.TryEnqueue([tab_id, slot, shown_url] {
             std::optional<OutcomeTexts> taken;
@@ -85,12 +98,17 @@ PostOutcome post_through(platform::DispatcherQueue queue, std::string shown_url)
     auto queue = platform::DispatcherQueue::GetForCurrentThread();
     if (!queue) return std::unexpected(platform::Failure{});
 
+    TransferTicket ticket = begin_transfer(tab.tab_id);
+    TransportOptions options;
+    options.cancel = ticket.token;
     try {
         std::thread(send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,
-                    post_through(std::move(queue), std::move(captured.shown_url)), TransportOptions{})
+                    post_through(std::move(queue), ticket, std::move(captured.shown_url)), std::move(options))
             .detach();
+        show_in_flight(tab, true);
     } catch (const std::system_error& error) {
         // No worker runs, so no outcome will come: leave the busy state by showing the failure.
+        end_transfer(ticket);
         const SendOutcome failure = std::unexpected(std::string("could not start the send: ") + error.what());
         if (auto shown = show_outcome(tab, failure); !shown) return shown;
     }
@@ -117,6 +135,15 @@ void on_url_key_down(std::uint64_t tab_id, platform::KeyRoutedEventArgs& args) {
     if (args.Key() != platform::VirtualKey::Enter) return;
     args.SetHandled(true);
     start_send(tab_id);
+}
+
+void cancel_send(std::uint64_t tab_id) {
+    (void)cancel_transfers(tab_id); // none in flight: the outcome is already on its way
+}
+
+void on_page_key_down(std::uint64_t tab_id, platform::KeyRoutedEventArgs& args) {
+    if (args.Key() != platform::VirtualKey::Escape) return;
+    if (cancel_transfers(tab_id)) args.SetHandled(true);
 }
 
 void deliver_outcome(std::uint64_t tab_id, SendOutcome outcome) {

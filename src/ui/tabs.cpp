@@ -7,10 +7,12 @@
 #include "model/text.hpp"
 #include "platform/try.hpp"
 #include "ui/curl_io.hpp"
+#include "ui/closed_tabs.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/main_window.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
+#include "ui/send_cancel.hpp"
 #include "ui/splice.hpp"
 
 namespace larkspan::ui {
@@ -213,7 +215,12 @@ bool close_tab(const TabViewItem& item) {
     bool none_left = false;
     {
         auto open = state.open_tabs.write();
-        std::erase_if(*open, [&item](const auto& tab) { return same_object(tab->tab_item, item); });
+        std::erase_if(*open, [&item](const auto& tab) {
+            if (!same_object(tab->tab_item, item)) return false;
+            (void)cancel_transfers(tab->tab_id); // nobody is left to show its outcome
+            remember_closed_tab(*tab);
+            return true;
+        });
         none_left = open->empty();
     }
     auto items = state.tabs.TabItems();

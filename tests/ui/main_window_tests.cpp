@@ -41,7 +41,7 @@ TEST_F(MainWindowTests, AProcessMayEndWithTheWindowOpen) {
         ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(MainWindowTests, MenuBarHoldsNineWiredItemsInTableOrder) {
+TEST_F(MainWindowTests, MenuBarHoldsTenWiredItemsInTableOrder) {
     const std::vector<std::pair<MenuAction, std::string>> expected = {
         {MenuAction::NewTab, "New request"},
         {MenuAction::DuplicateTab, "Duplicate request"},
@@ -49,6 +49,7 @@ TEST_F(MainWindowTests, MenuBarHoldsNineWiredItemsInTableOrder) {
         {MenuAction::CloseOthers, "Close other requests"},
         {MenuAction::CloseLeft, "Close requests on the left"},
         {MenuAction::CloseRight, "Close requests on the right"},
+        {MenuAction::ReopenTab, "Reopen closed request"},
         {MenuAction::ImportCurl, "Import curl command..."},
         {MenuAction::CopyAsCurl, "Copy as curl"},
         {MenuAction::CopyAsCurlWithSecrets, "Copy as curl with secrets..."},
@@ -75,8 +76,8 @@ TEST_F(MainWindowTests, MenuEntriesBecomeItemsWithIconAndAccelerator) {
               "</MenuFlyoutItem.Icon><MenuFlyoutItem.KeyboardAccelerators><KeyboardAccelerator "
               "Modifiers=\"Control\" Key=\"T\"/></MenuFlyoutItem.KeyboardAccelerators></MenuFlyoutItem>");
     EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[2]), "<MenuFlyoutSeparator/>");
-    EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[12]), "<MenuFlyoutItem Text=\"Exit\"></MenuFlyoutItem>");
-    EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[9]),
+    EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[13]), "<MenuFlyoutItem Text=\"Exit\"></MenuFlyoutItem>");
+    EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[10]),
               "<MenuFlyoutItem Text=\"Copy as curl\"><MenuFlyoutItem.KeyboardAccelerators><KeyboardAccelerator "
               "Modifiers=\"Control,Shift\" Key=\"C\"/></MenuFlyoutItem.KeyboardAccelerators></MenuFlyoutItem>");
     EXPECT_EQ(ui::menu_entry_markup(ui::HELP_MENU[2]),

@@ -3,6 +3,7 @@
 
 #include "platform/qt/box_painting.hpp"
 #include "platform/qt/framework.hpp"
+#include "platform/qt/keys.hpp"
 #include "platform/qt/layout.hpp"
 #include "platform/qt/realize.hpp"
 
@@ -86,6 +87,8 @@ constexpr std::string_view GRID_SLOTS[] = {"RowDefinitions", "ColumnDefinitions"
 
 template <XamlLayout::Mode mode> QWidget* create_panel(Node& n, QWidget* parent) {
     n.widget = new PanelWidget(parent, n.shared_from_this(), mode);
+    // A key that no child handled reaches its panels on the way up, as a routed KeyDown would.
+    install_key_filter(n.widget, n.shared_from_this());
     return n.widget;
 }
 
