@@ -13,6 +13,14 @@
 #include <utility>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "history_window/history_rows.hpp"
 #include "history_window/history_search.hpp"
 #include "model/text.hpp"
@@ -370,6 +378,12 @@ void on_index_built(std::uint64_t job, std::shared_ptr<std::expected<HistoryInde
     }
     // The worker has posted its last; joining it now takes no longer than its return.
     finished.reset();
+#ifdef __GLIBC__
+    // The building's scratch (read buffers and growing blocks of four threads) is free now but
+    // stays in the allocator's arenas: about 0.07 of the log's size in resident memory at a million
+    // lines, given back here.
+    (void)malloc_trim(0);
+#endif
     if (keep_rows) {
         if (summary) {
             action_button.SetIsEnabled(total > 0);
@@ -384,6 +398,11 @@ void on_index_built(std::uint64_t job, std::shared_ptr<std::expected<HistoryInde
 // progress on the way (once per percent, so the queue carries at most a hundred of them).
 void index_worker(platform::DispatcherQueue queue, std::uint64_t job,
                   std::shared_ptr<std::atomic<bool>> stop) {
+#ifdef __linux__
+    // Below the window's own thread, which paints its first frame while this starts; the threads
+    // that the building starts inherit it. A refusal leaves the usual priority.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
     int told = -1;
     auto progress = [&](std::uint64_t done, std::uint64_t total) {
         if (stop->load()) return false;
