@@ -1,8 +1,9 @@
 // The history window.
 //   BM_ColdOpen: logs of 10,000, 100,000 and 1,000,000 lines, each opening in a new process (a
 //   cold start of the program's code and heap; the log itself is in the page cache): the time from
-//   the open until the window's first paint has reached the display, the resident memory that
-//   opening added, and one search keystroke after it until the rows are painted; beside them the
+//   the open until the window's first paint has reached the display, then until the whole log is
+//   indexed (index_ms, 0 when the window needed no index), the resident memory that opening added
+//   once indexed, and one search keystroke after that until the rows are painted; beside them the
 //   reference of reading the log file once.
 //   The others, in this process with 100,000 entries: opening again, one keystroke of the search
 //   (matching over every entry, building at most 500 rows, showing them), and their parts.
@@ -68,6 +69,19 @@ HistoryEntry sample_entry(int i) {
     return entry;
 }
 
+int write_log(const std::filesystem::path& path, int lines) {
+    std::error_code failed;
+    std::filesystem::create_directories(path.parent_path(), failed);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < lines; ++i) {
+        auto line = history_entry_to_json(sample_entry(i));
+        if (!line) return 1;
+        out << *line << '\n';
+    }
+    out.close();
+    return out ? 0 : 1;
+}
+
 // A data folder with a log of `lines` lines, made once per size; the folders go at exit.
 const std::string& data_folder(int lines) {
     static std::map<int, std::string> folders;
@@ -83,14 +97,7 @@ const std::string& data_folder(int lines) {
     const char* before = std::getenv("LOCALAPPDATA");
     const std::string kept = before ? before : "";
     ::setenv("LOCALAPPDATA", pattern.c_str(), 1);
-    auto path = history_path();
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    for (int i = 0; i < lines; ++i) {
-        auto line = history_entry_to_json(sample_entry(i));
-        if (!line) std::abort();
-        out << *line << '\n';
-    }
+    if (write_log(history_path(), lines) != 0) std::abort();
     if (before) ::setenv("LOCALAPPDATA", kept.c_str(), 1);
     return folders.emplace(lines, pattern).first->second;
 }
@@ -137,7 +144,7 @@ void BM_SearchKeystroke(benchmark::State& state, const char* first, const char* 
     start_platform();
     prepare_data_folder();
     if (!ui::open_history_window()) std::abort();
-    platform::testing::process_events();
+    if (!platform::testing::wait_until(ui::history_indexed, 60'000)) std::abort();
     auto box = search_box();
     bool flip = false;
     for (auto _ : state) {
@@ -224,7 +231,7 @@ bool until_painted(PaintWatch& watch, int timeout_ms) {
 }
 
 // In the child: opens the window over the log of LOCALAPPDATA and prints
-// "<open ms> <added KiB> <keystroke ms>".
+// "<open ms> <added KiB> <keystroke ms> <index ms>".
 int cold_open_child() {
     start_platform();
     PaintWatch watch;
@@ -235,13 +242,16 @@ int cold_open_child() {
     if (!ui::open_history_window()) return 1;
     if (!until_painted(watch, 60'000)) return 1;
     const double open_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (!platform::testing::wait_until(ui::history_indexed, 60'000)) return 1;
+    platform::testing::process_events();
+    const double index_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const long added = resident_kib() - before;
     auto box = search_box();
     const auto typed = Clock::now();
     box.SetText("orders/12");
     if (!until_painted(watch, 60'000)) return 1;
     const double keystroke_ms = std::chrono::duration<double, std::milli>(Clock::now() - typed).count();
-    std::printf("%.2f %ld %.2f\n", open_ms, added, keystroke_ms);
+    std::printf("%.2f %ld %.2f %.2f\n", open_ms, added, keystroke_ms, index_ms);
     std::fflush(stdout);
     ui::close_history_window();
     platform::testing::process_events();
@@ -302,25 +312,28 @@ double read_log_ms(const std::string& folder) {
 
 void BM_ColdOpen(benchmark::State& state) {
     const std::string& folder = data_folder(static_cast<int>(state.range(0)));
-    double added_kib = 0, keystroke_ms = 0, read_ms = 0;
+    double added_kib = 0, keystroke_ms = 0, read_ms = 0, index_ms = 0;
     for (auto _ : state) {
         const std::string line = run_child(folder);
-        double open_ms = 0, keystroke = 0;
+        double open_ms = 0, keystroke = 0, indexed = 0;
         long added = 0;
-        if (std::sscanf(line.c_str(), "%lf %ld %lf", &open_ms, &added, &keystroke) != 3) {
+        if (std::sscanf(line.c_str(), "%lf %ld %lf %lf", &open_ms, &added, &keystroke, &indexed) != 4) {
             state.SkipWithError("the child did not open the window");
             break;
         }
         state.SetIterationTime(open_ms / 1000.0);
         added_kib += static_cast<double>(added);
         keystroke_ms += keystroke;
+        index_ms += indexed;
         read_ms += read_log_ms(folder);
     }
     std::error_code ignored;
     state.counters["log_MiB"] =
-        static_cast<double>(std::filesystem::file_size(folder + "/Larkspan/history.jsonl", ignored)) / (1 << 20);
+        static_cast<double>(std::filesystem::file_size(folder + "/Larkspan/history.jsonl", ignored)) /
+        (1 << 20);
     state.counters["added_MiB"] = benchmark::Counter(added_kib / 1024.0, benchmark::Counter::kAvgIterations);
     state.counters["keystroke_ms"] = benchmark::Counter(keystroke_ms, benchmark::Counter::kAvgIterations);
+    state.counters["index_ms"] = benchmark::Counter(index_ms, benchmark::Counter::kAvgIterations);
     state.counters["read_log_ms"] = benchmark::Counter(read_ms, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ColdOpen)
@@ -336,6 +349,10 @@ BENCHMARK(BM_ColdOpen)
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--cold-open-child") == 0) return cold_open_child();
+    // The generator alone, for trying the window by hand: a log of that many lines in the data
+    // folder of LOCALAPPDATA, replacing the one there.
+    if (argc == 3 && std::strcmp(argv[1], "--write-log") == 0)
+        return write_log(history_path(), std::atoi(argv[2]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,20 +1,35 @@
 #include "history_window/history_window.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <expected>
+#include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "history_window/history_rows.hpp"
 #include "history_window/history_search.hpp"
 #include "model/text.hpp"
+#include "platform/dispatcher_queue.hpp"
 #include "platform/try.hpp"
 #include "platform/xaml.hpp"
 #include "storage/favorites.hpp"
 #include "storage/history.hpp"
+#include "storage/history_index.hpp"
 #include "ui/access_guard.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/editor_io.hpp"
@@ -37,6 +52,17 @@ constexpr std::string_view HISTORY_PLACEHOLDER =
 constexpr std::string_view FAVORITES_PLACEHOLDER =
     "Search by name, method, URL, parameter, header, cookie or body";
 
+// The worker indexing the log. Its end joins the thread, after telling it to stop; the building
+// looks at that between blocks, so the wait is short.
+struct IndexJob {
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    std::jthread thread;
+    IndexJob() = default;
+    IndexJob(const IndexJob&) = delete;
+    IndexJob& operator=(const IndexJob&) = delete;
+    ~IndexJob() { stop->store(true); }
+};
+
 struct HistoryWindowState {
     platform::Window window;
     platform::TextBox search_box;
@@ -44,12 +70,21 @@ struct HistoryWindowState {
     platform::TextBlock summary;
     platform::Button action_button;
     platform::TextBlock action_label;
-    std::vector<HistoryEntry> history;
+    // The history: the newest entries, read at once from the end of the log, and once the worker
+    // has built it, the index of the whole log, whose records are read when their rows are made.
+    // A log of fewer than ROW_LIMIT entries is all in `newest` and needs no index.
+    std::vector<HistoryEntry> newest; // newest first
+    SearchIndex newest_search;
+    bool newest_is_all = true;
+    std::shared_ptr<const HistoryIndex> index;
+    std::unique_ptr<IndexJob> indexing; // while the index is built
+    std::uint64_t job = 0;              // which building the worker's posts belong to
+    int indexed_percent = 0;
     std::expected<std::vector<Favorite>, std::string> favorites;
+    // The rows' positions: in the favorites, in `newest`, or (view_in_index) records of the index.
     std::vector<std::size_t> view;
+    bool view_in_index = false;
     bool favorites_page = false;
-    // The lower-cased search texts of history and favorites, made when they are loaded.
-    SearchIndex history_index;
     SearchIndex favorites_index;
 };
 
@@ -131,8 +166,10 @@ std::optional<HistoryEntry> selected_entry() {
         if (!window.favorites || position >= window.favorites->size()) return std::nullopt;
         return (*window.favorites)[position].entry;
     }
-    if (position >= window.history.size()) return std::nullopt;
-    return window.history[position];
+    if (window.view_in_index)
+        return window.index ? read_history_record(*window.index, position) : std::nullopt;
+    if (position >= window.newest.size()) return std::nullopt;
+    return window.newest[position];
 }
 
 void open_selected_row() {
@@ -166,8 +203,12 @@ void reload_favorites() {
     {
         auto state = guarded_state().write();
         if (!*state) return {};
-        (*state)->history.clear();
-        (*state)->history_index = SearchIndex{};
+        auto& window = **state;
+        window.indexing.reset();
+        window.index.reset();
+        window.newest.clear();
+        window.newest_search = SearchIndex{};
+        window.newest_is_all = true;
     }
     return refresh_view();
 }
@@ -178,8 +219,11 @@ void reload_favorites() {
     {
         auto state = guarded_state().read();
         if (!*state) return {};
-        count = (*state)->history.size();
-        anchor = (*state)->list;
+        const auto& window = **state;
+        // Asked only when the count is known: the button waits for the index.
+        if (!window.newest_is_all && !window.index) return {};
+        count = window.index ? window.index->size() : window.newest.size();
+        anchor = window.list;
     }
     return show_confirmation_dialog(anchor, "Clear history", clear_history_message(count), "Clear history",
                                     clear_history_confirmed);
@@ -251,6 +295,158 @@ void on_window_closed(const platform::Object& sender) {
     // The objects are released here, with the guard free again.
 }
 
+// The progress line of the History page while the rest of the log is indexed: what the newest
+// entries show, and how far the index has come.
+std::string indexing_summary(std::size_t shown, std::size_t matches, std::string_view query, int percent) {
+    auto newest = "the newest " + std::to_string(shown) + " " + nouns(shown, "request");
+    std::string text;
+    if (matches == 0)
+        text = "No matches among " + newest + ".";
+    else if (trim_white_space(query).empty())
+        text = "Showing " + newest + ".";
+    else
+        text = std::to_string(matches) + " of " + newest + " match.";
+    return text + " Indexing the whole history: " + std::to_string(percent) + "%";
+}
+
+void on_index_progress(std::uint64_t job, int percent) {
+    platform::TextBlock summary;
+    std::string line;
+    {
+        auto state = guarded_state().write();
+        if (!*state || (*state)->job != job || !(*state)->indexing) return;
+        auto& window = **state;
+        window.indexed_percent = percent;
+        if (window.favorites_page || window.view_in_index) return;
+        auto query = window.search_box.Text();
+        auto matches = find_matches(window.newest_search, search_key(query), ROW_LIMIT);
+        line = indexing_summary(window.newest.size(), matches.count, query, percent);
+        summary = window.summary;
+    }
+    summary.SetText(line);
+}
+
+// Whether the rows shown from `newest` are the index's rows for the same search: the usual case
+// (nothing was sent since the window opened), when the rows and the selection can stay.
+bool same_rows(const HistoryWindowState& window, const HistoryIndex& index,
+               const std::vector<std::size_t>& records) {
+    if (window.view_in_index || window.view.size() != records.size()) return false;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (window.view[i] >= index.size() || records[i] != index.size() - 1 - window.view[i]) return false;
+    if (records.empty()) return true;
+    auto first = read_history_record(index, records.front());
+    auto last = read_history_record(index, records.back());
+    return first && last && *first == window.newest[window.view.front()] &&
+           *last == window.newest[window.view.back()];
+}
+
+void on_index_built(std::uint64_t job, std::shared_ptr<std::expected<HistoryIndex, std::string>> built) {
+    std::unique_ptr<IndexJob> finished;
+    bool keep_rows = false;
+    platform::TextBlock summary;
+    platform::Button action_button;
+    std::string line;
+    std::size_t total = 0;
+    {
+        auto state = guarded_state().write();
+        if (!*state || (*state)->job != job || !(*state)->indexing) return;
+        auto& window = **state;
+        finished = std::move(window.indexing);
+        if (!*built) {
+            // The log read at open but not now: the newest entries stay what the window shows.
+            report_failure("history window: ",
+                           Failure{platform::E_FAIL_CODE, "Could not index the history: " + built->error()});
+            window.newest_is_all = true;
+        } else {
+            window.index = std::make_shared<const HistoryIndex>(std::move(**built));
+            // The Favorites page shows nothing of the history; its own refresh comes with the switch.
+            if (window.favorites_page)
+                keep_rows = true;
+            else {
+                auto query = window.search_box.Text();
+                auto matches = find_history_matches(*window.index, search_key(query), ROW_LIMIT);
+                if (same_rows(window, *window.index, matches.newest)) {
+                    keep_rows = true;
+                    window.view = std::move(matches.newest);
+                    window.view_in_index = true;
+                    total = window.index->size();
+                    line = summary_text(total, matches.count, query, HISTORY_EMPTY, "request");
+                    summary = window.summary;
+                    action_button = window.action_button;
+                }
+            }
+        }
+    }
+    // The worker has posted its last; joining it now takes no longer than its return.
+    finished.reset();
+#ifdef __GLIBC__
+    // The building's scratch (read buffers and growing blocks of four threads) is free now but
+    // stays in the allocator's arenas: about 0.07 of the log's size in resident memory at a million
+    // lines, given back here.
+    (void)malloc_trim(0);
+#endif
+    if (keep_rows) {
+        if (summary) {
+            action_button.SetIsEnabled(total > 0);
+            summary.SetText(line);
+        }
+        return;
+    }
+    report(refresh_view());
+}
+
+// Runs on the worker: the index of the whole log, posted back to the window's thread with the
+// progress on the way (once per percent, so the queue carries at most a hundred of them).
+void index_worker(platform::DispatcherQueue queue, std::uint64_t job,
+                  std::shared_ptr<std::atomic<bool>> stop) {
+#ifdef __linux__
+    // Below the window's own thread, which paints its first frame while this starts; the threads
+    // that the building starts inherit it. A refusal leaves the usual priority.
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
+    int told = -1;
+    auto progress = [&](std::uint64_t done, std::uint64_t total) {
+        if (stop->load()) return false;
+        const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+        if (percent != told) {
+            told = percent;
+            (void)queue.TryEnqueue([job, percent] { on_index_progress(job, percent); });
+        }
+        return true;
+    };
+    auto built = std::make_shared<std::expected<HistoryIndex, std::string>>(
+        build_history_index(append_entry_fields, progress));
+    if (stop->load()) return;
+    // A refused handler (the UI thread has shut down) takes the index with it; nothing can show it.
+    (void)queue.TryEnqueue([job, built] { on_index_built(job, built); });
+}
+
+// The newest entries now, and the rest on a worker when there is more of the log than they are.
+void load_history_view(HistoryWindowState& state) {
+    auto newest = read_newest_history(ROW_LIMIT);
+    state.newest = std::move(newest.entries);
+    state.newest_search = index_history(state.newest);
+    state.newest_is_all = state.newest.size() < ROW_LIMIT;
+    if (state.newest_is_all) return;
+    auto queue = platform::DispatcherQueue::GetForCurrentThread();
+    thread_local std::uint64_t jobs = 0;
+    state.job = ++jobs;
+    auto job = std::make_unique<IndexJob>();
+    try {
+        if (queue) job->thread = std::jthread(index_worker, std::move(queue), state.job, job->stop);
+    } catch (const std::system_error& error) {
+        report_failure(
+            "history window: ",
+            Failure{platform::E_FAIL_CODE, std::string("could not index the history: ") + error.what()});
+    }
+    if (job->thread.joinable()) {
+        state.indexing = std::move(job);
+    } else {
+        // Without a worker the window still shows the newest entries, as a whole history.
+        state.newest_is_all = true;
+    }
+}
+
 [[nodiscard]] Result<HistoryWindowState> build_window(platform::Window window) {
     window.SetTitle("History and favorites");
     window.SetAppIcon();
@@ -284,9 +480,8 @@ void on_window_closed(const platform::Object& sender) {
     TRY(ui::add_accelerator(root, "None", "Escape", [] { close_history_window(); }));
     TRY(ui::add_accelerator(root, "Control", "W", [] { close_history_window(); }));
 
-    state.history = load_history();
+    load_history_view(state);
     state.favorites = load_favorites();
-    state.history_index = index_history(state.history);
     state.favorites_index = favorites_search_index(state.favorites);
     return state;
 }
@@ -354,6 +549,11 @@ void favorites_changed() {
     reload_favorites();
 }
 
+bool history_indexed() {
+    auto state = guarded_state().read();
+    return *state && !(*state)->indexing;
+}
+
 Result<void> refresh_view() {
     platform::TextBox search_box;
     platform::ListView list;
@@ -399,20 +599,46 @@ Result<void> refresh_view() {
             summary_line =
                 summary_text(state.favorites->size(), matches.count, query, FAVORITES_EMPTY, "favorite");
             available = !state.view.empty();
+        } else if (state.index) {
+            auto matches = find_history_matches(*state.index, key, ROW_LIMIT);
+            state.view.clear();
+            state.view_in_index = true;
+            rows.reserve(matches.newest.size());
+            for (auto record : matches.newest) {
+                // A record that no longer reads (the log was changed under the window) has no row.
+                auto entry = read_history_record(*state.index, record);
+                if (!entry) continue;
+                auto row = history_row(*entry);
+                if (!row) {
+                    row_failure = std::move(row).error();
+                    break;
+                }
+                state.view.push_back(record);
+                rows.push_back(std::move(*row));
+            }
+            summary_line = summary_text(state.index->size(), matches.count, query, HISTORY_EMPTY, "request");
+            available = state.index->size() > 0;
         } else {
-            auto matches = find_matches(state.history_index, key, ROW_LIMIT);
+            auto matches = find_matches(state.newest_search, key, ROW_LIMIT);
             state.view = std::move(matches.first);
+            state.view_in_index = false;
             rows.reserve(state.view.size());
             for (auto position : state.view) {
-                auto row = history_row(state.history[position]);
+                auto row = history_row(state.newest[position]);
                 if (!row) {
                     row_failure = std::move(row).error();
                     break;
                 }
                 rows.push_back(std::move(*row));
             }
-            summary_line = summary_text(state.history.size(), matches.count, query, HISTORY_EMPTY, "request");
-            available = !state.history.empty();
+            if (state.newest_is_all) {
+                summary_line =
+                    summary_text(state.newest.size(), matches.count, query, HISTORY_EMPTY, "request");
+                available = !state.newest.empty();
+            } else {
+                summary_line =
+                    indexing_summary(state.newest.size(), matches.count, query, state.indexed_percent);
+            }
         }
         has_rows = !state.view.empty();
     }

@@ -25,6 +25,9 @@ void close_history_window();
 [[nodiscard]] bool history_window_open();
 // The open window; null when none is open.
 [[nodiscard]] platform::Window history_window();
+// Whether the open window knows its whole history (a large log is indexed on a worker after
+// the window shows its newest entries); false when none is open.
+[[nodiscard]] bool history_indexed();
 // After a favorite was saved elsewhere: reloads the favorites and refreshes an open window.
 void favorites_changed();
 // Rebuilds the list, the summary, the placeholder and the action button; nothing when closed.

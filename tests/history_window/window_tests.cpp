@@ -79,6 +79,8 @@ class HistoryWindowTest : public MainWindowTest {
         auto opened = ui::open_history_window();
         ASSERT_TRUE(opened.has_value()) << platform::to_text(opened.error());
         ASSERT_TRUE(wait_until([] { return ui::history_window().IsVisible(); }));
+        // A history of more than a page is indexed on a worker after the window shows.
+        ASSERT_TRUE(wait_until(ui::history_indexed));
     }
 
     static void reopen() {
@@ -474,6 +476,108 @@ TEST_F(HistoryWindowTest, ClearingAsksAndReportsAFailureInTheDialog) {
     auto favorites = load_favorites();
     ASSERT_TRUE(favorites);
     EXPECT_EQ(favorites->size(), 1U);
+}
+
+// More entries than a page: the window shows the newest at once and indexes the rest on a
+// worker; its posts arrive only through the event loop, so what the window shows before the loop
+// runs is the first frame.
+class LargeHistoryTest : public HistoryWindowTest {
+  protected:
+    static constexpr int ENTRIES = 1200;
+    static std::string url_of(int i) { return "https://a.test/item/" + std::to_string(i); }
+    void SetUp() override {
+        HistoryWindowTest::SetUp();
+        std::vector<HistoryEntry> history;
+        for (int i = ENTRIES - 1; i >= 0; --i)
+            history.push_back(request(i == 0 ? "PATCH" : "GET", url_of(i) + (i == 0 ? "/oldest" : "")));
+        seed_history(history);
+    }
+    static void open_unindexed() {
+        auto opened = ui::open_history_window();
+        ASSERT_TRUE(opened.has_value()) << platform::to_text(opened.error());
+        ASSERT_FALSE(ui::history_indexed());
+    }
+};
+
+TEST_F(LargeHistoryTest, ShowsTheNewestAtOnceThenTheWholeHistoryKeepingTheSelection) {
+    open_unindexed();
+    EXPECT_EQ(row_count(), ui::ROW_LIMIT);
+    EXPECT_EQ(row_texts(0)[1], url_of(ENTRIES - 1));
+    EXPECT_EQ(row_texts(ui::ROW_LIMIT - 1)[1], url_of(ENTRIES - static_cast<int>(ui::ROW_LIMIT)));
+    EXPECT_EQ(summary(), "Showing the newest 500 requests. Indexing the whole history: 0%");
+    // The count that Clear history asks about is known only with the index.
+    EXPECT_FALSE(action_enabled());
+    list().SetSelectedIndex(3);
+
+    ASSERT_TRUE(wait_until(ui::history_indexed));
+    EXPECT_EQ(summary(), "1200 requests. Double-click one to load it. Showing the newest 500.");
+    EXPECT_TRUE(action_enabled());
+    EXPECT_EQ(row_count(), ui::ROW_LIMIT);
+    EXPECT_EQ(list().SelectedIndex(), 3);
+    EXPECT_EQ(row_texts(3)[1], url_of(ENTRIES - 4));
+}
+
+TEST_F(LargeHistoryTest, SearchCoversTheNewestFirstAndTheWholeHistoryOnceIndexed) {
+    open_unindexed();
+    search("/OLDEST");
+    EXPECT_EQ(summary(), "No matches among the newest 500 requests. Indexing the whole history: 0%");
+    EXPECT_EQ(row_count(), 0U);
+    search("item/11");
+    // 1100..1199 and 110..119 match; only the first hundred are among the newest 500.
+    EXPECT_EQ(summary(), "100 of the newest 500 requests match. Indexing the whole history: 0%");
+
+    ASSERT_TRUE(wait_until(ui::history_indexed));
+    EXPECT_EQ(summary(), "111 of 1200 requests match. Double-click one to load it.");
+    EXPECT_EQ(row_count(), 111U);
+    search("/OLDEST");
+    EXPECT_EQ(summary(), "1 of 1200 requests match. Double-click one to load it.");
+    ASSERT_EQ(row_count(), 1U);
+
+    // The row's record is read from the log when it is opened.
+    auto tab = ui::selected_tab();
+    ASSERT_NE(tab, nullptr);
+    key_on(search_box(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([] { return !ui::history_window_open(); }));
+    EXPECT_EQ(tab->UrlBox.Text(), url_of(0) + "/oldest");
+    EXPECT_EQ(tab->MethodBox.Text(), "PATCH");
+}
+
+TEST_F(LargeHistoryTest, ClearingCountsTheWholeHistory) {
+    open();
+    auto* action = widget_of(named<platform::Button>("ActionButton"));
+    ASSERT_NE(action, nullptr);
+    QTest::mouseClick(action, Qt::LeftButton);
+    ASSERT_TRUE(wait_until(dialog_open));
+    if (auto message = dialog_text("Message")) {
+        EXPECT_EQ(*message, ui::clear_history_message(ENTRIES));
+    }
+    press_primary();
+    ASSERT_TRUE(wait_until([] { return !dialog_open(); }));
+    EXPECT_EQ(summary(), "No requests yet. Requests you send are saved here.");
+    EXPECT_EQ(row_count(), 0U);
+    EXPECT_FALSE(std::filesystem::exists(history_path()));
+}
+
+// Closing, switching pages or reopening while the worker runs: its posts find no window of theirs.
+TEST_F(LargeHistoryTest, TheWindowGoesOrChangesWhileIndexing) {
+    open_unindexed();
+    ui::close_history_window();
+    EXPECT_FALSE(ui::history_window_open());
+    platform::testing::process_events();
+
+    open_unindexed();
+    select_page("Favorites");
+    EXPECT_EQ(summary(), "No favorites yet. Use the Favorite button next to Send to save a request.");
+    ASSERT_TRUE(wait_until(ui::history_indexed));
+    EXPECT_EQ(summary(), "No favorites yet. Use the Favorite button next to Send to save a request.");
+    select_page("History");
+    EXPECT_EQ(summary(), "1200 requests. Double-click one to load it. Showing the newest 500.");
+
+    ui::close_history_window();
+    open_unindexed();
+    ui::close_history_window();
+    open();
+    EXPECT_EQ(summary(), "1200 requests. Double-click one to load it. Showing the newest 500.");
 }
 
 TEST_F(HistoryWindowTest, Screenshots) {
