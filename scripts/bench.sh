@@ -84,9 +84,8 @@ json "$b/ui_send/bench_ui_send_stall" --benchmark_filter='ResponseStall/body:1|C
   --benchmark_out="$work/stall.json"
 
 echo "  favorites" >&2
-if [[ -x "$b/storage/bench_storage" ]]; then
-  json "$b/storage/bench_storage" --benchmark_filter='Favorite' --benchmark_out="$work/storage.json" || true
-fi
+json "$b/storage/bench_storage" --benchmark_filter='Favorite.*/10000|ReplaceFavoritesFileOnly' \
+  --benchmark_repetitions="$rounds" --benchmark_enable_random_interleaving=true --benchmark_out="$work/storage.json"
 
 python3 - "$work" <<'EOF'
 import json, os, statistics, sys
@@ -188,17 +187,15 @@ for yardstick, label in (("minimal_window/", "minimal Qt window"), ("minimal_win
         pick(startup, "first_paint/" + yardstick, "idle_MiB"), label, "≤ 1.3x", unit="MiB")
 
 send = load("send.json")
-reused = pick(send, "BM_BareReused") or pick(send, "BM_ReusedConnection")
-send_ours = pick(send, "BM_SendRequest")
-if reused is not None:
-    row("small GET per send", send_ours and send_ours * 1000, reused * 1000, "libcurl, reused connection", "≤ 1.2x", unit="µs")
-else:
-    row("small GET per send", send_ours and send_ours * 1000, (pick(send, "BM_BareEasyHandle") or 0) * 1000 or None,
-        "libcurl, new handle each (no reused-connection reference built yet)", "≤ 1.2x", unit="µs")
+row("small GET per send", (lambda v: v and v * 1000)(pick(send, "BM_SendRequest")),
+    (lambda v: v and v * 1000)(pick(send, "BM_LibcurlReusedConnection")),
+    "libcurl, one easy handle reused", "≤ 1.2x", unit="µs")
 
 storage = load("storage.json")
-favorite = next((e for e in storage if "Favorite" in e["name"] and ("10000" in e["name"] or "10k" in e["name"].lower())), None)
-row("add a favorite into 10k", ms(favorite) if favorite else None, None, "", "≤ 15 ms")
+row("add a favorite into 10k", pick(storage, "BM_AddFavorite/10000/"), pick(storage, "BM_ReplaceFavoritesFileOnly/10000/"),
+    "replacing the file with the same bytes", "≤ 15 ms")
+row("  when another process wrote it last", pick(storage, "BM_AddFavoriteAfterAnotherWriter/10000/"),
+    pick(storage, "BM_ReplaceFavoritesFileOnly/10000/"), "replacing the file with the same bytes", "")
 
 widths = [max(len(r[i]) for r in rows + [("work", "Larkspan", "reference, same run", "ratio", "goal")]) for i in range(5)]
 header = ("work", "Larkspan", "reference, same run", "ratio", "goal")

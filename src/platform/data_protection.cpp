@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -190,21 +191,83 @@ const SecretSchema KEY_SCHEMA = {
 constexpr const char* KEY_PURPOSE = "data-protection";
 constexpr auto SERVICE_DEADLINE = std::chrono::seconds(3);
 
+// libsecret, and with it gio and gobject, is loaded on the first question to the service rather
+// than at exec: the first window needs none of it, and the dynamic loader spent a large share of
+// start-up mapping and relocating its chain. The declarations still come from its header, so
+// every pointer has the type the header gives; glib's few calls are found through the same handle.
+struct SecretApi {
+    decltype(&secret_service_get_sync) service_get_sync;
+    decltype(&secret_attributes_build) attributes_build;
+    decltype(&secret_service_search_sync) service_search_sync;
+    decltype(&secret_item_get_locked) item_get_locked;
+    decltype(&secret_item_get_secret) item_get_secret;
+    decltype(&secret_value_get) value_get;
+    decltype(&secret_value_new) value_new;
+    decltype(&secret_value_unref) value_unref;
+    decltype(&secret_collection_for_alias_sync) collection_for_alias_sync;
+    decltype(&secret_collection_get_locked) collection_get_locked;
+    decltype(&secret_service_store_sync) service_store_sync;
+    decltype(&g_object_unref) object_unref;
+    decltype(&g_hash_table_unref) hash_table_unref;
+    decltype(&g_list_free_full) list_free_full;
+    decltype(&g_error_free) error_free;
+    decltype(&g_cancellable_new) cancellable_new;
+    decltype(&g_cancellable_cancel) cancellable_cancel;
+};
+
+// Null when the library or one of its calls is missing: then no service answers and the key file
+// serves. The handle is kept for the life of the process.
+const SecretApi* secret_api() {
+    static const std::optional<SecretApi> api = []() -> std::optional<SecretApi> {
+        void* library = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return std::nullopt;
+        bool complete = true;
+        const auto find = [&]<class F>(F& slot, const char* name) {
+            slot = reinterpret_cast<F>(::dlsym(library, name));
+            complete = complete && slot != nullptr;
+        };
+        SecretApi found{};
+        find(found.service_get_sync, "secret_service_get_sync");
+        find(found.attributes_build, "secret_attributes_build");
+        find(found.service_search_sync, "secret_service_search_sync");
+        find(found.item_get_locked, "secret_item_get_locked");
+        find(found.item_get_secret, "secret_item_get_secret");
+        find(found.value_get, "secret_value_get");
+        find(found.value_new, "secret_value_new");
+        find(found.value_unref, "secret_value_unref");
+        find(found.collection_for_alias_sync, "secret_collection_for_alias_sync");
+        find(found.collection_get_locked, "secret_collection_get_locked");
+        find(found.service_store_sync, "secret_service_store_sync");
+        find(found.object_unref, "g_object_unref");
+        find(found.hash_table_unref, "g_hash_table_unref");
+        find(found.list_free_full, "g_list_free_full");
+        find(found.error_free, "g_error_free");
+        find(found.cancellable_new, "g_cancellable_new");
+        find(found.cancellable_cancel, "g_cancellable_cancel");
+        if (!complete) return std::nullopt;
+        return found;
+    }();
+    return api ? &*api : nullptr;
+}
+
+// Used only once secret_api() has answered.
+const SecretApi& secret() { return *secret_api(); }
+
 struct GObjectUnref {
-    void operator()(void* object) const { g_object_unref(object); }
+    void operator()(void* object) const { secret().object_unref(object); }
 };
 template <class T> using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 struct HashTableUnref {
-    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+    void operator()(GHashTable* table) const { secret().hash_table_unref(table); }
 };
 struct SecretValueUnref {
-    void operator()(SecretValue* value) const { secret_value_unref(value); }
+    void operator()(SecretValue* value) const { secret().value_unref(value); }
 };
 struct ItemListFree {
-    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+    void operator()(GList* list) const { secret().list_free_full(list, secret().object_unref); }
 };
 struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
+    void operator()(GError* error) const { secret().error_free(error); }
 };
 
 // What the service said: whether it answered, whether a new key may be stored without a prompt,
@@ -239,13 +302,13 @@ ServiceAnswer ask_service(GCancellable* cancellable, const std::optional<Key>& s
     ServiceAnswer answer;
     GError* raw_error = nullptr;
     GObjectPtr<SecretService> service(
-        secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &raw_error));
+        secret().service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable, &raw_error));
     std::unique_ptr<GError, ErrorFree> error(raw_error);
     if (!service) return answer;
     std::unique_ptr<GHashTable, HashTableUnref> attributes(
-        secret_attributes_build(&KEY_SCHEMA, "purpose", KEY_PURPOSE, nullptr));
+        secret().attributes_build(&KEY_SCHEMA, "purpose", KEY_PURPOSE, nullptr));
     raw_error = nullptr;
-    std::unique_ptr<GList, ItemListFree> items(secret_service_search_sync(
+    std::unique_ptr<GList, ItemListFree> items(secret().service_search_sync(
         service.get(), &KEY_SCHEMA, attributes.get(),
         static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), cancellable,
         &raw_error));
@@ -254,14 +317,14 @@ ServiceAnswer ask_service(GCancellable* cancellable, const std::optional<Key>& s
     answer.answered = true;
     for (GList* node = items.get(); node != nullptr; node = node->next) {
         auto* item = static_cast<SecretItem*>(node->data);
-        if (secret_item_get_locked(item)) {
+        if (secret().item_get_locked(item)) {
             answer.holds_locked_key = true;
             continue;
         }
-        std::unique_ptr<SecretValue, SecretValueUnref> value(secret_item_get_secret(item));
+        std::unique_ptr<SecretValue, SecretValueUnref> value(secret().item_get_secret(item));
         if (!value) continue;
         gsize length = 0;
-        const gchar* text = secret_value_get(value.get(), &length);
+        const gchar* text = secret().value_get(value.get(), &length);
         if (auto key = key_from_text(std::string_view(text, length))) {
             answer.key = key;
             return answer;
@@ -269,16 +332,16 @@ ServiceAnswer ask_service(GCancellable* cancellable, const std::optional<Key>& s
     }
     if (answer.holds_locked_key) return answer;
     raw_error = nullptr;
-    GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
+    GObjectPtr<SecretCollection> collection(secret().collection_for_alias_sync(
         service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable, &raw_error));
     error.reset(raw_error);
-    answer.can_store = collection && !secret_collection_get_locked(collection.get());
+    answer.can_store = collection && !secret().collection_get_locked(collection.get());
     if (!answer.can_store || !store) return answer;
     std::string text = key_to_text(*store);
-    std::unique_ptr<SecretValue, SecretValueUnref> value(secret_value_new(text.c_str(), -1, "text/plain"));
+    std::unique_ptr<SecretValue, SecretValueUnref> value(secret().value_new(text.c_str(), -1, "text/plain"));
     sodium_memzero(text.data(), text.size());
     raw_error = nullptr;
-    if (secret_service_store_sync(service.get(), &KEY_SCHEMA, attributes.get(), SECRET_COLLECTION_DEFAULT,
+    if (secret().service_store_sync(service.get(), &KEY_SCHEMA, attributes.get(), SECRET_COLLECTION_DEFAULT,
                                   "Larkspan data protection key", value.get(), cancellable, &raw_error))
         answer.key = store;
     error.reset(raw_error);
@@ -290,12 +353,13 @@ ServiceAnswer ask_service(GCancellable* cancellable, const std::optional<Key>& s
 ServiceAnswer service_answer(const std::optional<Key>& store) {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (bus == nullptr || bus[0] == '\0') return {};
+    if (secret_api() == nullptr) return {};
     struct Shared {
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
         ServiceAnswer answer;
-        GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+        GObjectPtr<GCancellable> cancellable{secret().cancellable_new()};
     };
     auto shared = std::make_shared<Shared>();
     try {
@@ -311,7 +375,7 @@ ServiceAnswer service_answer(const std::optional<Key>& store) {
     }
     std::unique_lock lock(shared->mutex);
     if (!shared->done.wait_for(lock, SERVICE_DEADLINE, [&] { return shared->finished; })) {
-        g_cancellable_cancel(shared->cancellable.get());
+        secret().cancellable_cancel(shared->cancellable.get());
         return {};
     }
     return shared->answer;
