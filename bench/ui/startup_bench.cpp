@@ -5,6 +5,9 @@
 // memory is the resident size a second later, with the event loop idle; the hook then quits the
 // application, which leaves the way it always does, and must exit with 0.
 //
+// The program starts over no tabs file and over one of 20 tabs (each with parameters, headers and a
+// JSON body), which it restores before its first paint.
+//
 // Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true for medians.
 #include <benchmark/benchmark.h>
 
@@ -23,6 +26,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "storage/open_tabs.hpp"
 
 extern char** environ;
 
@@ -159,13 +164,46 @@ Sample run_once(const char* program, const char* argument) {
     return sample;
 }
 
-void first_paint(benchmark::State& state, const char* program, const char* argument) {
+// The tabs file the next run starts over: none, or `count` tabs of a plausible size.
+bool prepare_tabs(int count) {
+    const std::filesystem::path folder = std::filesystem::path(data_folder()) / "Larkspan";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    std::filesystem::remove(folder / "open_tabs.json", error);
+    if (count == 0) return true;
+    larkspan::OpenTabs tabs;
+    for (int i = 0; i < count; ++i) {
+        larkspan::OpenTab tab;
+        tab.entry.method = i % 2 ? "POST" : "GET";
+        tab.entry.url = "https://api.example.com/v1/items/" + std::to_string(i) + "?expand=owner";
+        tab.entry.params = {{"expand", "owner"}, {"page", std::to_string(i)}};
+        tab.entry.headers = {{"Accept", "application/json"}, {"X-Request-Id", "bench-" + std::to_string(i)}};
+        tab.entry.body_type = "JSON";
+        tab.entry.body = R"({"name": "item )" + std::to_string(i) + R"(", "tags": ["a", "b", "c"], "count": 3})";
+        tab.section = static_cast<std::uint64_t>(i % 3);
+        tabs.tabs.push_back(std::move(tab));
+    }
+    tabs.selected = 7;
+    const auto text = larkspan::open_tabs_to_json(tabs);
+    if (!text) return false;
+    std::FILE* out = std::fopen((folder / "open_tabs.json").c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(text->data(), 1, text->size(), out) == text->size();
+    return std::fclose(out) == 0 && written;
+}
+
+void first_paint(benchmark::State& state, const char* program, const char* argument, int tabs = 0) {
     if (display().name.empty()) {
         state.SkipWithError("no X server: set DISPLAY or install Xvfb");
         return;
     }
     double idle = 0, peak = 0;
     for (auto _ : state) {
+        if (!prepare_tabs(tabs)) {
+            state.SkipWithError("the tabs file could not be written");
+            break;
+        }
         const Sample sample = run_once(program, argument);
         if (!sample.ok) {
             state.SkipWithError("the program did not paint, idle and exit with 0");
@@ -190,6 +228,10 @@ BENCHMARK_CAPTURE(first_paint, minimal_window_with_text, MINIMAL_WINDOW_EXECUTAB
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(first_paint, larkspan, LARKSPAN_EXECUTABLE, nullptr)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(first_paint, larkspan_20_restored_tabs, LARKSPAN_EXECUTABLE, nullptr, 20)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -104,9 +104,11 @@ TEST_F(CancelTest, EscapeAnywhereInTheTabCancels) {
         auto* widget = widget_of(target);
         ASSERT_NE(widget, nullptr);
         QTest::keyClick(widget, Qt::Key_Escape);
-        ASSERT_TRUE(wait_until([&] { return shows_cancelled(*t) && history_says_cancelled(sent); }))
-            << t->ResponseBody.Text();
-        EXPECT_TRUE(shows(t->SendButton));
+        // The card still says "cancelled" from the round before, and the history line is written
+        // before the outcome is posted: Send coming back is what marks this round's outcome.
+        ASSERT_TRUE(wait_until([&] { return shows(t->SendButton) && history_says_cancelled(sent); }));
+        EXPECT_TRUE(shows_cancelled(*t)) << t->ResponseBody.Text();
+        EXPECT_FALSE(shows(t->CancelButton));
     }
 
     platform::KeyRoutedEventArgs idle(platform::VirtualKey::Escape);
