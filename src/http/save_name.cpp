@@ -260,7 +260,10 @@ std::string sanitize_file_name(std::string_view raw) {
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
         --cut;
     std::string stem(trim_name(std::string_view(name).substr(0, cut)));
-    return stem.empty() ? std::string() : stem + extension;
+    if (stem.empty()) return {};
+    // The cut may leave a device name ("CON" and white space before the extension).
+    if (is_device_name(stem + extension)) stem.insert(0, "_");
+    return stem + extension;
 }
 
 std::string suggest_save_name(std::string_view url, const std::vector<NameValue>& headers) {

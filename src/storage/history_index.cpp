@@ -93,7 +93,9 @@ void index_stretch(int fd, std::uint64_t from, std::uint64_t to, bool last, bool
     auto take = [&](std::uint64_t start, std::string_view line, bool ended) {
         const std::string_view text = without_return(line);
         if (!is_valid_utf8(text)) {
-            part.bad_line = start;
+            // An open last line may be an append cut inside a character: an update reads it again.
+            if (ended) part.bad_line = start;
+            else part.open_line = start;
             return false;
         }
         if (!ended) part.open_line = start;

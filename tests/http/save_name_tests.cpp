@@ -132,6 +132,10 @@ TEST(SaveName, LongNamesKeepTheirExtensionAndCharacters) {
     // A cut that leaves a trailing dot drops it.
     EXPECT_EQ(sanitize_file_name(std::string(SAVE_NAME_LIMIT - 5, 'x') + "....." + "yyyyyyyyyy.txt"),
               std::string(SAVE_NAME_LIMIT - 5, 'x') + ".txt");
+    // A cut that leaves a device name keeps it from being one, and sanitizing again changes nothing.
+    const std::string device = sanitize_file_name("CON" + std::string(SAVE_NAME_LIMIT, ' ') + "x.txt");
+    EXPECT_EQ(device, "_CON.txt");
+    EXPECT_EQ(sanitize_file_name(device), device);
 }
 
 TEST(SaveName, SuggestionFromDispositionThenUrlThenResponse) {

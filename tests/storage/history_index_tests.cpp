@@ -198,6 +198,19 @@ TEST_F(HistoryIndexTest, AnUpdateTakesWhatWasAppendedAndStartsAfreshOnANewLog) {
     EXPECT_EQ(records(index), load_history());
     EXPECT_EQ(find_history_matches(index, "/items/5", 10).newest, std::vector<std::size_t>{5});
 
+    // An append cut inside a character: not yet UTF-8, yet no line that stops the reading.
+    HistoryEntry accented = entry(7);
+    accented.url += "/caf\u00e9";
+    const std::string cut = line(accented);
+    const std::size_t inside = cut.find("\u00e9") + 1;
+    std::ofstream(history_path(), std::ios::app | std::ios::binary) << cut.substr(0, inside);
+    ASSERT_EQ(failure(update_history_index(index, search_text)), "<success>");
+    EXPECT_FALSE(index.stopped);
+    std::ofstream(history_path(), std::ios::app | std::ios::binary) << cut.substr(inside) << "\n";
+    ASSERT_EQ(failure(update_history_index(index, search_text)), "<success>");
+    EXPECT_EQ(records(index), load_history());
+    EXPECT_EQ(index.size(), 8u);
+
     // Cleared and begun again: another file, read from its start.
     ASSERT_EQ(failure(clear_history()), "<success>");
     ASSERT_EQ(failure(append_history(entry(9))), "<success>");

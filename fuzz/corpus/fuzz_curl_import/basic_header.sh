@@ -1,0 +1,1 @@
+curl http://h/ -H 'Authorization: Basic YWxpY2U6c2VjcmV0' -H 'Content-Type: text/xml' --data-binary '<a/>' -K cfg -d @file --no-compressed --frobnicate

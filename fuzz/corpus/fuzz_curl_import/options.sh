@@ -1,0 +1,1 @@
+curl -sSLkv -o out.bin -XPOST -HX-A:1 -H 'X-Empty;' -H 'Accept:' --oauth2-bearer t0k -F a=@file -T up.txt --next http://second/ 2>/dev/null # comment

@@ -1,0 +1,1 @@
+curl $'http://h/\x41\u00e9\U0001F600\n' -A "agent \"q\"" --url-query 'a=b c' -G -d x=1 --data-urlencode 'k=v&w' -e 'http://ref/;auto' -r 0-9 --json '[1]' -- -notanoption

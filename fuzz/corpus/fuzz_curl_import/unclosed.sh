@@ -1,0 +1,1 @@
+curl 'http://h/ -H "x

@@ -1,0 +1,1 @@
+$ curl -X PUT "$BASE/users/${ID}" -H "X-Key: $KEY" -d "{{literal}}" -b "a=$(date)" `id` | jq .
