@@ -220,7 +220,8 @@ TEST_F(DisplayTest, AtScaleFactorTwoTheWindowFitsTheScreen) {
         [&] {
             ScratchFolder out;
             const ProgramRun found = run_program_at(
-                "xdotool", {"search", "--onlyvisible", "--class", "^" LARKSPAN_APP_ID "$", "getwindowgeometry"},
+                "xdotool",
+                {"search", "--onlyvisible", "--class", "^" LARKSPAN_APP_ID "$", "getwindowgeometry"},
                 {{"DISPLAY", *display_name}}, out.path());
             if (found.status == 0 && found.out.find("Geometry: ") != std::string::npos) geometry = found.out;
             return !geometry.empty() || program.exited();

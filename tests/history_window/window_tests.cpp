@@ -205,14 +205,16 @@ TEST_F(HistoryWindowTest, ActionLabelIsCentredInItsButton) {
             ASSERT_NE(label, nullptr);
             const QRect shown(label->mapTo(button, QPoint(0, 0)), label->size());
             EXPECT_LE(std::abs(shown.center().y() - button->rect().center().y()), 1)
-                << "label " << shown.top() << ".." << shown.bottom() << " in a button of " << button->height();
+                << "label " << shown.top() << ".." << shown.bottom() << " in a button of "
+                << button->height();
             EXPECT_LE(shown.height(), label->fontMetrics().height() + 2);
         }
         select_page("History");
         platform::testing::process_events();
         EXPECT_TRUE(platform::testing::save_screenshot(
-            ui::history_window(), std::string(LARKSPAN_BINARY_DIR) + (dark ? "/looks-history-action-dark.png"
-                                                                            : "/looks-history-action-light.png")));
+            ui::history_window(),
+            std::string(LARKSPAN_BINARY_DIR) +
+                (dark ? "/looks-history-action-dark.png" : "/looks-history-action-light.png")));
     }
     platform::testing::set_dark_theme(false);
 }

@@ -18,8 +18,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
-#include <QStyleOptionSlider>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QThread>
 
 #include <csetjmp>
@@ -189,7 +189,8 @@ class Style : public QProxyStyle {
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
         const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
-        if (control != CC_ScrollBar || !bar || baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+        if (control != CC_ScrollBar || !bar ||
+            baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
@@ -198,14 +199,14 @@ class Style : public QProxyStyle {
         painter->fillRect(bar->rect, bar->palette.color(QPalette::Base));
         QColor thumb = bar->palette.color(QPalette::WindowText);
         const bool on_thumb = bar->activeSubControls & SC_ScrollBarSlider;
-        thumb.setAlphaF(!(bar->state & State_Enabled)          ? 0.2
-                        : on_thumb && (bar->state & State_Sunken) ? 0.75
+        thumb.setAlphaF(!(bar->state & State_Enabled)                ? 0.2
+                        : on_thumb && (bar->state & State_Sunken)    ? 0.75
                         : on_thumb && (bar->state & State_MouseOver) ? 0.6
-                                                                    : 0.45);
+                                                                     : 0.45);
         const bool horizontal = bar->orientation == Qt::Horizontal;
-        const QRectF slider = QRectF(subControlRect(control, bar, SC_ScrollBarSlider, widget))
-                                  .adjusted(horizontal ? 1 : 3, horizontal ? 3 : 1, horizontal ? -1 : -3,
-                                            horizontal ? -3 : -1);
+        const QRectF slider =
+            QRectF(subControlRect(control, bar, SC_ScrollBarSlider, widget))
+                .adjusted(horizontal ? 1 : 3, horizontal ? 3 : 1, horizontal ? -1 : -3, horizontal ? -3 : -1);
         if (bar->maximum > bar->minimum && !slider.isEmpty()) {
             const double radius = std::min(slider.width(), slider.height()) / 2;
             painter->setPen(Qt::NoPen);

@@ -144,7 +144,8 @@ void scroll_viewer_children_changed(Node& n) {
         // The area sizes its content to the viewport; the content's own width limit and horizontal
         // alignment say how much of it the content takes and where (a form keeps its readable width).
         const Node& c = *n.content;
-        content->setMaximumWidth(std::isfinite(c.max_width) ? static_cast<int>(c.max_width) : QWIDGETSIZE_MAX);
+        content->setMaximumWidth(std::isfinite(c.max_width) ? static_cast<int>(c.max_width)
+                                                            : QWIDGETSIZE_MAX);
         const auto ha = effective_halign(c);
         area->setAlignment(Qt::AlignTop | (ha == HorizontalAlignment::Left    ? Qt::AlignLeft
                                            : ha == HorizontalAlignment::Right ? Qt::AlignRight
