@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,6 +201,42 @@ TEST_F(DisplayTest, OnAnXServerTheWindowShowsAndASendWorks) {
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(history_lines(), history_before + 1);
     }
+}
+
+// At a scale factor of 2 the 1600 x 1200 screen has 800 x 600 logical pixels: the window's first
+// size is clamped to it, so no part of the window (Send, at its right edge) lies off the screen.
+TEST_F(DisplayTest, AtScaleFactorTwoTheWindowFitsTheScreen) {
+    std::string why;
+    const auto display_name = start_xvfb(why);
+    if (!display_name) GTEST_SKIP() << why;
+    ui_test::SendServer server;
+    Program program(LARKSPAN_EXECUTABLE, {server.url("/held")},
+                    program_environment({{"DISPLAY", *display_name}, {"QT_SCALE_FACTOR", "2"}}),
+                    scratch_.path() / "program");
+    ASSERT_TRUE(program.running());
+    EXPECT_TRUE(wait_for([&] { return server.arrived() == 1 || program.exited(); }, 30s));
+    std::string geometry;
+    wait_for(
+        [&] {
+            ScratchFolder out;
+            const ProgramRun found = run_program_at(
+                "xdotool",
+                {"search", "--onlyvisible", "--class", "^" LARKSPAN_APP_ID "$", "getwindowgeometry"},
+                {{"DISPLAY", *display_name}}, out.path());
+            if (found.status == 0 && found.out.find("Geometry: ") != std::string::npos) geometry = found.out;
+            return !geometry.empty() || program.exited();
+        },
+        20s);
+    int width = 0, height = 0;
+    const auto at = geometry.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << geometry;
+    ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Geometry: %dx%d", &width, &height), 2) << geometry;
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, 1600) << geometry;
+    EXPECT_LE(height, 1200) << geometry;
+    server.release(1);
+    const ProgramRun run = program.wait(30s);
+    EXPECT_EQ(run.status, 0) << tail(run.err);
 }
 
 TEST_F(DisplayTest, WithNoDisplayAtAllTheReasonIsOneErrorLine) {

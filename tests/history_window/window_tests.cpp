@@ -191,6 +191,36 @@ TEST_F(HistoryWindowTest, SummaryRowsAndActionByHistorySize) {
     }
 }
 
+// The action button's icon and label sit on its middle line, in either palette and either label.
+TEST_F(HistoryWindowTest, ActionLabelIsCentredInItsButton) {
+    open();
+    auto* button = widget_of(named<platform::Button>("ActionButton"));
+    ASSERT_NE(button, nullptr);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        platform::testing::set_dark_theme(dark);
+        for (const char* page : {"History", "Favorites"}) {
+            SCOPED_TRACE(page);
+            select_page(page);
+            platform::testing::process_events();
+            auto* label = widget_of(named<platform::TextBlock>("ActionLabel"));
+            ASSERT_NE(label, nullptr);
+            const QRect shown(label->mapTo(button, QPoint(0, 0)), label->size());
+            EXPECT_LE(std::abs(shown.center().y() - button->rect().center().y()), 1)
+                << "label " << shown.top() << ".." << shown.bottom() << " in a button of "
+                << button->height();
+            EXPECT_LE(shown.height(), label->fontMetrics().height() + 2);
+        }
+        select_page("History");
+        platform::testing::process_events();
+        EXPECT_TRUE(platform::testing::save_screenshot(
+            ui::history_window(),
+            std::string(LARKSPAN_BINARY_DIR) +
+                (dark ? "/looks-history-action-dark.png" : "/looks-history-action-light.png")));
+    }
+    platform::testing::set_dark_theme(false);
+}
+
 TEST_F(HistoryWindowTest, TypedSearchMatchesStatusUrlAndBodyIgnoringCase) {
     auto status = request("GET", "https://a.test/missing");
     status.status = 404;

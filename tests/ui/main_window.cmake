@@ -15,6 +15,7 @@ larkspan_test(ui_main_window_tests QT
     ${CMAKE_CURRENT_LIST_DIR}/editor_io_tests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/closed_tabs_tests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/session_tests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/looks_tests.cpp
   LIBS larkspan_ui Qt6::Test Qt6::Widgets ${main_window_test_main})
 
 # Starts the built executable: no QT flag, each case chooses its own display environment.
@@ -23,3 +24,10 @@ larkspan_test(ui_main_window_process_tests
   LIBS GTest::gtest_main)
 target_compile_definitions(ui_main_window_process_tests PRIVATE LARKSPAN_EXECUTABLE="$<TARGET_FILE:larkspan>")
 add_dependencies(ui_main_window_process_tests larkspan)
+
+# The main window on a small screen: the offscreen platform with a screen of the test's own.
+larkspan_test(ui_small_screen_tests QT
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/small_screen_tests.cpp
+  LIBS larkspan_ui Qt6::Test Qt6::Widgets ${main_window_test_main})
+set_tests_properties(ui_small_screen_tests PROPERTIES ENVIRONMENT
+  "LARKSPAN_TEST=1;QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/small_screen.json")

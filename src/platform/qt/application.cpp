@@ -15,15 +15,18 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QThread>
 
 #include <csetjmp>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -179,6 +182,58 @@ class Style : public QProxyStyle {
             return made;
         }
         return QProxyStyle::standardIcon(icon, option, widget);
+    }
+    // Fusion fills a scroll bar's thumb with the button colour, near white in the light palette and
+    // lost on its grey groove; the Fluent bar is a rounded thumb in the text colour, faded, over the
+    // field's own base, darker under the mouse and while dragged.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar ||
+            baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillRect(bar->rect, bar->palette.color(QPalette::Base));
+        QColor thumb = bar->palette.color(QPalette::WindowText);
+        const bool on_thumb = bar->activeSubControls & SC_ScrollBarSlider;
+        thumb.setAlphaF(!(bar->state & State_Enabled)                ? 0.2
+                        : on_thumb && (bar->state & State_Sunken)    ? 0.75
+                        : on_thumb && (bar->state & State_MouseOver) ? 0.6
+                                                                     : 0.45);
+        const bool horizontal = bar->orientation == Qt::Horizontal;
+        const QRectF slider =
+            QRectF(subControlRect(control, bar, SC_ScrollBarSlider, widget))
+                .adjusted(horizontal ? 1 : 3, horizontal ? 3 : 1, horizontal ? -1 : -3, horizontal ? -3 : -1);
+        if (bar->maximum > bar->minimum && !slider.isEmpty()) {
+            const double radius = std::min(slider.width(), slider.height()) / 2;
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(thumb);
+            painter->drawRoundedRect(slider, radius, radius);
+        }
+        // The step buttons: a small solid arrow each, pointing the way it scrolls.
+        for (const auto& [sub, forward] :
+             {std::pair{SC_ScrollBarSubLine, false}, std::pair{SC_ScrollBarAddLine, true}}) {
+            const QRectF r = subControlRect(control, bar, sub, widget);
+            if (r.isEmpty()) continue;
+            const double a = std::min(r.width(), r.height()) * 0.18;
+            const QPointF c = r.center();
+            QPolygonF arrow;
+            if (horizontal)
+                arrow << c + QPointF(forward ? a : -a, 0) << c + QPointF(forward ? -a : a, -a * 1.2)
+                      << c + QPointF(forward ? -a : a, a * 1.2);
+            else
+                arrow << c + QPointF(0, forward ? a : -a) << c + QPointF(-a * 1.2, forward ? -a : a)
+                      << c + QPointF(a * 1.2, forward ? -a : a);
+            QColor ink = thumb;
+            ink.setAlphaF(std::min(1.0, thumb.alphaF() + 0.1));
+            painter->setBrush(ink);
+            painter->setPen(Qt::NoPen);
+            painter->drawPolygon(arrow);
+        }
+        painter->restore();
     }
 
     // Alt alone takes the keyboard to the menu bar, as on every desktop; Fusion leaves it off.

@@ -60,6 +60,7 @@ class ButtonWidget : public QPushButton {
 ButtonWidget::ButtonWidget(QWidget* parent, const NodePtr& node)
     : QPushButton(parent), node_(node), layout_(new XamlLayout(this, node, XamlLayout::Mode::Single)) {
     layout_->set_use_padding(false);
+    layout_->set_center_content(true);
     layout_->set_extra_insets(button_padding(*node) + QMargins(1, 1, 1, 1));
     setCursor(node->kind == Kind::HyperlinkButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

@@ -34,8 +34,9 @@ VerticalAlignment effective_valign(const Node& n) {
 QSizeF desired_size(const Node& n, QWidget* widget, double width_limit) {
     if (!n.visible || !widget) return {0, 0};
     const double mh = n.margin.left + n.margin.right, mv = n.margin.top + n.margin.bottom;
-    QSize hint = widget->sizeHint();
-    if (!hint.isValid()) hint = hint.expandedTo(QSize(0, 0));
+    // A widget's own minimum (a combo box's touch height) wins over its style's hint, as in Qt's
+    // layouts; without it a row would be measured shorter than the box it holds and cut it off.
+    const QSize hint = widget->sizeHint().expandedTo(widget->minimumSize()).expandedTo(QSize(0, 0));
     double w = has_width(n) ? n.width : hint.width();
     if (width_limit >= 0 && !has_width(n)) {
         const double inner = std::max(0.0, width_limit - mh);
@@ -52,13 +53,14 @@ QSizeF desired_size(const Node& n, QWidget* widget, double width_limit) {
     return {w + mh, h + mv};
 }
 
-QRect place(const Node& n, QWidget* widget, const QRectF& slot) {
+QRect place(const Node& n, QWidget* widget, const QRectF& slot, bool center_stretched) {
     const double x0 = slot.x() + n.margin.left, y0 = slot.y() + n.margin.top;
     const double sw = std::max(0.0, slot.width() - n.margin.left - n.margin.right);
     const double sh = std::max(0.0, slot.height() - n.margin.top - n.margin.bottom);
-    const QSize hint = widget->sizeHint().expandedTo(QSize(0, 0));
+    const QSize hint = widget->sizeHint().expandedTo(widget->minimumSize()).expandedTo(QSize(0, 0));
     const auto ha = effective_halign(n);
-    const auto va = effective_valign(n);
+    auto va = effective_valign(n);
+    if (center_stretched && va == VerticalAlignment::Stretch) va = VerticalAlignment::Center;
     double w = has_width(n) ? n.width
                             : (ha == HorizontalAlignment::Stretch ? sw : std::min<double>(hint.width(), sw));
     w = clampd(w, n.min_width, n.max_width);
@@ -416,7 +418,7 @@ void XamlLayout::arrange(const QRect& rect) const {
         QWidget* w = e.item->widget();
         if (!n || !w || !n->visible) continue;
         if (mode_ == Mode::Single) {
-            w->setGeometry(place(*n, w, QRectF(inner)));
+            w->setGeometry(place(*n, w, QRectF(inner), center_content_));
             continue;
         }
         const QSizeF d = horizontal ? QSizeF(widths[i], 0) : desired_size(*n, w, inner.width());

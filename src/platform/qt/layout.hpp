@@ -23,6 +23,9 @@ class XamlLayout : public QLayout {
     void set_extra_insets(QMargins margins) { extra_ = margins; }
     // Whether the owner's padding applies (false where the widget applies it itself).
     void set_use_padding(bool use) { use_padding_ = use; }
+    // A button's content takes its own height, centred, as the markup's vertical content
+    // alignment does: a row of an icon and a label stays on the button's middle line.
+    void set_center_content(bool center) { center_content_ = center; }
     // Inside a scroll viewer the content keeps its desired size on the scrolling axes.
     void set_minimum_axes(bool width, bool height) {
         min_width_ = width;
@@ -58,6 +61,7 @@ class XamlLayout : public QLayout {
     std::vector<Entry> entries_;
     QMargins extra_;
     bool use_padding_ = true;
+    bool center_content_ = false;
     bool min_width_ = false, min_height_ = false;
     mutable bool hint_valid_ = false;
     mutable QSize hint_;
@@ -70,7 +74,8 @@ class XamlLayout : public QLayout {
 QSizeF desired_size(const Node& node, QWidget* widget, double width_limit);
 HorizontalAlignment effective_halign(const Node& node);
 VerticalAlignment effective_valign(const Node& node);
-// Places a child inside its slot by its margins, size limits and alignments.
-QRect place(const Node& node, QWidget* widget, const QRectF& slot);
+// Places a child inside its slot by its margins, size limits and alignments; `center_stretched`
+// centres a vertically stretched child at its own height.
+QRect place(const Node& node, QWidget* widget, const QRectF& slot, bool center_stretched = false);
 
 } // namespace larkspan::platform::detail

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include <cmath>
+
 namespace larkspan::platform {
 
 using detail::Kind;
@@ -136,8 +138,22 @@ void scroll_viewer_children_changed(Node& n) {
     if (content && area->widget() != content) {
         if (area->widget()) area->takeWidget();
         area->setWidget(content);
+        // The area fills its content with the window colour; a scroll viewer is see-through, so
+        // a form in a card shows the card (the content paints its own Background).
+        content->setAutoFillBackground(false);
     }
     const auto& s = state_of<ScrollViewerState>(n);
+    if (content) {
+        // The area sizes its content to the viewport; the content's own width limit and horizontal
+        // alignment say how much of it the content takes and where (a form keeps its readable width).
+        const Node& c = *n.content;
+        content->setMaximumWidth(std::isfinite(c.max_width) ? static_cast<int>(c.max_width)
+                                                            : QWIDGETSIZE_MAX);
+        const auto ha = effective_halign(c);
+        area->setAlignment(Qt::AlignTop | (ha == HorizontalAlignment::Left    ? Qt::AlignLeft
+                                           : ha == HorizontalAlignment::Right ? Qt::AlignRight
+                                                                              : Qt::AlignHCenter));
+    }
     if (content)
         if (auto* panel = dynamic_cast<PanelWidget*>(content))
             panel->xaml_layout()->set_minimum_axes(s.hscroll != ScrollBar::Disabled,

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QShortcut>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -66,6 +67,13 @@ std::string header_text(const Node& header) {
     return text;
 }
 
+// The toolkit keeps a widget "under the mouse" from its last enter until its leave; a tab that the
+// strip moves or shrinks away from a resting cursor gets no leave, so hover is also checked against
+// where the cursor is.
+bool under_cursor(const QWidget& widget) {
+    return widget.underMouse() && widget.rect().contains(widget.mapFromGlobal(QCursor::pos()));
+}
+
 class IconButton : public QAbstractButton {
   public:
     IconButton(QWidget* parent, std::string glyph, int icon_size)
@@ -79,7 +87,7 @@ class IconButton : public QAbstractButton {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
+        if (under_cursor(*this)) {
             QPainterPath path; // the whole button: what takes the click is what shows
             path.addRoundedRect(QRectF(rect()), 4, 4);
             p.fillPath(path, dark_theme() ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 14));
@@ -176,7 +184,7 @@ class TabWidget : public QWidget {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 8), 8, 8);
             p.fillPath(path, dark_theme() ? QColor(0x28, 0x28, 0x28) : QColor(0xFB, 0xFB, 0xFB));
-        } else if (underMouse()) {
+        } else if (under_cursor(*this)) {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()).adjusted(2, 3, -2, -3), 6, 6);
             p.fillPath(path, dark_theme() ? QColor(255, 255, 255, 12) : QColor(0, 0, 0, 10));

@@ -126,6 +126,10 @@ QPalette make_palette(bool dark) {
         p.setColor(QPalette::Disabled, QPalette::Text, QColor(0xA0, 0xA0, 0xA0));
         p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0xA0, 0xA0, 0xA0));
         p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xA0, 0xA0, 0xA0));
+        // A disabled field sinks into the window instead of keeping the white of one that takes
+        // input (the Fluent disabled control fill over the base layer).
+        p.setColor(QPalette::Disabled, QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
+        p.setColor(QPalette::Disabled, QPalette::PlaceholderText, QColor(0xB8, 0xB8, 0xB8));
     } else {
         set(QPalette::Window, QColor(0x20, 0x20, 0x20));
         set(QPalette::WindowText, QColor(0xFF, 0xFF, 0xFF));
@@ -148,6 +152,8 @@ QPalette make_palette(bool dark) {
         p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x78, 0x78, 0x78));
         p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x78, 0x78, 0x78));
         p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x78, 0x78, 0x78));
+        p.setColor(QPalette::Disabled, QPalette::Base, QColor(0x25, 0x25, 0x25));
+        p.setColor(QPalette::Disabled, QPalette::PlaceholderText, QColor(0x60, 0x60, 0x60));
     }
     return p;
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -192,7 +193,19 @@ void Window::SetMicaBackdrop() const {
     // The window background already uses the base layer colour of the palette.
 }
 void Window::Resize(std::int32_t width, std::int32_t height) const {
-    if (node_ && node_->widget) node_->widget->resize(std::max(1, width), std::max(1, height));
+    if (!node_ || !node_->widget) return;
+    QWidget* w = node_->widget;
+    // Sizes are logical pixels: at a large scale factor a size chosen for a desktop can exceed the
+    // screen, and what lies past its edge (the Send button) cannot be reached. The window's screen
+    // is the primary one until it is shown.
+    if (const QScreen* screen = w->screen()) {
+        const QSize room = screen->availableGeometry().size();
+        if (room.isValid()) {
+            width = std::min(width, room.width());
+            height = std::min(height, room.height());
+        }
+    }
+    w->resize(std::max(1, width), std::max(1, height));
 }
 SizeInt32 Window::Size() const {
     if (!node_ || !node_->widget) return {};
