@@ -14,7 +14,7 @@ endif()
 larkspan_test(ui_send_tests QT
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/send_tests.cpp ${CMAKE_CURRENT_LIST_DIR}/response_tests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/response_card_tests.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/keyboard_tests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/keyboard_tests.cpp ${CMAKE_CURRENT_LIST_DIR}/accessibility_tests.cpp
   LIBS larkspan_ui Qt6::Test Qt6::Widgets PkgConfig::SEND_HTTPLIB ${send_test_main})
 
 larkspan_test(ui_dialogs_tests QT

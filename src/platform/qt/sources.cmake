@@ -22,6 +22,7 @@ target_sources(larkspan_platform PRIVATE
   qt/text_block.cpp
   qt/text_box.cpp
   qt/text_view.cpp
+  qt/text_view_accessible.cpp
   qt/buttons.cpp
   qt/selectors.cpp
   qt/list_view.cpp
