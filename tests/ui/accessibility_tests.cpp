@@ -4,7 +4,11 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,6 +159,83 @@ TEST_F(AccessibilityTest, AfterAResponseEveryControlIsNamedAndTheBodyReads) {
     EXPECT_EQ(text->cursorPosition(), 19);
     text->removeSelection(0);
     EXPECT_EQ(text->selectionCount(), 0);
+}
+
+// What the reader was told, recorded while a test listens as a screen reader does.
+struct Told {
+    QAccessible::Event type;
+    int cursor;
+    QString text;
+};
+std::vector<Told> told;
+
+void record(QAccessibleEvent* event) {
+    int cursor = -1;
+    QString text;
+    if (event->type() == QAccessible::TextCaretMoved)
+        cursor = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
+    if (event->type() == QAccessible::TextUpdated)
+        text = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+    told.push_back({event->type(), cursor, text});
+}
+
+// Listens as a screen reader would. Only the platform turns accessibility on (an attaching reader
+// asks it to); QAccessible::setActive merely tells observers, so the test asks the platform itself.
+class Listening {
+  public:
+    Listening() : previous_(QAccessible::installUpdateHandler(record)) {
+        told.clear();
+        if (platform_) platform_->setActive(true);
+    }
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+    ~Listening() {
+        if (platform_) platform_->setActive(false);
+        QAccessible::installUpdateHandler(previous_);
+    }
+
+  private:
+    QAccessible::UpdateHandler previous_;
+    QPlatformAccessibility* platform_ = QGuiApplicationPrivate::platformIntegration()->accessibility();
+};
+
+TEST_F(AccessibilityTest, AListeningReaderHearsTheCaretTheSelectionAndANewBody) {
+    auto t = ui::selected_tab();
+    ASSERT_TRUE(t);
+    auto url = t->UrlBox;
+    url.SetText(server.url("/json"));
+    click(t->SendButton);
+    ASSERT_TRUE(wait_until([&] { return t->StatusHost.Children().Size() > 0; }));
+
+    Listening listening;
+    ASSERT_TRUE(QAccessible::isActive());
+    auto* body = widget_of(t->ResponseBody);
+    ASSERT_NE(body, nullptr);
+    auto carets = [] {
+        std::vector<int> at;
+        for (const auto& t : told)
+            if (t.type == QAccessible::TextCaretMoved) at.push_back(t.cursor);
+        return at;
+    };
+    // The viewer's caret moves with the selection keys; plain arrows scroll.
+    QTest::keyClick(body, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(body, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(carets(), (std::vector<int>{2, 10}));
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                            [](const Told& t) { return t.type == QAccessible::TextSelectionChanged; }));
+    int start = -1, end = -1;
+    QAccessible::queryAccessibleInterface(body)->textInterface()->selection(0, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 10);
+
+    told.clear();
+    url.SetText(server.url("/status/404"));
+    click(t->SendButton);
+    ASSERT_TRUE(wait_until([&] {
+        for (const auto& t : told)
+            if (t.type == QAccessible::TextUpdated && t.text == QStringLiteral("status body")) return true;
+        return false;
+    }));
 }
 
 } // namespace

@@ -171,6 +171,23 @@ void install_accessible_factory() {
     (void)installed;
 }
 
+void tell_text_replaced(TextViewWidget* view, const QString& previous) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleTextUpdateEvent replaced(view, 0, previous, view->text());
+    QAccessible::updateAccessibility(&replaced);
+    tell_caret_moved(view);
+}
+
+void tell_caret_moved(TextViewWidget* view) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleTextCursorEvent caret(view, static_cast<int>(view->cursor_offset()));
+    QAccessible::updateAccessibility(&caret);
+    const auto [from, to] = view->selection();
+    QAccessibleTextSelectionEvent selection(view, static_cast<int>(from), static_cast<int>(to));
+    selection.setCursorPosition(static_cast<int>(view->cursor_offset()));
+    QAccessible::updateAccessibility(&selection);
+}
+
 void mark_static_text(QWidget* widget) {
     if (!widget->property(STATIC_TEXT).toBool()) widget->setProperty(STATIC_TEXT, true);
 }
