@@ -187,8 +187,8 @@ constexpr std::string_view PAGE_TEMPLATE =
       </Grid>
       <Grid Grid.Row="1" Padding="16,4,16,16">
         <TextBlock x:Name="ResponsePlaceholder" HorizontalAlignment="Center" VerticalAlignment="Center" TextAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Text="Enter a URL and click Send to see the response here."/>
-        <TextBox x:Name="ResponseBody" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" Visibility="Collapsed" PlaceholderText="(empty response body)" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
-        <TextBox x:Name="ResponseHeaders" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" Visibility="Collapsed" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
+        <TextBox x:Name="ResponseBody" AutomationProperties.Name="Response body" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" Visibility="Collapsed" PlaceholderText="(empty response body)" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
+        <TextBox x:Name="ResponseHeaders" AutomationProperties.Name="Response headers" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" Visibility="Collapsed" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
       </Grid>
     </Grid>
   </Border>

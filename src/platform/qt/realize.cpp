@@ -5,11 +5,14 @@
 #include "platform/qt/appearance.hpp"
 #include "platform/qt/elements.hpp"
 #include "platform/qt/menus.hpp"
+#include "platform/qt/text_view_accessible.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/values.hpp"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <cmath>
@@ -31,13 +34,35 @@ void keep_focus_near(QWidget* leaving) {
     }
 }
 
+// What a screen reader calls the element. A name the program gives wins, as it does on the
+// platform the program was written for: it is what the program means the control to be called
+// ("Send", not the glyph it shows). Otherwise the shown text (a text box's text is its value, not
+// its name; a panel's texts are its children's), otherwise the tooltip.
+QString accessible_name(const Node& n) {
+    if (!n.automation_name.empty()) return qs(n.automation_name);
+    std::string shown;
+    if (n.kind == Kind::TextBlock || n.kind == Kind::SelectorBarItem)
+        shown = n.text;
+    else if (derives_from(n.kind, Kind::ButtonBase) && n.content)
+        shown = shown_texts(*n.content);
+    if (!shown.empty()) return qs(shown);
+    return qs(n.tooltip);
+}
+
 void apply_common(Node& n) {
     QWidget* w = n.widget;
     QWidget* lw = n.layout_widget();
     if (!w || !lw) return;
     if (!n.name.empty() && w->objectName().isEmpty()) w->setObjectName(qs(n.name));
     if (!n.tooltip.empty()) lw->setToolTip(qs(n.tooltip));
-    if (!n.automation_name.empty()) w->setAccessibleName(qs(n.automation_name));
+    install_accessible_factory();
+    if (n.kind == Kind::TextBlock) mark_static_text(w);
+    if (const QString name = accessible_name(n); w->accessibleName() != name) {
+        w->setAccessibleName(name);
+        // An editable box's line edit is what takes the focus and what a reader announces.
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
+    }
     if (!n.accelerators.empty()) realize_accelerators(n, w);
     if (lw->isEnabled() != n.enabled) {
         if (!n.enabled) keep_focus_near(lw);
@@ -88,6 +113,21 @@ Qt::ScrollBarPolicy scroll_policy(ScrollBar s) {
         break;
     }
     return Qt::ScrollBarAsNeeded;
+}
+
+std::string shown_texts(const Node& n) {
+    std::string text = n.kind == Kind::PropertyValue || n.kind == Kind::TextBlock ? n.text : std::string();
+    auto add = [&](const Node* part) {
+        if (!part) return;
+        std::string more = shown_texts(*part);
+        if (more.empty()) return;
+        if (!text.empty()) text += ' ';
+        text += more;
+    };
+    add(n.content.get());
+    for (const auto& child : n.children)
+        add(child.get());
+    return text;
 }
 
 QWidget* realize(Node& n, QWidget* parent) {

@@ -25,6 +25,9 @@ void forget_widgets(Node& node);
 // The widgets of a container's children, realizing those that show for the first time.
 std::vector<std::pair<QWidget*, std::weak_ptr<Node>>> realized_list(const std::vector<NodePtr>& nodes,
                                                                     QWidget* host);
+// The texts of an element and the elements inside it, in order and joined by spaces: what a
+// button's content or a tab's header shows (a glyph and a label read as the label).
+std::string shown_texts(const Node& node);
 void apply_font(QWidget* widget, const Node& node);
 // Content inside a button takes no mouse input of its own.
 void make_transparent(QWidget* widget);

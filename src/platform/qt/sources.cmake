@@ -24,6 +24,7 @@ target_sources(larkspan_platform PRIVATE
   qt/text_box.cpp
   qt/text_view.cpp
   qt/image.cpp
+  qt/text_view_accessible.cpp
   qt/buttons.cpp
   qt/selectors.cpp
   qt/list_view.cpp

@@ -6,6 +6,7 @@
 #include "platform/qt/layout.hpp"
 #include "platform/qt/menus.hpp"
 #include "platform/qt/realize.hpp"
+#include "platform/qt/text_view_accessible.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/values.hpp"
 
@@ -55,18 +56,6 @@ constexpr int STRIP_HEIGHT = 36;
 // Below this a title no longer reads; more tabs than fit scroll instead.
 constexpr int MIN_TAB_WIDTH = 140, MAX_TAB_WIDTH = 240, ARROW_WIDTH = 28;
 
-// The texts of a header's elements, in order.
-std::string header_text(const Node& header) {
-    std::string text = header.kind == Kind::PropertyValue || header.kind == Kind::TextBlock ? header.text : "";
-    for (const auto& child : header.children) {
-        std::string part = header_text(*child);
-        if (part.empty()) continue;
-        if (!text.empty()) text += ' ';
-        text += part;
-    }
-    return text;
-}
-
 // The toolkit keeps a widget "under the mouse" from its last enter until its leave; a tab that the
 // strip moves or shrinks away from a resting cursor gets no leave, so hover is also checked against
 // where the cursor is.
@@ -111,6 +100,8 @@ class TabWidget : public QWidget {
         layout_->set_use_padding(false);
         close_->setObjectName(QStringLiteral("CloseButton"));
         close_->setToolTip(QStringLiteral("Close tab"));
+        close_->setAccessibleName(close_->toolTip()); // a glyph has no text of its own
+        mark_page_tab(this);
         QObject::connect(close_, &QAbstractButton::clicked, this, [this] {
             NodePtr tabs = tabs_.lock();
             NodePtr item = item_.lock();
@@ -142,7 +133,7 @@ class TabWidget : public QWidget {
     bool event(QEvent* event) override {
         if (event->type() == QEvent::ToolTip) {
             NodePtr item = item_.lock();
-            const QString text = item && item->header ? qs(header_text(*item->header)) : QString();
+            const QString text = item && item->header ? qs(shown_texts(*item->header)) : QString();
             setToolTip(text);
         }
         return QWidget::event(event);
@@ -250,12 +241,14 @@ TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
         button->setFocusPolicy(Qt::NoFocus);
         button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(QString::fromLatin1(tip));
+        button->setAccessibleName(button->toolTip());
         button->hide();
     }
     QObject::connect(left_, &QToolButton::clicked, this, [this] { scroll_by(-MIN_TAB_WIDTH / 2); });
     QObject::connect(right_, &QToolButton::clicked, this, [this] { scroll_by(MIN_TAB_WIDTH / 2); });
     add_->setObjectName(QStringLiteral("AddTabButton"));
     add_->setToolTip(QStringLiteral("Add tab"));
+    add_->setAccessibleName(add_->toolTip());
     QObject::connect(add_, &QAbstractButton::clicked, this, [this] {
         NodePtr n = node_.lock();
         if (!n) return;

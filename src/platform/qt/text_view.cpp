@@ -1,5 +1,7 @@
 #include "platform/qt/text_view.hpp"
 
+#include "platform/qt/text_view_accessible.hpp"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace larkspan::platform::detail {
 
@@ -30,7 +33,8 @@ TextViewWidget::TextViewWidget(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void TextViewWidget::set_text(const std::string& utf8) {
-    text_ = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const QString previous =
+        std::exchange(text_, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     starts_.clear();
     starts_.push_back(0);
     mixed_.clear();
@@ -63,6 +67,7 @@ void TextViewWidget::set_text(const std::string& utf8) {
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
+    tell_text_replaced(this, previous);
 }
 
 void TextViewWidget::set_placeholder(const QString& text) {
@@ -176,12 +181,14 @@ void TextViewWidget::move_cursor(Position to, bool extend) {
     if (!extend) anchor_ = cursor_;
     ensure_visible(to);
     viewport()->update();
+    tell_caret_moved(this);
 }
 
 void TextViewWidget::select_all() {
     anchor_ = 0;
     cursor_ = text_.size();
     viewport()->update();
+    tell_caret_moved(this);
 }
 
 QString TextViewWidget::selected_text() const {
@@ -399,6 +406,7 @@ void TextViewWidget::mousePressEvent(QMouseEvent* event) {
     if (!(event->modifiers() & Qt::ShiftModifier)) anchor_ = cursor_;
     dragging_ = true;
     viewport()->update();
+    tell_caret_moved(this);
 }
 
 void TextViewWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -428,6 +436,7 @@ void TextViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     cursor_ = to;
     dragging_ = false;
     viewport()->update();
+    tell_caret_moved(this);
 }
 
 void TextViewWidget::contextMenuEvent(QContextMenuEvent* event) {

@@ -6,12 +6,15 @@
 #include <QAbstractScrollArea>
 #include <QString>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace larkspan::platform::detail {
 
 class TextViewWidget : public QAbstractScrollArea {
+    // Its own class name is what picks its accessible description.
+    Q_OBJECT
   public:
     explicit TextViewWidget(QWidget* parent);
 
@@ -22,6 +25,12 @@ class TextViewWidget : public QAbstractScrollArea {
     void select_all();
     QString selected_text() const;
     void copy() const;
+    std::pair<qsizetype, qsizetype> selection() const { return std::minmax(anchor_, cursor_); }
+    qsizetype cursor_offset() const { return cursor_; }
+    void set_selection(qsizetype anchor, qsizetype cursor) {
+        move_cursor(position_of(anchor), false);
+        move_cursor(position_of(cursor), true);
+    }
     // Find matches as offsets into text(), in order and not overlapping; the current one (an index,
     // or -1) is drawn distinct and scrolled into view. A new text drops them.
     void set_highlights(std::vector<std::pair<qsizetype, qsizetype>> ranges, qsizetype current);
