@@ -10,6 +10,7 @@
 #include "ui/save_body.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
+#include "ui/timing_page.hpp"
 
 namespace larkspan::ui {
 
@@ -66,6 +67,7 @@ OutcomeTexts outcome_texts(const SendOutcome& outcome) {
     texts.body_size = response.body_size;
     texts.body_class = classify_body(*texts.bytes, response.headers);
     texts.response_headers = response.headers;
+    texts.timing = response.timing;
     return texts;
 }
 
@@ -126,6 +128,7 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
         tab.ResponseBody.SetText(texts.body);
     }
     tab.ResponseHeaders.SetText(texts.headers);
+    if (tab.card) TRY(show_timing(tab, texts.failed));
     update_response_panes(tab);
     if (tab.card) {
         tab.card->filtered.reset();
@@ -146,10 +149,12 @@ void update_response_panes(const RequestTab& tab) {
     const bool binary = tab.card && (!tab.card->BinaryLine.Text().empty() || tab.card->picture);
     body.SetVisibility(!placeholder_shown && tab.response_shows_body && !binary ? Visibility::Visible
                                                                                 : Visibility::Collapsed);
-    headers.SetVisibility(!placeholder_shown && !tab.response_shows_body ? Visibility::Visible
-                                                                         : Visibility::Collapsed);
+    const bool timing = tab.card && tab.card->shows_timing;
+    headers.SetVisibility(!placeholder_shown && !tab.response_shows_body && !timing ? Visibility::Visible
+                                                                                    : Visibility::Collapsed);
     if (!tab.card) return;
     const ResponseCard& card = *tab.card;
+    card.TimingPage.SetVisibility(!placeholder_shown && timing ? Visibility::Visible : Visibility::Collapsed);
     const bool body_pane = !placeholder_shown && tab.response_shows_body;
     card.BinaryLine.SetVisibility(body_pane && binary && !card.picture ? Visibility::Visible
                                                                        : Visibility::Collapsed);
@@ -174,6 +179,7 @@ const std::string& shown_viewer_text(const RequestTab& tab) {
     static const std::string none;
     if (!tab.card) return none;
     const ResponseCard& card = *tab.card;
+    if (card.shows_timing) return none;
     if (!tab.response_shows_body) return card.shown.headers;
     if (!card.BinaryLine.Text().empty() || card.picture) return none;
     if (card.filtered) return *card.filtered;
@@ -194,6 +200,7 @@ namespace {
     const auto item = bar.SelectedItem();
     if (!item) return std::unexpected(platform::Failure{}); // no item yields no text to read
     tab->response_shows_body = item.Text() == "Body";
+    if (tab->card) tab->card->shows_timing = item.Text() == "Timing";
     update_response_panes(*tab);
     if (tab->card) refresh_find(*tab, true);
     return {};
@@ -297,6 +304,7 @@ platform::Result<void> attach_response_card(const platform::Grid& page, RequestT
     host.Children().InsertAt(1, tab.ResponseHeaders);
     cell.Children().Append(reader);
     tab.card = std::move(card);
+    TRY(attach_timing_page(page, tab, host));
 
     const std::uint64_t id = tab.tab_id;
     using platform::VirtualKey;

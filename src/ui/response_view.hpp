@@ -1,6 +1,6 @@
 #pragma once
-// The response card of a request page: badges, body and headers texts, and the Body / Headers
-// switch.
+// The response card of a request page: badges, body and headers texts, and the Body / Headers /
+// Timing switch.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,6 +50,7 @@ struct OutcomeTexts {
     std::uint64_t body_size = 0;
     BodyClass body_class;
     std::vector<NameValue> response_headers;
+    std::optional<WireTiming> timing; // the wire's figures, for the Timing section
 };
 
 // The card's reading tools of one tab: the find bar, the Pretty / Raw switch, the note under the
@@ -69,11 +70,16 @@ struct ResponseCard {
     platform::TextBlock BinaryLine;
     platform::Image BodyImage;
     platform::TextBox FilterBox;
+    platform::Grid TimingPage;
+    platform::ScrollViewer TimingScroller;
+    platform::UIElement TimingContent; // the page's figures for the last outcome
+    platform::Button CopyTiming;
 
     OutcomeTexts shown; // of the last response; a failure leaves it empty
     bool has_response = false;
     bool picture = false; // the body shows as BodyImage
     bool raw = false;
+    bool shows_timing = false; // the Timing section is selected
     // Find over the shown viewer's text; `current` indexes find.matches.
     bool find_open = false;
     FindResult find;

@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include <chrono>
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,10 +20,12 @@
 
 #include "http/body_kind.hpp"
 #include "http/response_text.hpp"
+#include "platform/clipboard.hpp"
 #include "platform/file_dialog.hpp"
 #include "ui/find_bar.hpp"
 #include "ui/response_view.hpp"
 #include "ui/send_support.hpp"
+#include "ui/timing_page.hpp"
 
 namespace larkspan::ui_test {
 namespace {
@@ -84,6 +89,15 @@ class CardServer {
         server_.Get("/report", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Content-Disposition", "attachment; filename=\"report 2026.csv\"");
             res.set_content("a,b\n1,2\n", "text/csv");
+        });
+        // Two hops before the final request, so the chain shows each one in order.
+        server_.Get("/hop", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/hop2");
+        });
+        server_.Get("/hop2", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 307;
+            res.set_header("Location", "/users");
         });
         server_.set_keep_alive_max_count(1); // as SendServer: no kept connection to wait out
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -456,6 +470,112 @@ TEST_F(CardTest, ScreenshotsOfTheFindBar) {
     platform::testing::process_events();
     EXPECT_TRUE(save_main_window_screenshot("card_filter_dark.png"));
     platform::testing::set_dark_theme(false);
+}
+
+// "12.34 ms" back to microseconds, as the page rounds them.
+std::chrono::microseconds shown_ms(const std::string& text) {
+    EXPECT_TRUE(text.ends_with(" ms")) << text;
+    return std::chrono::microseconds(std::llround(std::strtod(text.c_str(), nullptr) * 1000.0));
+}
+
+TEST_F(CardTest, TheTimingSectionShowsTheWaterfallTheConnectionAndTheRedirects) {
+    auto t = send("/hop");
+    ASSERT_TRUE(t && t->card);
+    ui::ResponseCard& card = *t->card;
+    ASSERT_TRUE(card.shown.timing);
+    auto bar = response_tabs(*t);
+    ASSERT_EQ(bar.Items().Size(), 3u);
+    auto item = bar.Items().GetAt(2);
+    ASSERT_EQ(item.Text(), "Timing");
+    EXPECT_FALSE(shows(card.TimingPage));
+
+    // Reached from the keyboard: Tab stops on the item and Space selects it.
+    auto* item_widget = widget_of(item);
+    ASSERT_NE(item_widget, nullptr);
+    EXPECT_TRUE(item_widget->focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(item_widget, Qt::Key_Space);
+    ASSERT_TRUE(item.IsSelected());
+    EXPECT_TRUE(card.shows_timing);
+    EXPECT_TRUE(shows(card.TimingPage));
+    EXPECT_FALSE(shows(t->ResponseBody));
+    EXPECT_FALSE(shows(t->ResponseHeaders));
+    EXPECT_FALSE(shows(card.BodyBar));
+
+    auto text = [&](std::string_view name) {
+        auto block = ui::find_named<platform::TextBlock>(card.TimingContent, name);
+        EXPECT_TRUE(block) << name;
+        return block ? block->Text() : std::string();
+    };
+    // The six phases, as shown, add up to the total shown.
+    std::chrono::microseconds sum{0};
+    for (const char* phase :
+         {"PhaseDns", "PhaseConnect", "PhaseTls", "PhaseRequest", "PhaseWaiting", "PhaseDownload"}) {
+        SCOPED_TRACE(phase);
+        sum += shown_ms(text(phase));
+    }
+    const auto total = shown_ms(text("PhaseTotal"));
+    EXPECT_GT(total, std::chrono::microseconds(0));
+    EXPECT_LE(std::chrono::abs(sum - total), std::chrono::milliseconds(1));
+    EXPECT_EQ(text("PhaseTls"), "0.00 ms"); // plain http
+
+    EXPECT_EQ(text("TimingRemote"), server.url("").substr(7)); // "127.0.0.1:port"
+    EXPECT_TRUE(text("TimingRemote").starts_with("127.0.0.1:"));
+    EXPECT_EQ(text("TimingProtocol"), "HTTP/1.1");
+    EXPECT_FALSE(text("TimingReused").empty());
+    EXPECT_FALSE(ui::find_named<platform::TextBlock>(card.TimingContent, "TimingCipher")); // no TLS
+
+    // Each hop with its status and where it sent the request, in order.
+    EXPECT_EQ(text("RedirectStatus0"), "302");
+    EXPECT_EQ(text("RedirectLocation0"), server.url("/hop2"));
+    EXPECT_EQ(text("RedirectStatus1"), "307");
+    EXPECT_EQ(text("RedirectLocation1"), server.url("/users"));
+    EXPECT_FALSE(ui::find_named<platform::TextBlock>(card.TimingContent, "RedirectStatus2"));
+
+    // Copy puts the same figures on the clipboard as text.
+    auto* copy = widget_of(card.CopyTiming);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->focusPolicy() & Qt::TabFocus);
+    for (QWidget* widget : {copy, item_widget}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+    }
+    QTest::keyClick(copy, Qt::Key_Space);
+    const std::string copied = platform::clipboard_text();
+    EXPECT_NE(copied.find("Remote address: 127.0.0.1:"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("302 " + server.url("/hop2")), std::string::npos) << copied;
+
+    // A new response rebuilds the page while it shows; a failure says it has no figures.
+    send("/users");
+    EXPECT_TRUE(shows(card.TimingPage));
+    EXPECT_FALSE(ui::find_named<platform::TextBlock>(card.TimingContent, "RedirectStatus0"));
+    EXPECT_TRUE(text("TimingRemote").starts_with("127.0.0.1:"));
+    t->UrlBox.SetText("http://127.0.0.1:1/");
+    click(t->SendButton);
+    ASSERT_TRUE(wait_until([&] { return t->SendButton.IsEnabled() && !card.has_response; }));
+    platform::testing::process_events();
+    EXPECT_EQ(text("TimingNote"), "No timing: the request got no response.");
+    EXPECT_FALSE(shows(card.CopyTiming));
+
+    // Body again: the body shows, the page does not.
+    bar.SetSelectedItem(bar.Items().GetAt(0));
+    EXPECT_FALSE(card.shows_timing);
+    EXPECT_FALSE(shows(card.TimingPage));
+    EXPECT_TRUE(shows(t->ResponseBody));
+}
+
+TEST_F(CardTest, ScreenshotsOfTheTimingPage) {
+    auto t = send("/hop");
+    ASSERT_TRUE(t && t->card);
+    auto bar = response_tabs(*t);
+    bar.SetSelectedItem(bar.Items().GetAt(2));
+    platform::testing::process_events();
+    EXPECT_TRUE(save_main_window_screenshot("card_timing_light.png"));
+    platform::testing::set_dark_theme(true);
+    platform::testing::process_events();
+    EXPECT_TRUE(save_main_window_screenshot("card_timing_dark.png"));
+    platform::testing::set_dark_theme(false);
+    bar.SetSelectedItem(bar.Items().GetAt(0));
 }
 
 } // namespace
