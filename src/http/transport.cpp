@@ -65,6 +65,7 @@ struct Session {
     Multi multi;
     Easy easy;
     std::string origin; // of the last exchange, whose connection the multi handle may still hold
+    bool cookie_engine = false; // libcurl's cookie store of the easy handle was switched on once
 };
 
 struct Pool {
@@ -128,6 +129,8 @@ class Lease {
     ~Lease() {
         if (!session_) return;
         forget_request(session_->easy.get());
+        // A jar's cookies stay in the jar, never in a handle the next send may get.
+        if (session_->cookie_engine) (void)curl_easy_setopt(session_->easy.get(), CURLOPT_COOKIELIST, "ALL");
         std::unique_ptr<Session> dropped;
         Pool& p = pool();
         std::lock_guard hold(p.mutex);
@@ -403,8 +406,11 @@ struct Hop {
     std::optional<std::string> body;
 };
 
-[[nodiscard]] std::expected<HeaderList, std::string> wire_headers(const Hop& hop) {
+// With a jar, the hop's Cookie fields go out through libcurl's own Cookie line instead (see
+// load_jar), so that the server gets one Cookie field, not two.
+[[nodiscard]] std::expected<HeaderList, std::string> wire_headers(const Hop& hop, bool cookies_apart) {
     std::vector<NameValue> headers = grouped(hop.headers, true);
+    if (cookies_apart) std::erase_if(headers, [](const NameValue& h) { return h.name == "cookie"; });
     if (!has_header(headers, "user-agent")) headers.push_back({"user-agent", USER_AGENT});
     if (!has_header(headers, "accept")) headers.push_back({"accept", "*/*"});
     if (!has_header(headers, "accept-encoding")) headers.push_back({"accept-encoding", "gzip"});
@@ -707,6 +713,61 @@ curl_off_t total_time(CURL* h) {
     return curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &total) == CURLE_OK ? total : 0;
 }
 
+// The names of the cookies a hop's own Cookie header sends.
+std::vector<std::string> typed_cookie_names(const std::vector<NameValue>& headers) {
+    std::vector<std::string> names;
+    for (const auto& header : headers) {
+        if (!equals_ignoring_ascii_case(header.name, "cookie")) continue;
+        std::string_view rest = header.value;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find(';');
+            const std::string_view pair = rest.substr(0, end);
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+            const std::string_view name = strip_white(pair.substr(0, pair.find('=')));
+            if (!name.empty()) names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+// The hop's Cookie fields as one value, in their order.
+std::string joined_cookies(const std::vector<NameValue>& headers) {
+    std::string joined;
+    for (const auto& header : headers) {
+        if (!equals_ignoring_ascii_case(header.name, "cookie")) continue;
+        const std::string_view value = strip_white(header.value);
+        if (value.empty()) continue;
+        if (!joined.empty()) joined += "; ";
+        joined += value;
+    }
+    return joined;
+}
+
+// libcurl's own cookie engine parses Set-Cookie and matches domain, path, Secure and expiry, but
+// it would send a jar cookie beside a typed one of the same name in one Cookie header. So each
+// hop's handle gets a private store loaded from the jar without the names the request types,
+// and what the exchange changed in that store goes back to the jar afterwards.
+std::vector<StoredCookie> load_jar(CURL* h, const CookieJar& jar, const std::vector<NameValue>& headers) {
+    const std::vector<std::string> typed = typed_cookie_names(headers);
+    std::vector<StoredCookie> loaded = jar.snapshot();
+    std::erase_if(loaded, [&](const StoredCookie& c) { return std::ranges::find(typed, c.name) != typed.end(); });
+    set(h, CURLOPT_COOKIEFILE, ""); // switches the engine on without reading any file
+    set(h, CURLOPT_COOKIELIST, "ALL");
+    for (const auto& cookie : loaded)
+        set(h, CURLOPT_COOKIELIST, netscape_line(cookie).c_str());
+    return loaded;
+}
+
+std::vector<StoredCookie> store_of(CURL* h) {
+    std::vector<StoredCookie> cookies;
+    curl_slist* list = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_COOKIELIST, &list) != CURLE_OK) return cookies;
+    for (const curl_slist* line = list; line != nullptr; line = line->next)
+        if (auto cookie = parse_netscape_line(line->data)) cookies.push_back(*std::move(cookie));
+    curl_slist_free_all(list);
+    return cookies;
+}
+
 SendOutcome perform(const OutgoingRequest& request, const TransportOptions& options) {
     const std::string composed = TRY(compose_url(request.url, request.query_pairs));
     Hop hop{request.method, TRY(check_request_url(composed)), request.headers, request.body};
@@ -728,7 +789,7 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
     std::vector<RedirectHop> chain;
     curl_off_t redirected = 0;
     for (long redirects = 0;; ++redirects) {
-        HeaderList headers = TRY(wire_headers(hop));
+        HeaderList headers = TRY(wire_headers(hop, options.cookie_jar != nullptr));
         const auto spent =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (spent >= options.overall_limit) return std::unexpected(std::string("timeout: global"));
@@ -748,8 +809,22 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         set(h, CURLOPT_PROXY, proxy.proxy.c_str());
         set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
 
+        std::vector<StoredCookie> loaded;
+        std::string typed_cookies;
+        if (options.cookie_jar) {
+            session->cookie_engine = true;
+            loaded = load_jar(h, *options.cookie_jar, hop.headers);
+            typed_cookies = joined_cookies(hop.headers);
+        } else if (session->cookie_engine) {
+            set(h, CURLOPT_COOKIELIST, "ALL");
+        }
+        // libcurl appends these to the jar's on its one Cookie line; it copies the text.
+        set(h, CURLOPT_COOKIE, typed_cookies.empty() ? static_cast<const char*>(nullptr) : typed_cookies.c_str());
+
         const CURLcode code = transfer(session->multi.get(), h, cancel);
         session->origin = origin;
+        // Cookies set before a failure (a redirect's, or a response cut short) are kept as well.
+        if (options.cookie_jar) options.cookie_jar->merge(loaded, store_of(h));
         if (code != CURLE_OK) return std::unexpected(failure_text(code, error_buffer, exchange, redirects));
         (void)curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has it
         const char* location = nullptr;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/cookie_jar.hpp"
 #include "http/name_value.hpp"
 #include "http/request.hpp"
 #include "model/records.hpp"
@@ -108,6 +109,9 @@ struct TransportOptions {
     std::string client_certificate{}; // PEM, with its key
     std::string client_key{};
     std::vector<TrustedCertificate> trusted_certificates{};
+    // Given: cookies the responses set are kept in it and sent back as a browser would, after
+    // any the request's own Cookie header names (those win). None: no cookie is kept at all.
+    std::shared_ptr<CookieJar> cookie_jar{};
 };
 
 // Composes the URL, checks the request, performs the exchange (over a connection kept from an
