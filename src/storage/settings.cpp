@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 11> SETTINGS_KEYS = {"timeout_seconds", "
                                                             "ca_file",         "client_certificate_file",
                                                             "client_key_file", "trusted_certificates",
                                                             "body_size_limit"};
-constexpr std::array<std::string_view, 2> CERTIFICATE_KEYS = {"host", "sha256"};
+constexpr std::array<std::string_view, 3> CERTIFICATE_KEYS = {"host", "sha256", "public_key"};
 
 // "http://user:password@proxy:3128": the user information of a proxy address is a secret.
 bool has_credentials(std::string_view url) {
@@ -46,13 +46,13 @@ void write_key(std::string& out, std::string_view key, bool first = false) {
     return {};
 }
 
-[[nodiscard]] JsonResult<void> read_http_version(JsonReader& r, HttpVersion& out) {
+[[nodiscard]] JsonResult<void> read_http_version(JsonReader& r, HttpVersionSetting& out) {
     std::string name;
     TRY(read_json_text(r, name));
     if (name == "1.1")
-        out = HttpVersion::Http1_1;
+        out = HttpVersionSetting::Http1_1;
     else if (name == "2")
-        out = HttpVersion::Http2;
+        out = HttpVersionSetting::Http2;
     else
         return r.fail("unknown variant `" + name + "`, expected one of `1.1`, `2`", r.offset() - 1);
     return {};
@@ -86,9 +86,10 @@ void write_key(std::string& out, std::string_view key, bool first = false) {
         case 9:
             s.trusted_certificates.clear();
             return storage::read_json_array(r, [&]() -> JsonResult<void> {
-                TrustedCertificate& c = s.trusted_certificates.emplace_back();
-                return read_json_object(r, CERTIFICATE_KEYS, 2, "TrustedCertificate",
-                                        [&](int i) { return read_json_text(r, i == 0 ? c.host : c.sha256); });
+                TrustedCertificateSetting& c = s.trusted_certificates.emplace_back();
+                return read_json_object(r, CERTIFICATE_KEYS, 2, "TrustedCertificate", [&](int i) {
+                    return read_json_text(r, i == 0 ? c.host : i == 1 ? c.sha256 : c.public_key);
+                });
             });
         default:
             return read_optional_u64(r, s.body_size_limit);
@@ -111,7 +112,7 @@ std::expected<std::string, std::string> settings_to_json(const RequestSettings& 
     write_key(out, "max_redirects");
     out += std::to_string(s.max_redirects);
     write_key(out, "http_version");
-    out += s.http_version == HttpVersion::Http2 ? "\"2\"" : "\"1.1\"";
+    out += s.http_version == HttpVersionSetting::Http2 ? "\"2\"" : "\"1.1\"";
     write_key(out, "proxy_url");
     if (has_credentials(s.proxy_url))
         TRY(append_json_secret(out, s.proxy_url));
@@ -139,6 +140,10 @@ std::expected<std::string, std::string> settings_to_json(const RequestSettings& 
         append_json_string(out, s.trusted_certificates[i].host);
         out += ", \"sha256\": ";
         append_json_string(out, s.trusted_certificates[i].sha256);
+        if (!s.trusted_certificates[i].public_key.empty()) {
+            out += ", \"public_key\": ";
+            append_json_string(out, s.trusted_certificates[i].public_key);
+        }
         out += '}';
     }
     if (!s.trusted_certificates.empty()) storage::new_line(out, 1);

@@ -11,13 +11,17 @@
 
 namespace larkspan {
 
-enum class HttpVersion : std::uint8_t { Http1_1, Http2 };
+// Named apart from the transport's own enum: the two meet in the send flow.
+enum class HttpVersionSetting : std::uint8_t { Http1_1, Http2 };
 
-// A certificate the user chose to trust for one host: its SHA-256 fingerprint, as shown to them.
-struct TrustedCertificate {
+// A certificate the user chose to trust for one host: its SHA-256 fingerprint, as shown to them,
+// and the pin the transport checks ("sha256//" + Base64 of its public key's SHA-256; a fingerprint
+// alone cannot be checked during the handshake, so an entry without a pin trusts nothing).
+struct TrustedCertificateSetting {
     std::string host;
     std::string sha256;
-    bool operator==(const TrustedCertificate&) const = default;
+    std::string public_key;
+    bool operator==(const TrustedCertificateSetting&) const = default;
 };
 
 inline constexpr std::uint64_t DEFAULT_BODY_SIZE_LIMIT = 50ull * 1024 * 1024;
@@ -26,13 +30,13 @@ struct RequestSettings {
     std::uint64_t timeout_seconds = 60;
     bool follow_redirects = true;
     std::uint64_t max_redirects = 10;
-    HttpVersion http_version = HttpVersion::Http1_1;
+    HttpVersionSetting http_version = HttpVersionSetting::Http1_1;
     std::string proxy_url; // empty: the proxy of the environment; protected on disk when it holds credentials
     std::vector<std::string> no_proxy_hosts;
     std::string ca_file; // an extra CA bundle (PEM), beside the system's
     std::string client_certificate_file;
     std::string client_key_file;
-    std::vector<TrustedCertificate> trusted_certificates;
+    std::vector<TrustedCertificateSetting> trusted_certificates;
     std::optional<std::uint64_t> body_size_limit = DEFAULT_BODY_SIZE_LIMIT; // nullopt: no limit
     bool operator==(const RequestSettings&) const = default;
 };
@@ -43,7 +47,8 @@ struct RequestSettings {
 // The file's form: one indented object with the keys "timeout_seconds", "follow_redirects",
 // "max_redirects", "http_version" ("1.1" or "2"), "proxy_url", "no_proxy" (array of hosts),
 // "ca_file", "client_certificate_file", "client_key_file", "trusted_certificates" (array of
-// {"host", "sha256"}) and "body_size_limit" (bytes, or null for no limit). Unknown keys are skipped.
+// {"host", "sha256", and "public_key" when known}) and "body_size_limit" (bytes, or null for no limit).
+// Unknown keys are skipped.
 [[nodiscard]] std::expected<std::string, std::string> settings_to_json(const RequestSettings& settings);
 [[nodiscard]] std::expected<RequestSettings, std::string> settings_from_json(std::string_view text);
 

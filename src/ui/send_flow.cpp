@@ -13,6 +13,7 @@
 #include "platform/try.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/environments.hpp"
+#include "ui/request_settings.hpp"
 #include "ui/report.hpp"
 #include "ui/response_view.hpp"
 #include "ui/send_cancel.hpp"
@@ -99,7 +100,7 @@ PostOutcome post_through(platform::DispatcherQueue queue, TransferTicket ticket,
     if (!queue) return std::unexpected(platform::Failure{});
 
     TransferTicket ticket = begin_transfer(tab.tab_id);
-    TransportOptions options;
+    TransportOptions options = transport_options_for(current_request_settings());
     options.cancel = ticket.token;
     try {
         std::thread(send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,

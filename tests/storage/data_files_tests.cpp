@@ -33,13 +33,15 @@ RequestSettings sample_settings() {
     s.timeout_seconds = 5;
     s.follow_redirects = false;
     s.max_redirects = 3;
-    s.http_version = HttpVersion::Http2;
+    s.http_version = HttpVersionSetting::Http2;
     s.proxy_url = "http://proxy-user:proxy-pa55@proxy.example.test:3128";
     s.no_proxy_hosts = {"localhost", ".internal.example.test"};
     s.ca_file = "/etc/ssl/extra/ca.pem";
     s.client_certificate_file = "/home/u/cert.pem";
     s.client_key_file = "/home/u/key.pem";
-    s.trusted_certificates = {{"self-signed.example.test", "AB:CD:EF"}, {"other.example.test", "01:02"}};
+    s.trusted_certificates = {
+        {"self-signed.example.test", "AB:CD:EF", "sha256//q1w2e3r4t5y6u7i8o9p0AAAAAAAAAAAAAAAAAAAAAAA="},
+        {"other.example.test", "01:02", ""}};
     s.body_size_limit.reset();
     return s;
 }
@@ -143,7 +145,7 @@ TEST_F(DataFilesTest, UnknownKeysAreSkippedAndMissingOnesHaveTheirDefaults) {
         [{"host": "h", "sha256": "00", "added": 1767225600}]})");
     RequestSettings settings;
     settings.timeout_seconds = 7;
-    settings.trusted_certificates = {{"h", "00"}};
+    settings.trusted_certificates = {{"h", "00", ""}};
     EXPECT_EQ(load_settings(), settings);
 
     const std::string request = R"({"timestamp": 0, "method": "GET", "url": "https://a.example.test/"})";
