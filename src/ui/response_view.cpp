@@ -331,6 +331,19 @@ platform::Result<void> attach_response_card(const platform::Grid& page, RequestT
                 refresh_find(t, true);
             });
         });
+    // The card's sections from the keyboard, wherever the focus is in the page: Alt+1, 2, 3.
+    auto sections = TRY(find_named<platform::SelectorBar>(page, "ResponseTabs"));
+    for (std::uint32_t i = 0; i < sections.Items().Size() && i < 9; ++i) {
+        auto item = sections.Items().GetAt(i);
+        item.SetToolTip(item.Text() + " (Alt+" + std::to_string(i + 1) + ")");
+        const auto digit = static_cast<VirtualKey>(static_cast<std::int32_t>(VirtualKey::Number1) + i);
+        platform::add_scoped_accelerator(page, VirtualKeyModifiers::Menu, digit, [id, i] {
+            auto found = find_tab(id);
+            if (!found) return;
+            auto bar = find_named<platform::SelectorBar>(found->tab_item.Content(), "ResponseTabs");
+            if (bar) bar->Items().GetAt(i).SetIsSelected(true);
+        });
+    }
     TRY(wire_find_bar(tab, page));
     TRY(wire_body_filter(tab));
     return {};

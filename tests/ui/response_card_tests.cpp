@@ -489,7 +489,13 @@ TEST_F(CardTest, TheTimingSectionShowsTheWaterfallTheConnectionAndTheRedirects) 
     ASSERT_EQ(item.Text(), "Timing");
     EXPECT_FALSE(shows(card.TimingPage));
 
-    // Reached from the keyboard: Tab stops on the item and Space selects it.
+    // Reached from the keyboard: Alt+3 anywhere in the page, or Tab to the item and Space.
+    key(t->UrlBox, Qt::Key_3, Qt::AltModifier);
+    EXPECT_TRUE(item.IsSelected());
+    EXPECT_TRUE(shows(card.TimingPage));
+    key(t->UrlBox, Qt::Key_2, Qt::AltModifier);
+    EXPECT_FALSE(shows(card.TimingPage));
+    EXPECT_TRUE(shows(t->ResponseHeaders));
     auto* item_widget = widget_of(item);
     ASSERT_NE(item_widget, nullptr);
     EXPECT_TRUE(item_widget->focusPolicy() & Qt::TabFocus);
@@ -557,8 +563,9 @@ TEST_F(CardTest, TheTimingSectionShowsTheWaterfallTheConnectionAndTheRedirects) 
     EXPECT_EQ(text("TimingNote"), "No timing: the request got no response.");
     EXPECT_FALSE(shows(card.CopyTiming));
 
-    // Body again: the body shows, the page does not.
-    bar.SetSelectedItem(bar.Items().GetAt(0));
+    // Body again, by its key from inside the page: the body shows, the timing does not.
+    EXPECT_EQ(item.ToolTip(), "Timing (Alt+3)");
+    key(t->UrlBox, Qt::Key_1, Qt::AltModifier);
     EXPECT_FALSE(card.shows_timing);
     EXPECT_FALSE(shows(card.TimingPage));
     EXPECT_TRUE(shows(t->ResponseBody));

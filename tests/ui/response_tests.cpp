@@ -3,6 +3,7 @@
 
 #include "ui/response_view.hpp"
 #include "ui/send_support.hpp"
+#include "ui/timing_page.hpp"
 
 namespace larkspan::ui {
 namespace {
@@ -61,6 +62,79 @@ TEST(OutcomeTexts, FailureAndResponse) {
     EXPECT_EQ(shown.size, "13 B");
     EXPECT_EQ(shown.body, "{\n  \"a\": 1,\n  \"z\": 0\n}");
     EXPECT_EQ(shown.headers, "HTTP/1.1 404 Not Found\n\ncontent-type: application/json\n");
+}
+
+TEST(TimingPage, FormatsMillisecondsAndAddresses) {
+    using std::chrono::microseconds;
+    const std::pair<microseconds, const char*> durations[] = {
+        {microseconds(0), "0.00 ms"},
+        {microseconds(4), "0.00 ms"},
+        {microseconds(5), "0.01 ms"},
+        {microseconds(1'234), "1.23 ms"},
+        {microseconds(60'000'000), "60000.00 ms"},
+    };
+    for (const auto& [duration, text] : durations)
+        EXPECT_EQ(format_phase_ms(duration), text) << duration.count();
+    EXPECT_EQ(format_remote_address("127.0.0.1", 8080), "127.0.0.1:8080");
+    EXPECT_EQ(format_remote_address("::1", 443), "[::1]:443");
+    EXPECT_EQ(format_remote_address("10.0.0.1", 0), "10.0.0.1");
+    EXPECT_EQ(format_remote_address("", 80), "");
+}
+
+// The page loads for whatever the transport reports: TLS details, texts with markup characters,
+// a zero total, and no figures at all.
+TEST(TimingPage, LoadsEveryKindOfFigures) {
+    ui_test::ensure_platform();
+    using std::chrono::microseconds;
+    WireTiming tls;
+    tls.dns = microseconds(1'000);
+    tls.connect = microseconds(2'000);
+    tls.tls = microseconds(5'000);
+    tls.waiting = microseconds(10'000);
+    tls.total = microseconds(18'000);
+    tls.remote_ip = "::1";
+    tls.remote_port = 8443;
+    tls.protocol = "HTTP/2.0";
+    tls.reused = true;
+    tls.tls_details = TlsDetails{"TLSv1.3", "TLS_AES_256_GCM_SHA384", "CN=a&b <test>,O=\"X\"", "CN=Root",
+                                 "2027-03-01T12:00:00Z"};
+    tls.redirects = {{301, "https://a.example/?q=1&r=<2>"}};
+    tls.redirected = microseconds(3'000);
+    auto page = load_xaml<platform::UIElement>(timing_page_markup(tls, false));
+    ASSERT_TRUE(page) << platform::to_text(page.error());
+    auto text = [&](std::string_view name) {
+        auto block = find_named<platform::TextBlock>(*page, name);
+        EXPECT_TRUE(block) << name;
+        return block ? block->Text() : std::string();
+    };
+    EXPECT_EQ(text("PhaseTls"), "5.00 ms");
+    EXPECT_EQ(text("PhaseTotal"), "18.00 ms");
+    EXPECT_EQ(text("TimingRemote"), "[::1]:8443");
+    EXPECT_EQ(text("TimingProtocol"), "HTTP/2.0");
+    EXPECT_EQ(text("TimingReused"), "Reused an open connection");
+    EXPECT_EQ(text("TimingTlsVersion"), "TLSv1.3");
+    EXPECT_EQ(text("TimingCipher"), "TLS_AES_256_GCM_SHA384");
+    EXPECT_EQ(text("TimingSubject"), "CN=a&b <test>,O=\"X\"");
+    EXPECT_EQ(text("TimingIssuer"), "CN=Root");
+    EXPECT_EQ(text("TimingExpires"), "2027-03-01T12:00:00Z");
+    EXPECT_EQ(text("RedirectStatus0"), "301");
+    EXPECT_EQ(text("RedirectLocation0"), "https://a.example/?q=1&r=<2>");
+    const std::string summary = timing_summary_text(tls);
+    EXPECT_NE(summary.find("TLS handshake: 5.00 ms\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Redirects: 1 hop, 3.00 ms before the final request\n301 https://a.example/"),
+              std::string::npos)
+        << summary;
+
+    EXPECT_TRUE(load_xaml<platform::UIElement>(timing_page_markup(WireTiming{}, false))); // all zero
+    const std::pair<bool, const char*> notes[] = {
+        {true, "No timing: the request got no response."},
+        {false, "No timing figures for this response."},
+    };
+    for (const auto& [failed, note] : notes) {
+        auto shown = load_xaml<platform::TextBlock>(timing_page_markup(std::nullopt, failed));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->Text(), note);
+    }
 }
 
 } // namespace
