@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -19,9 +20,10 @@ struct KeptJar {
 };
 
 std::mutex registry_mutex;
-// Never destroyed: detached send workers may save while the process exits.
-std::map<std::optional<std::string>, std::unique_ptr<KeptJar>>& registry() {
-    static auto* jars = new std::map<std::optional<std::string>, std::unique_ptr<KeptJar>>;
+// By file, so that a data folder of its own (another LOCALAPPDATA) has jars of its own. Never
+// destroyed: detached send workers may save while the process exits.
+std::map<std::filesystem::path, std::unique_ptr<KeptJar>>& registry() {
+    static auto* jars = new std::map<std::filesystem::path, std::unique_ptr<KeptJar>>;
     return *jars;
 }
 
@@ -32,7 +34,7 @@ void complain(const std::string& text) {
 
 KeptJar& kept(const std::optional<std::string>& environment) {
     std::lock_guard hold(registry_mutex);
-    auto& slot = registry()[environment];
+    auto& slot = registry()[cookie_file_path(environment)];
     if (!slot) {
         slot = std::make_unique<KeptJar>();
         if (auto text = read_cookie_file(environment); !text) {
