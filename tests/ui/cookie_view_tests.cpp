@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -94,6 +96,9 @@ TEST_F(CookieJarTest, ASendKeepsTheCookieInTheActiveJarAndItsFile) {
     const auto text = read_cookie_file(std::string("Local"));
     ASSERT_TRUE(text && *text);
     EXPECT_NE((*text)->find("\tsession\tabc"), std::string::npos);
+    std::ifstream raw(path);
+    const std::string on_disk((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(on_disk.find("abc"), std::string::npos) << "the value is protected";
 
     // No environment has a jar of its own.
     ASSERT_TRUE(ui::select_environment(""));
