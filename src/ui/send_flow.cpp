@@ -11,6 +11,7 @@
 #include "http/request.hpp"
 #include "platform/dispatcher_queue.hpp"
 #include "platform/try.hpp"
+#include "ui/cookie_view.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/environments.hpp"
 #include "ui/request_settings.hpp"
@@ -72,9 +73,12 @@ struct OutcomeSlot {
 // functions are pure. The body itself is released on this thread too.
 // The transfer leaves the in-flight list before its outcome is queued, so that the handler that
 // shows it already sees whether another send of the tab is still running.
-PostOutcome post_through(platform::DispatcherQueue queue, TransferTicket ticket, std::string shown_url) {
-    return [queue = std::move(queue), ticket = std::move(ticket),
-            shown_url = std::move(shown_url)](std::uint64_t tab_id, SendOutcome outcome) {
+// The cookie jar's file is written here too, off the UI thread, when the send changed the jar.
+PostOutcome post_through(platform::DispatcherQueue queue, TransferTicket ticket, std::string shown_url,
+                         std::optional<std::string> environment) {
+    return [queue = std::move(queue), ticket = std::move(ticket), shown_url = std::move(shown_url),
+            environment = std::move(environment)](std::uint64_t tab_id, SendOutcome outcome) {
+        save_cookie_jar(environment);
         auto slot = std::make_shared<OutcomeSlot>();
         slot->outcome.emplace(outcome_texts(outcome));
         end_transfer(ticket);
@@ -102,9 +106,13 @@ PostOutcome post_through(platform::DispatcherQueue queue, TransferTicket ticket,
     TransferTicket ticket = begin_transfer(tab.tab_id);
     TransportOptions options = transport_options_for(current_request_settings());
     options.cancel = ticket.token;
+    std::optional<std::string> environment = known_environments().active;
+    options.cookie_jar = cookie_jar_for(environment);
     try {
-        std::thread(send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,
-                    post_through(std::move(queue), ticket, std::move(captured.shown_url)), std::move(options))
+        std::thread(
+            send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,
+            post_through(std::move(queue), ticket, std::move(captured.shown_url), std::move(environment)),
+            std::move(options))
             .detach();
         show_in_flight(tab, true);
     } catch (const std::system_error& error) {
