@@ -110,6 +110,10 @@ struct TransportOptions {
     std::vector<TrustedCertificate> trusted_certificates{};
 };
 
+// A proxy address the transport can use: no scheme (an HTTP proxy) or one libcurl speaks.
+// Fails with "invalid proxy url".
+[[nodiscard]] std::expected<void, std::string> check_proxy_url(std::string_view proxy);
+
 // Composes the URL, checks the request, performs the exchange (over a connection kept from an
 // earlier send to the same origin when one is open) and reads the whole response. Safe on any
 // thread, several at once. Never throws; touches nothing but the network.
