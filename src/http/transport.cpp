@@ -985,4 +985,8 @@ SendOutcome send_request(OutgoingRequest request, const TransportOptions& option
     }
 }
 
+std::expected<void, std::string> check_proxy_url(std::string_view proxy) {
+    return check_proxy(proxy);
+}
+
 } // namespace larkspan

@@ -114,6 +114,10 @@ struct TransportOptions {
     std::shared_ptr<CookieJar> cookie_jar{};
 };
 
+// A proxy address the transport can use: no scheme (an HTTP proxy) or one libcurl speaks.
+// Fails with "invalid proxy url".
+[[nodiscard]] std::expected<void, std::string> check_proxy_url(std::string_view proxy);
+
 // Composes the URL, checks the request, performs the exchange (over a connection kept from an
 // earlier send to the same origin when one is open) and reads the whole response. Safe on any
 // thread, several at once. Never throws; touches nothing but the network.

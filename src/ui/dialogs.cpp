@@ -169,7 +169,9 @@ platform::Result<platform::ContentDialog> open_save_prompt(std::uint64_t tab_id)
     auto found = find_tab(tab_id);
     if (!found) return platform::ContentDialog{};
     const RequestTab& tab = *found;
-    const std::string default_name = default_favorite_name(header_method_text(tab), tab.UrlBox.Text());
+    // A tab the user named offers its name.
+    const std::string default_name =
+        tab.title.empty() ? default_favorite_name(header_method_text(tab), tab.UrlBox.Text()) : tab.title;
     DialogAction save = [tab_id = tab.tab_id, default_name](const platform::ContentDialog& dialog) {
         return save_favorite(dialog, tab_id, default_name);
     };

@@ -15,6 +15,7 @@
 #include "ui/report.hpp"
 #include "ui/send_cancel.hpp"
 #include "ui/session.hpp"
+#include "ui/settings_dialog.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
 
@@ -221,6 +222,9 @@ Result<void> dispatch_menu_action(MenuAction action) {
         return tab ? copy_as_curl(tab->tab_id) : Result<void>{};
     case MenuAction::CopyAsCurlWithSecrets:
         return tab ? copy_as_curl_with_secrets(tab->tab_id) : Result<void>{};
+    case MenuAction::Settings:
+        TRY(open_settings_dialog(state.tabs));
+        return {};
     case MenuAction::Separator:
         return {};
     }

@@ -30,6 +30,7 @@ enum class MenuAction : std::uint8_t {
     CopyAsCurl = 11,
     CopyAsCurlWithSecrets = 12,
     ReopenTab = 13,
+    Settings = 14,
     Separator = 255,
 };
 
@@ -41,7 +42,7 @@ struct MenuEntry {
     std::string_view key;
 };
 
-inline constexpr std::array<MenuEntry, 14> FILE_MENU{{
+inline constexpr std::array<MenuEntry, 16> FILE_MENU{{
     {"New request", "&#xE710;", MenuAction::NewTab, "Control", "T"},
     {"Duplicate request", "&#xE8C8;", MenuAction::DuplicateTab, "Control", "D"},
     {"", "", MenuAction::Separator, "", ""},
@@ -54,6 +55,8 @@ inline constexpr std::array<MenuEntry, 14> FILE_MENU{{
     {"Import curl command...", "", MenuAction::ImportCurl, "", ""},
     {"Copy as curl", "", MenuAction::CopyAsCurl, "Control,Shift", "C"},
     {"Copy as curl with secrets...", "", MenuAction::CopyAsCurlWithSecrets, "", ""},
+    {"", "", MenuAction::Separator, "", ""},
+    {"Settings...", "", MenuAction::Settings, "", ""},
     {"", "", MenuAction::Separator, "", ""},
     {"Exit", "", MenuAction::Exit, "", ""},
 }};

@@ -54,6 +54,7 @@ struct RequestTab {
     std::shared_ptr<ResponseCard> card;
     std::uint64_t tab_id = 0;
     bool response_shows_body = true;
+    std::string title; // the name the user gave the tab; empty: named after its URL
 };
 
 inline constexpr std::array<std::string_view, 7> METHODS{"GET",    "POST", "PUT",    "PATCH",

@@ -12,6 +12,7 @@
 #include "ui/editor_io.hpp"
 #include "ui/main_window.hpp"
 #include "ui/markup.hpp"
+#include "ui/tab_rename.hpp"
 #include "ui/tabs.hpp"
 
 namespace larkspan::ui {
@@ -94,6 +95,7 @@ platform::Result<OpenTabs> capture_session() {
         OpenTab open;
         open.entry = TRY(capture_request(*tabs[i]));
         open.entry.timestamp = 0; // the capture's clock would make every look a change
+        if (!tabs[i]->title.empty()) open.title = tabs[i]->title;
         auto bar = TRY(section_bar(*tabs[i]));
         auto items = bar.Items();
         for (std::uint32_t k = 0; k < items.Size(); ++k)
@@ -117,6 +119,7 @@ platform::Result<std::optional<std::string>> restore_session() {
     for (const auto& open : saved.tabs) {
         auto tab = TRY(create_request_page(nullptr));
         TRY(load_request(*tab, open.entry));
+        if (open.title) TRY(rename_tab(tab->tab_id, *open.title));
         auto bar = TRY(section_bar(*tab));
         if (open.section < bar.Items().Size())
             bar.Items().GetAt(static_cast<std::uint32_t>(open.section)).SetIsSelected(true);

@@ -14,6 +14,7 @@
 #include "ui/report.hpp"
 #include "ui/send_cancel.hpp"
 #include "ui/splice.hpp"
+#include "ui/tab_rename.hpp"
 
 namespace larkspan::ui {
 
@@ -43,6 +44,8 @@ constexpr std::string_view CONTEXT_MENU_TEMPLATE = R"xml(<MenuFlyout @@>
   <MenuFlyoutSeparator/>
   <MenuFlyoutItem Text="Copy as curl"/>
   <MenuFlyoutItem Text="Copy as curl with secrets..."/>
+  <MenuFlyoutSeparator/>
+  <MenuFlyoutItem Text="Rename..."/>
 </MenuFlyout>)xml";
 
 // Context menu items that follow the tab's position, with the menu action of the same rule.
@@ -135,7 +138,7 @@ std::string header_method_text(const RequestTab& tab) {
 }
 
 Result<void> refresh_tab_header(const RequestTab& tab) {
-    const std::string title = header_title(tab.UrlBox.Text());
+    const std::string title = tab.title.empty() ? header_title(tab.UrlBox.Text()) : tab.title;
     const std::string method = header_method_text(tab);
     TextBlock header_method = tab.HeaderMethod;
     TextBlock header_title_block = tab.HeaderTitle;
@@ -180,6 +183,9 @@ Result<void> attach_tab_context_menu(const RequestTab& tab) {
     }));
     TRY(on_click(items, 9, [id] {
         if (auto copied = copy_as_curl_with_secrets(id); !copied) report_tab_failure(id, copied.error());
+    }));
+    TRY(on_click(items, 11, [id] {
+        if (auto shown = open_rename_dialog(id); !shown) report_tab_failure(id, shown.error());
     }));
     menu.Opening([id](const Object&, const Object&) { on_context_menu_opening(id); });
     TabViewItem item = tab.tab_item;

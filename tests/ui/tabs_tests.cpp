@@ -97,13 +97,14 @@ TEST_F(TabsTests, ContextMenuEnablesItemsByThePositionOfItsTab) {
     auto first = tab_at(0);
     auto menu = first->tab_item.ContextFlyout();
     ASSERT_TRUE(menu);
-    ASSERT_EQ(menu.Items().Size(), 10u);
+    ASSERT_EQ(menu.Items().Size(), 12u);
     auto text_at = [&menu](std::uint32_t i) {
         auto item = menu.Items().GetAt(i).as<platform::MenuFlyoutItem>();
         return item ? item->Text() : std::string("<not an item>");
     };
     EXPECT_EQ(text_at(8), "Copy as curl");
     EXPECT_EQ(text_at(9), "Copy as curl with secrets...");
+    EXPECT_EQ(text_at(11), "Rename...");
     menu.ShowAt(first->tab_item);
     ASSERT_TRUE(wait_until([&menu] { return menu.IsOpen(); }));
     const bool enabled[] = {menu.Items().GetAt(4).IsEnabled(), menu.Items().GetAt(5).IsEnabled(),

@@ -1,0 +1,39 @@
+#include "ui/tab_rename.hpp"
+
+#include <string>
+#include <utility>
+
+#include "model/text.hpp"
+#include "platform/try.hpp"
+#include "ui/dialogs.hpp"
+#include "ui/markup.hpp"
+#include "ui/tabs.hpp"
+
+namespace larkspan::ui {
+
+namespace {
+
+// Named Input so that the common dialog selects and focuses it on opening.
+constexpr std::string_view RENAME_CONTENT =
+    R"(<TextBox x:Name="Input" Header="Name" MinWidth="420" IsSpellCheckEnabled="False" PlaceholderText="Empty: named after its URL" AutomationProperties.Name="Tab name"/>)";
+
+} // namespace
+
+platform::Result<void> rename_tab(std::uint64_t tab_id, std::string_view name) {
+    auto tab = find_tab(tab_id);
+    if (!tab) return {};
+    tab->title = std::string(trim_white_space(name));
+    return refresh_tab_header(*tab);
+}
+
+platform::Result<platform::ContentDialog> open_rename_dialog(std::uint64_t tab_id) {
+    auto tab = find_tab(tab_id);
+    if (!tab) return platform::ContentDialog{};
+    DialogAction rename = [tab_id](const platform::ContentDialog& dialog) -> platform::Result<void> {
+        return rename_tab(tab_id, TRY(find_named<platform::TextBox>(dialog, "Input")).Text());
+    };
+    return show_dialog(tab->SendButton, "Rename request", "Rename", RENAME_CONTENT, std::move(rename),
+                       {{"Input", tab->HeaderTitle.Text()}});
+}
+
+} // namespace larkspan::ui

@@ -1,0 +1,198 @@
+// The Settings dialog on real widgets: it shows the settings in force, refuses each bad field
+// with its message in the error line, and Save writes settings.json and puts them in force.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include <fstream>
+
+#include "storage/data_folder.hpp"
+#include "ui/main_window.hpp"
+#include "ui/request_settings.hpp"
+#include "ui/send_support.hpp"
+#include "ui/settings_dialog.hpp"
+
+namespace larkspan::ui_test {
+namespace {
+
+constexpr const char* FIELDS[] = {
+    "TimeoutBox", "FollowRedirectsBox", "MaxRedirectsBox",      "HttpVersionBox", "ProxyBox",
+    "NoProxyBox", "CaFileBox",          "ClientCertificateBox", "ClientKeyBox"};
+
+QAbstractButton* button(const QString& text) {
+    auto* window = main_window_widget();
+    if (!window) return nullptr;
+    for (auto* candidate : window->findChildren<QAbstractButton*>())
+        if (candidate->isVisible() && candidate->text() == text) return candidate;
+    return nullptr;
+}
+
+QWidget* visible_widget(const char* name) {
+    auto* window = main_window_widget();
+    if (!window) return nullptr;
+    for (auto* widget : window->findChildren<QWidget*>(QString::fromUtf8(name)))
+        if (widget->isVisible()) return widget;
+    return nullptr;
+}
+
+class SettingsDialogTest : public MainWindowTest {
+  protected:
+    platform::ContentDialog open() {
+        auto dialog = ui::open_settings_dialog(state().tabs);
+        EXPECT_TRUE(dialog) << (dialog ? "" : platform::to_text(dialog.error()));
+        EXPECT_TRUE(wait_until([] { return button("Save") != nullptr && visible_widget("TimeoutBox"); }));
+        return dialog ? *dialog : platform::ContentDialog{};
+    }
+    static void set_text(const platform::ContentDialog& dialog, const char* name, const std::string& text) {
+        auto box = ui::find_named<platform::TextBox>(dialog, name);
+        ASSERT_TRUE(box) << name;
+        box->SetText(text);
+    }
+    static std::string text(const platform::ContentDialog& dialog, const char* name) {
+        auto box = ui::find_named<platform::TextBox>(dialog, name);
+        return box ? box->Text() : "<no box>";
+    }
+    // Shown means painted inside the dialog's card, not only marked visible.
+    static std::string error_line(const platform::ContentDialog& dialog) {
+        auto block = ui::find_named<platform::TextBlock>(dialog, "DialogError");
+        if (!block || block->Visibility() != platform::Visibility::Visible ||
+            platform::testing::painted_pixels_in_dialog(dialog, *block) <= 20)
+            return "<not shown>";
+        return block->Text();
+    }
+    static void press_save() {
+        auto* save = button("Save");
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(save, Qt::LeftButton);
+    }
+    // A PEM file that exists (its content is the transport's business, at the send).
+    std::string pem(const char* name) {
+        const auto path = (data_dir().parent_path() / name).string();
+        std::filesystem::create_directories(data_dir().parent_path());
+        std::ofstream(path) << "-----BEGIN CERTIFICATE-----\n";
+        return path;
+    }
+};
+
+TEST_F(SettingsDialogTest, FileMenuOpensItWithTheSettingsInForceAndEveryFieldNamedAndReachable) {
+    RequestSettings saved;
+    saved.timeout_seconds = 5;
+    saved.follow_redirects = false;
+    saved.max_redirects = 4;
+    saved.http_version = HttpVersionSetting::Http2;
+    saved.proxy_url = "http://127.0.0.1:3128";
+    saved.no_proxy_hosts = {"localhost", ".internal.test"};
+    ASSERT_TRUE(save_settings(saved).has_value());
+
+    ASSERT_TRUE(ui::dispatch_menu_action(ui::MenuAction::Settings));
+    ASSERT_TRUE(wait_until([] { return visible_widget("TimeoutBox") != nullptr; }));
+    for (const char* name : FIELDS) {
+        SCOPED_TRACE(name);
+        auto* widget = visible_widget(name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_FALSE(widget->accessibleName().isEmpty());
+        EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus);
+        EXPECT_TRUE(widget->isEnabled());
+    }
+    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_widget("TimeoutBox"))->text(), "5");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_widget("MaxRedirectsBox"))->text(), "4");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_widget("ProxyBox"))->text(), "http://127.0.0.1:3128");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_widget("NoProxyBox"))->text(), "localhost, .internal.test");
+    EXPECT_TRUE(wait_until([] { return visible_widget("TimeoutBox")->hasFocus(); }));
+    save_main_window_screenshot("settings_dialog.png");
+}
+
+TEST_F(SettingsDialogTest, EachBadFieldIsRefusedWithItsMessageAndNothingIsSaved) {
+    struct Case {
+        const char* field;
+        std::string text;
+        std::string message;
+    };
+    const std::string missing = (data_dir().parent_path() / "missing.pem").string();
+    const Case cases[] = {
+        {"TimeoutBox", "", "Timeout: a whole number from 1 to 86400 is needed"},
+        {"TimeoutBox", "0", "Timeout: a whole number from 1 to 86400 is needed"},
+        {"TimeoutBox", "86401", "Timeout: a whole number from 1 to 86400 is needed"},
+        {"TimeoutBox", "1.5", "Timeout: a whole number from 1 to 86400 is needed"},
+        {"TimeoutBox", "-3", "Timeout: a whole number from 1 to 86400 is needed"},
+        {"TimeoutBox", "99999999999999999999999", "Timeout: a whole number from 1 to 86400 is needed"},
+        {"MaxRedirectsBox", "101", "Maximum redirects: a whole number from 0 to 100 is needed"},
+        {"MaxRedirectsBox", "ten", "Maximum redirects: a whole number from 0 to 100 is needed"},
+        {"ProxyBox", "ftp://127.0.0.1:21",
+         "Proxy: use http://, https://, socks4://, socks4a://, socks5:// or socks5h://"},
+        {"CaFileBox", missing, "Extra CA file: no file " + missing},
+        {"ClientCertificateBox", missing, "Client certificate: no file " + missing},
+        {"ClientKeyBox", pem("key.pem"), "Client key: a key needs its certificate"},
+    };
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = '" + c.text + "'");
+        const std::string before = text(dialog, c.field);
+        set_text(dialog, c.field, c.text);
+        press_save();
+        ASSERT_TRUE(wait_until([&] { return error_line(dialog) == c.message; })) << error_line(dialog);
+        EXPECT_TRUE(dialog.IsOpen());
+        set_text(dialog, c.field, before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(settings_path()));
+    EXPECT_EQ(ui::current_request_settings(), RequestSettings{});
+}
+
+TEST_F(SettingsDialogTest, SaveWritesTheFileAndTheNextSendGoesByIt) {
+    RequestSettings saved;
+    saved.trusted_certificates = {{"self-signed.test", "AB:CD", "sha256//key="}};
+    saved.body_size_limit = 1024;
+    ASSERT_TRUE(save_settings(saved).has_value());
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+
+    // Typed as a user would, into the widgets.
+    auto* timeout = qobject_cast<QLineEdit*>(visible_widget("TimeoutBox"));
+    ASSERT_NE(timeout, nullptr);
+    timeout->selectAll();
+    QTest::keyClicks(timeout, " 12 ");
+    auto* follow = qobject_cast<QAbstractButton*>(visible_widget("FollowRedirectsBox"));
+    ASSERT_NE(follow, nullptr);
+    ASSERT_TRUE(follow->isChecked());
+    QTest::mouseClick(follow, Qt::LeftButton);
+    auto version = ui::find_named<platform::ComboBox>(dialog, "HttpVersionBox");
+    ASSERT_TRUE(version);
+    version->SetSelectedIndex(1);
+    set_text(dialog, "ProxyBox", " socks5h://127.0.0.1:1080 ");
+    set_text(dialog, "NoProxyBox", "localhost, , .internal.test,");
+    const std::string ca = pem("ca.pem"), certificate = pem("cert.pem"), key = pem("key.pem");
+    set_text(dialog, "CaFileBox", ca);
+    set_text(dialog, "ClientCertificateBox", certificate);
+    set_text(dialog, "ClientKeyBox", key);
+    press_save();
+    ASSERT_TRUE(wait_until([&] { return !dialog.IsOpen(); })) << error_line(dialog);
+
+    RequestSettings expected = saved; // what the dialog does not show stays
+    expected.timeout_seconds = 12;
+    expected.follow_redirects = false;
+    expected.http_version = HttpVersionSetting::Http2;
+    expected.proxy_url = "socks5h://127.0.0.1:1080";
+    expected.no_proxy_hosts = {"localhost", ".internal.test"};
+    expected.ca_file = ca;
+    expected.client_certificate_file = certificate;
+    expected.client_key_file = key;
+    EXPECT_EQ(load_settings(), expected);
+    EXPECT_EQ(ui::current_request_settings(), expected);
+}
+
+TEST_F(SettingsDialogTest, CancelLeavesEverythingAsItWas) {
+    auto dialog = open();
+    ASSERT_TRUE(dialog);
+    set_text(dialog, "TimeoutBox", "9");
+    auto* cancel = button("Cancel");
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(wait_until([&] { return !dialog.IsOpen(); }));
+    EXPECT_FALSE(std::filesystem::exists(settings_path()));
+    EXPECT_EQ(ui::current_request_settings().timeout_seconds, 60u);
+}
+
+} // namespace
+} // namespace larkspan::ui_test
