@@ -16,6 +16,7 @@
 #include "ui/send_flow.hpp"
 #include "ui/session.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 #ifndef LARKSPAN_APP_ID
 #error "LARKSPAN_APP_ID must be set by the build"
@@ -88,6 +89,7 @@ int run_application(int argc, char** argv) {
         report_failure("Error: ", started.error());
         return 1;
     }
+    load_program_texts();
 
     // The launch: create_main_window reports its own failure. Without a window the message loop
     // would never end, so the program ends here instead.

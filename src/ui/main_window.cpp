@@ -18,6 +18,7 @@
 #include "ui/settings_dialog.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -157,7 +158,7 @@ void discard_main_window() {
 std::string menu_entry_markup(const MenuEntry& entry) {
     if (entry.action == MenuAction::Separator) return "<MenuFlyoutSeparator/>";
     std::string markup = "<MenuFlyoutItem Text=\"";
-    markup.append(entry.text).append("\">");
+    markup.append(tr(entry.text)).append("\">");
     if (!entry.glyph.empty())
         markup.append("<MenuFlyoutItem.Icon><FontIcon Glyph=\"")
             .append(entry.glyph)
@@ -173,8 +174,8 @@ std::string menu_entry_markup(const MenuEntry& entry) {
 }
 
 std::string menu_markup() {
-    return "<MenuBar x:Name=\"MainMenu\"><MenuBarItem Title=\"File\">" + table_markup(FILE_MENU) +
-           "</MenuBarItem><MenuBarItem Title=\"Help\">" + table_markup(HELP_MENU) +
+    return "<MenuBar x:Name=\"MainMenu\"><MenuBarItem Title=\"" + tr("File") + "\">" + table_markup(FILE_MENU) +
+           "</MenuBarItem><MenuBarItem Title=\"" + tr("Help") + "\">" + table_markup(HELP_MENU) +
            "</MenuBarItem></MenuBar>";
 }
 

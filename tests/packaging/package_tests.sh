@@ -26,6 +26,7 @@ deb="$work/out/larkspan_${version}_$(dpkg --print-architecture).deb"
   echo /usr/share/doc/larkspan/copyright
   for size in 16 22 24 32 48 64 128 256; do echo "/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"; done
   echo "/usr/share/icons/hicolor/scalable/apps/$id.svg"
+  for language in de en_XA; do echo "/usr/share/larkspan/translations/larkspan_$language.qm"; done
   echo /usr/share/man/man1/larkspan.1.gz
   echo "/usr/share/metainfo/$id.metainfo.xml"
 } | sort > "$work/expected"

@@ -32,3 +32,12 @@ larkspan_test(ui_small_screen_tests QT
   LIBS larkspan_ui Qt6::Test Qt6::Widgets ${main_window_test_main})
 set_tests_properties(ui_small_screen_tests PROPERTIES ENVIRONMENT
   "LARKSPAN_TEST=1;QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/small_screen.json")
+
+# The program's texts in the user's language: one program, run under the pseudo-language and German.
+larkspan_test(ui_translation_tests QT
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/translation_tests.cpp
+  LIBS larkspan_ui Qt6::Test Qt6::Widgets ${main_window_test_main})
+add_dependencies(ui_translation_tests larkspan_translations)
+set_tests_properties(ui_translation_tests PROPERTIES ENVIRONMENT "LARKSPAN_TEST=1;QT_QPA_PLATFORM=offscreen;LANGUAGE=en_XA")
+add_test(NAME ui_translation_de_tests COMMAND ui_translation_tests)
+set_tests_properties(ui_translation_de_tests PROPERTIES ENVIRONMENT "LARKSPAN_TEST=1;QT_QPA_PLATFORM=offscreen;LANGUAGE=de" TIMEOUT 600)

@@ -17,6 +17,7 @@ target_sources(larkspan_platform PRIVATE
   qt/accelerators.cpp
   qt/file_dialog.cpp
   qt/clipboard.cpp
+  qt/translation.cpp
   # One file per family of elements.
   qt/framework.cpp
   qt/panels.cpp
