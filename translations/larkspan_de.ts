@@ -60,6 +60,11 @@
     </message>
     <message>
         <location filename="../src/ui/texts.cpp" line="30"/>
+        <source>Settings...</source>
+        <translation>Einstellungen...</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/texts.cpp" line="30"/>
         <source>Exit</source>
         <translation>Beenden</translation>
     </message>

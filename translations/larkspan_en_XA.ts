@@ -60,6 +60,11 @@
     </message>
     <message>
         <location filename="../src/ui/texts.cpp" line="30"/>
+        <source>Settings...</source>
+        <translation>[!! Settings... !!]</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/texts.cpp" line="30"/>
         <source>Exit</source>
         <translation>[!! Exit !!]</translation>
     </message>
