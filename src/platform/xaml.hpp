@@ -122,6 +122,15 @@ struct SizeInt32 {
     bool operator==(const SizeInt32&) const = default;
 };
 
+// A window's rectangle in logical pixels of the desktop: its top-left corner and its size.
+struct RectInt32 {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    bool operator==(const RectInt32&) const = default;
+};
+
 struct EventToken {
     std::int64_t value = 0;
 };
@@ -635,6 +644,16 @@ class Window : public Object {
     void SetMicaBackdrop() const;
     void Resize(std::int32_t width, std::int32_t height) const;
     SizeInt32 Size() const;
+    // The window's rectangle when neither maximized nor minimized (its content, without the frame).
+    RectInt32 Bounds() const;
+    // Places the window, clamped to the screens present: on the screen the rectangle lies on (the
+    // primary one when it lies on none), moved and shrunk into that screen's available area.
+    void SetBounds(const RectInt32& bounds) const;
+    bool IsMaximized() const;
+    // Before the window is shown, the state it is shown in; Bounds stays the rectangle it returns to.
+    void SetMaximized(bool maximized) const;
+    // Whether enough of the rectangle to grab it (64 x 32) lies in a present screen's available area.
+    static bool LiesOnScreen(const RectInt32& bounds);
     // Shows the window and brings it to the front.
     void Activate() const;
     void Close() const;

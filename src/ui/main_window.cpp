@@ -19,6 +19,7 @@
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
 #include "ui/texts.hpp"
+#include "ui/window_place.hpp"
 
 namespace larkspan::ui {
 
@@ -106,7 +107,7 @@ std::string table_markup(std::span<const MenuEntry> table) {
     current_state = std::move(state);
 
     auto set_aside = TRY(restore_session());
-    window.Resize(1200, 900);
+    restore_window_place(window);
     window.Activate();
     start_session_saving();
     if (set_aside) TRY(say_set_aside(tabs, *set_aside));

@@ -14,6 +14,7 @@
 #include "ui/markup.hpp"
 #include "ui/tab_rename.hpp"
 #include "ui/tabs.hpp"
+#include "ui/window_place.hpp"
 
 namespace larkspan::ui {
 
@@ -53,6 +54,7 @@ void write_out(const OpenTabs& tabs) {
 // UI thread: captures and hands the tabs over when their text differs from the last written.
 void look() {
     if (!main_window_exists()) return;
+    keep_window_place(); // a small file of its own; a move or a resize is rare
     auto captured = capture_session();
     if (!captured) return; // a tab in the middle of being built; the next look sees it whole
     auto text = open_tabs_to_json(*captured);

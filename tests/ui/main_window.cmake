@@ -15,6 +15,7 @@ larkspan_test(ui_main_window_tests QT
     ${CMAKE_CURRENT_LIST_DIR}/editor_io_tests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/closed_tabs_tests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/session_tests.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_place_tests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/looks_tests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tab_rename_tests.cpp
   LIBS larkspan_ui Qt6::Test Qt6::Widgets ${main_window_test_main})

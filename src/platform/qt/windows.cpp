@@ -211,6 +211,70 @@ SizeInt32 Window::Size() const {
     if (!node_ || !node_->widget) return {};
     return SizeInt32{node_->widget->width(), node_->widget->height()};
 }
+namespace {
+
+// What of a rectangle must show for the user to take hold of it.
+constexpr int GRAB_WIDTH = 64;
+constexpr int GRAB_HEIGHT = 32;
+
+// The screen whose available area holds most of the rectangle, or null.
+const QScreen* screen_holding(const QRect& rect) {
+    const QScreen* best = nullptr;
+    long long best_area = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect shared = screen->availableGeometry().intersected(rect);
+        if (shared.width() < std::min(GRAB_WIDTH, rect.width()) ||
+            shared.height() < std::min(GRAB_HEIGHT, rect.height()))
+            continue;
+        const long long area = static_cast<long long>(shared.width()) * shared.height();
+        if (area > best_area) {
+            best = screen;
+            best_area = area;
+        }
+    }
+    return best;
+}
+
+QRect qrect(const RectInt32& r) {
+    return QRect(r.X, r.Y, std::max(1, r.Width), std::max(1, r.Height));
+}
+
+} // namespace
+
+RectInt32 Window::Bounds() const {
+    if (!node_ || !node_->widget) return {};
+    const QWidget* w = node_->widget;
+    const QRect r = w->isWindow() && (w->isMaximized() || w->isMinimized()) ? w->normalGeometry() : w->geometry();
+    return RectInt32{r.x(), r.y(), r.width(), r.height()};
+}
+void Window::SetBounds(const RectInt32& bounds) const {
+    if (!node_ || !node_->widget) return;
+    QRect rect = qrect(bounds);
+    const QScreen* screen = screen_holding(rect);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        if (room.isValid()) {
+            rect.setSize(rect.size().boundedTo(room.size()));
+            // Moved in from whichever edge it crosses; the top-left edge wins, where the title is.
+            rect.moveLeft(std::max(room.left(), std::min(rect.left(), room.right() + 1 - rect.width())));
+            rect.moveTop(std::max(room.top(), std::min(rect.top(), room.bottom() + 1 - rect.height())));
+        }
+    }
+    node_->widget->setGeometry(rect);
+}
+bool Window::IsMaximized() const {
+    return node_ && node_->widget && node_->widget->isMaximized();
+}
+void Window::SetMaximized(bool maximized) const {
+    if (!node_ || !node_->widget) return;
+    QWidget* w = node_->widget;
+    const Qt::WindowStates state = w->windowState();
+    w->setWindowState(maximized ? (state | Qt::WindowMaximized) : (state & ~Qt::WindowMaximized));
+}
+bool Window::LiesOnScreen(const RectInt32& bounds) {
+    return qApp && screen_holding(qrect(bounds)) != nullptr;
+}
 void Window::Activate() const {
     if (!node_ || !node_->widget || window_state(*node_).closed) return;
     QWidget* w = node_->widget;
