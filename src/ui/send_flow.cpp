@@ -18,6 +18,7 @@
 #include "ui/response_view.hpp"
 #include "ui/send_cancel.hpp"
 #include "ui/send_job.hpp"
+#include "ui/spooled_body.hpp"
 #include "ui/tabs.hpp"
 
 namespace larkspan::ui {
@@ -102,6 +103,8 @@ PostOutcome post_through(platform::DispatcherQueue queue, TransferTicket ticket,
     TransferTicket ticket = begin_transfer(tab.tab_id);
     TransportOptions options = transport_options_for(current_request_settings());
     options.cancel = ticket.token;
+    // A body past a few megabytes goes to a file there rather than into memory; the card owns it.
+    options.spool_folder = spool_folder();
     try {
         std::thread(send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,
                     post_through(std::move(queue), ticket, std::move(captured.shown_url)), std::move(options))
