@@ -58,7 +58,7 @@ std::string curl_failure_text(const CurlFailure& f) {
     case CURLE_FILESIZE_EXCEEDED:
         if (f.body_too_large || f.code == CURLE_FILESIZE_EXCEEDED)
             return "failed to read response body: the response body is larger than request limit: " +
-                   std::to_string(BODY_LIMIT);
+                   std::to_string(f.body_limit);
         if (f.header_too_big)
             return "response header is too big: " + std::to_string(f.header_bytes) + " > " +
                    std::to_string(HEADER_BLOCK_LIMIT);

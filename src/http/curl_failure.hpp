@@ -11,6 +11,7 @@ struct CurlFailure {
     CURLcode code = CURLE_OK;
     std::string detail{};        // libcurl's error buffer, or its description of the code
     bool body_too_large = false; // the body callback stopped at the limit
+    std::uint64_t body_limit = 52'428'800; // that limit, in bytes
     bool header_too_big = false; // the header callback stopped at the limit
     std::uint64_t header_bytes = 0;
     bool in_body = false; // the final response's header block was complete

@@ -6,13 +6,23 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <utility>
 
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <curl/curl.h>
 #include <openssl/asn1.h>
@@ -177,6 +187,81 @@ std::string_view strip_white(std::string_view s) {
     return s;
 }
 
+// The temporary file of a body past SPOOL_THRESHOLD while it is written; removed with this
+// unless released (the response then hands it on).
+class Spool {
+  public:
+    Spool() = default;
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    Spool(Spool&& other) noexcept { take(other); }
+    Spool& operator=(Spool&& other) noexcept {
+        if (this != &other) {
+            discard();
+            take(other);
+        }
+        return *this;
+    }
+    ~Spool() { discard(); }
+
+    [[nodiscard]] bool is_open() const { return fd_ >= 0; }
+    const std::filesystem::path& path() const { return path_; }
+
+    // A unique name, created exclusively and 0600 by mkostemp; the pid in it tells a later start
+    // whether the file's owner still runs (see remove_stale_spooled_bodies).
+    std::string open(const std::filesystem::path& folder) {
+        std::string name =
+            (folder / (std::string(SPOOL_PREFIX) + std::to_string(::getpid()) + "-XXXXXX")).string();
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return std::strerror(errno);
+        fd_ = fd;
+        path_ = name;
+        return {};
+    }
+
+    // The whole span or an error text; a short write (disk full) is retried until it fails.
+    std::string write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ::ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return std::strerror(errno);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return {};
+    }
+
+    // Closes the file and gives up removing it. close() after written data can report a
+    // deferred write error (NFS), which would leave a short file: said as an error.
+    std::string release() {
+        std::string error;
+        if (fd_ >= 0 && ::close(fd_) != 0) error = std::strerror(errno);
+        fd_ = -1;
+        if (!error.empty()) discard_path();
+        path_.clear();
+        return error;
+    }
+
+  private:
+    void take(Spool& other) {
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::exchange(other.path_, {});
+    }
+    void discard_path() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove(path_, ignored);
+    }
+    void discard() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        discard_path();
+        path_.clear();
+    }
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
 // What the callbacks collect during one exchange.
 struct Exchange {
     CURL* handle = nullptr;
@@ -185,8 +270,13 @@ struct Exchange {
     std::uint64_t header_bytes = 0;
     bool header_too_big = false;
     bool headers_complete = false;
-    std::string body;
+    std::string body; // all of it, or its first SPOOL_THRESHOLD bytes once spooling
+    std::uint64_t received = 0;
+    std::optional<std::uint64_t> limit = BODY_LIMIT;
     bool body_too_large = false;
+    std::filesystem::path spool_folder; // empty: the body stays in memory
+    Spool spool;
+    std::string spool_error;
 };
 
 struct BioDeleter {
@@ -286,20 +376,47 @@ void prefer_huge_pages(std::string& buffer) {
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t length = size * count;
-    if (exchange.body.size() + length > BODY_LIMIT) {
+    const std::uint64_t received = exchange.received + length;
+    if (exchange.limit && received > *exchange.limit) {
         exchange.body_too_large = true;
         return 0; // stops the transfer: nothing beyond the limit is buffered
     }
+    if (!exchange.spool.is_open() && !exchange.spool_folder.empty() && received > SPOOL_THRESHOLD) {
+        // From here the body goes to disk; what is in memory already is its start, kept for the card.
+        if (auto error = exchange.spool.open(exchange.spool_folder); !error.empty()) {
+            exchange.spool_error = "could not create a temporary file for it: " + error;
+            return 0;
+        }
+        if (auto error = exchange.spool.write(exchange.body); !error.empty()) {
+            exchange.spool_error = "could not write its temporary file: " + error;
+            return 0;
+        }
+    }
+    if (exchange.spool.is_open()) {
+        if (exchange.body.size() < SPOOL_THRESHOLD)
+            exchange.body.append(data, std::min<std::size_t>(length, SPOOL_THRESHOLD - exchange.body.size()));
+        if (auto error = exchange.spool.write({data, length}); !error.empty()) {
+            exchange.spool_error = "could not write its temporary file: " + error;
+            return 0;
+        }
+        exchange.received = received;
+        return length;
+    }
     if (exchange.body.empty() && exchange.handle != nullptr) {
         // The whole body at once when its length is known (for a compressed body that is the
-        // compressed size, a good start); otherwise the string grows geometrically.
+        // compressed size, a good start); otherwise the string grows geometrically. Never more
+        // than memory will hold of it: a server's claimed length is not trusted beyond that.
+        const std::uint64_t cap =
+            exchange.spool_folder.empty() ? exchange.limit.value_or(BODY_LIMIT) : SPOOL_THRESHOLD;
         curl_off_t expected = -1;
         if (curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK &&
             expected > 0)
-            exchange.body.reserve(static_cast<std::size_t>(std::min<curl_off_t>(expected, BODY_LIMIT)));
+            exchange.body.reserve(
+                static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(expected), cap)));
         prefer_huge_pages(exchange.body);
     }
     exchange.body.append(data, length);
+    exchange.received = received;
     return length;
 }
 
@@ -628,6 +745,7 @@ std::string failure_text(CURLcode code, const char* error_buffer, const Exchange
     while (!failure.detail.empty() && failure.detail.back() == '\n')
         failure.detail.pop_back();
     failure.body_too_large = exchange.body_too_large;
+    if (exchange.limit) failure.body_limit = *exchange.limit;
     failure.header_too_big = exchange.header_too_big;
     failure.header_bytes = exchange.header_bytes;
     failure.in_body = exchange.headers_complete;
@@ -795,6 +913,8 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         if (spent >= options.overall_limit) return std::unexpected(std::string("timeout: global"));
         exchange = Exchange{};
         exchange.handle = h;
+        exchange.limit = options.body_limit;
+        exchange.spool_folder = options.spool_folder;
         error_buffer[0] = '\0';
         configure(h, hop, headers.get(), exchange, error_buffer, options.overall_limit - spent, cancel);
         TRY(configure_tls(h, hop, options));
@@ -825,6 +945,8 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         session->origin = origin;
         // Cookies set before a failure (a redirect's, or a response cut short) are kept as well.
         if (options.cookie_jar) options.cookie_jar->merge(loaded, store_of(h));
+        if (code != CURLE_OK && !exchange.spool_error.empty())
+            return std::unexpected("failed to read response body: " + exchange.spool_error);
         if (code != CURLE_OK) return std::unexpected(failure_text(code, error_buffer, exchange, redirects));
         (void)curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has it
         const char* location = nullptr;
@@ -849,7 +971,13 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
     response.reason = std::string(reason_phrase(response.status));
     response.version = version_text(version);
     response.headers = grouped(std::move(exchange.headers), false);
-    response.body_size = exchange.body.size();
+    response.body_size = exchange.received;
+    if (exchange.spool.is_open()) {
+        std::filesystem::path path = exchange.spool.path();
+        if (auto error = exchange.spool.release(); !error.empty())
+            return std::unexpected("failed to read response body: could not write its temporary file: " + error);
+        response.body_file = BodyFile{std::move(path), exchange.received};
+    }
     if (is_valid_utf8(exchange.body))
         response.body = std::move(exchange.body);
     else {
@@ -987,6 +1115,23 @@ SendOutcome send_request(OutgoingRequest request, const TransportOptions& option
 
 std::expected<void, std::string> check_proxy_url(std::string_view proxy) {
     return check_proxy(proxy);
+}
+
+std::size_t remove_stale_spooled_bodies(const std::filesystem::path& folder) {
+    std::size_t removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(SPOOL_PREFIX)) continue;
+        // "<prefix><pid>-XXXXXX": a file of a process still running is its live body.
+        const std::string rest = name.substr(std::char_traits<char>::length(SPOOL_PREFIX));
+        const auto dash = rest.find('-');
+        const long pid = dash == std::string::npos ? 0 : std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid > 0 && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        std::error_code ignored;
+        if (std::filesystem::remove(it->path(), ignored)) ++removed;
+    }
+    return removed;
 }
 
 } // namespace larkspan

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@
 namespace larkspan {
 
 inline constexpr std::uint64_t BODY_LIMIT = 52'428'800;     // bytes after content decoding
+// A body past this many bytes goes on to a temporary file when the caller gives a folder for it,
+// and only this much of its start stays in memory.
+inline constexpr std::uint64_t SPOOL_THRESHOLD = 8ull * 1024 * 1024;
+inline constexpr const char* SPOOL_PREFIX = "spooled-body-"; // the temporary files' names
 inline constexpr std::uint64_t HEADER_BLOCK_LIMIT = 65'536; // bytes of one response header block
 inline constexpr long MAX_REDIRECTS = 10;
 inline constexpr const char* USER_AGENT = "Larkspan/" LARKSPAN_VERSION_TEXT;
@@ -59,6 +64,14 @@ struct WireTiming {
     bool operator==(const WireTiming&) const = default;
 };
 
+// A body too large to keep in memory, whole on disk (0600, a unique name in the folder the
+// options gave). The transport hands it over: whoever holds the response removes it.
+struct BodyFile {
+    std::filesystem::path path;
+    std::uint64_t size = 0; // == ResponseData::body_size
+    bool operator==(const BodyFile&) const = default;
+};
+
 struct ResponseData {
     std::uint16_t status = 0;
     std::string reason;             // the standard phrase of the status, or empty
@@ -67,6 +80,9 @@ struct ResponseData {
     std::string body;               // valid UTF-8 (invalid bytes replaced by U+FFFD)
     std::string raw_body;           // the bytes as received when that repair changed them, else empty
     std::uint64_t body_size = 0;    // bytes after gzip decoding, before UTF-8 repair
+    // Given: the whole body is in this file, and `body` / `raw_body` hold only its first
+    // SPOOL_THRESHOLD bytes (what the card lays out).
+    std::optional<BodyFile> body_file{};
     std::chrono::nanoseconds elapsed{0};
     std::optional<WireTiming> timing{}; // when libcurl could give its figures
     bool operator==(const ResponseData&) const = default;
@@ -112,6 +128,11 @@ struct TransportOptions {
     // Given: cookies the responses set are kept in it and sent back as a browser would, after
     // any the request's own Cookie header names (those win). None: no cookie is kept at all.
     std::shared_ptr<CookieJar> cookie_jar{};
+    // Bytes of the body after content decoding; none: no limit (with a spool folder, memory stays
+    // bounded whatever the size).
+    std::optional<std::uint64_t> body_limit = BODY_LIMIT;
+    // Given: a body past SPOOL_THRESHOLD is written to a temporary file here instead of memory.
+    std::filesystem::path spool_folder{};
 };
 
 // A proxy address the transport can use: no scheme (an HTTP proxy) or one libcurl speaks.
@@ -136,5 +157,10 @@ struct PeerCertificate {
 // environment give) and reads its certificate; sends no request. Never throws.
 [[nodiscard]] std::expected<PeerCertificate, std::string>
 fetch_peer_certificate(std::string_view url, const TransportOptions& options = {});
+
+// Removes the spooled bodies left in the folder by processes that no longer run (a crash, a
+// kill); those of this process are removed too, as at a start nothing of it can hold one yet.
+// Returns how many went.
+std::size_t remove_stale_spooled_bodies(const std::filesystem::path& folder);
 
 } // namespace larkspan

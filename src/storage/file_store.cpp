@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -96,8 +97,11 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
     return replace_file(path, std::span<const std::string_view>(&bytes, 1));
 }
 
-std::expected<void, std::string> replace_file(const std::filesystem::path& path,
-                                              std::span<const std::string_view> pieces) {
+namespace {
+
+// The replace itself, with the content written to the temporary file by `fill`.
+std::expected<void, std::string>
+replace_with(const std::filesystem::path& path, const std::function<std::expected<void, std::string>(int)>& fill) {
     const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     const std::string name = path.filename().string();
     std::string temporary = (folder / (name + std::string(TEMPORARY_MARK) + "XXXXXX")).string();
@@ -109,8 +113,7 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
     auto written = [&]() -> std::expected<void, std::string> {
         // mkstemp makes 0600 already; this only undoes an umask that took the owner's own bits.
         if (::fchmod(file.get().fd, 0600) != 0) return std::unexpected(os_error_text(errno));
-        for (const std::string_view piece : pieces)
-            TRY(write_all(file.get().fd, piece));
+        TRY(fill(file.get().fd));
         // On disk before the rename, so a power cut leaves the old file or the new one, never an empty one.
         if (::fsync(file.get().fd) != 0) return std::unexpected(os_error_text(errno));
         TRY(close_fd(std::move(file)));
@@ -124,6 +127,35 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
     sync_folder(folder);
     remove_leftovers(folder, name);
     return {};
+}
+
+} // namespace
+
+std::expected<void, std::string> replace_file(const std::filesystem::path& path,
+                                              std::span<const std::string_view> pieces) {
+    return replace_with(path, [pieces](int fd) -> std::expected<void, std::string> {
+        for (const std::string_view piece : pieces)
+            TRY(write_all(fd, piece));
+        return {};
+    });
+}
+
+std::expected<void, std::string> replace_file_with_copy(const std::filesystem::path& path,
+                                                        const std::filesystem::path& source) {
+    auto opened = open_fd(source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (!opened) return std::unexpected(open_error_text(source, opened.error()));
+    const int from = opened->get().fd;
+    return replace_with(path, [from](int fd) -> std::expected<void, std::string> {
+        // A bounded buffer: the source may be far larger than memory should hold.
+        std::string buffer(1 << 20, '\0');
+        for (;;) {
+            const ::ssize_t n = ::read(from, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return std::unexpected(os_error_text(errno));
+            if (n == 0) return {};
+            TRY(write_all(fd, std::string_view(buffer.data(), static_cast<std::size_t>(n))));
+        }
+    });
 }
 
 } // namespace larkspan::storage

@@ -37,5 +37,9 @@ read_whole_file(const std::filesystem::path& path);
 // is written from the old text's pieces without being copied into one string first.
 [[nodiscard]] std::expected<void, std::string> replace_file(const std::filesystem::path& path,
                                                             std::span<const std::string_view> pieces);
+// The same with the content of the file `source`, copied through a bounded buffer (a body of
+// gigabytes is never held whole). A link at `source` is refused.
+[[nodiscard]] std::expected<void, std::string> replace_file_with_copy(const std::filesystem::path& path,
+                                                                      const std::filesystem::path& source);
 
 } // namespace larkspan::storage

@@ -15,6 +15,7 @@
 #include "ui/send_cancel.hpp"
 #include "ui/send_flow.hpp"
 #include "ui/session.hpp"
+#include "ui/spooled_body.hpp"
 #include "ui/tabs.hpp"
 #include "ui/texts.hpp"
 
@@ -82,6 +83,8 @@ int run_application(int argc, char** argv) {
 
     // Whatever the migration reports (it writes its own line), start-up goes on.
     migrate_legacy_folder();
+    // Bodies streamed to disk by a run that ended without removing them (a crash, a kill).
+    remove_stale_spooled_bodies_at_start();
 
     platform::set_application_id(LARKSPAN_APP_ID);
     auto started = platform::initialize_platform(argc, argv);

@@ -67,6 +67,7 @@ TransportOptions transport_options_for(const RequestSettings& settings) {
     for (const auto& trusted : settings.trusted_certificates)
         if (!trusted.public_key.empty())
             options.trusted_certificates.push_back({trusted.host, trusted.public_key});
+    options.body_limit = settings.body_size_limit;
     return options;
 }
 

@@ -64,6 +64,7 @@ OutcomeTexts outcome_texts(const SendOutcome& outcome) {
     if (texts.raw == texts.body) texts.raw.clear();
     texts.bytes =
         std::make_shared<const std::string>(response.raw_body.empty() ? response.body : response.raw_body);
+    texts.spooled = adopt_spooled_body(response.body_file);
     texts.body_size = response.body_size;
     texts.body_class = classify_body(*texts.bytes, response.headers);
     texts.response_headers = response.headers;

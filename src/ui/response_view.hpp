@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "http/body_kind.hpp"
+#include "ui/spooled_body.hpp"
 #include "http/text_find.hpp"
 #include "http/transport.hpp"
 #include "platform/failure.hpp"
@@ -45,8 +46,10 @@ struct OutcomeTexts {
     std::string headers;
     // The body as received (charset-decoded), capped like `body`; empty when it is `body`.
     std::string raw;
-    // The whole body, byte for byte as received after content decoding, for saving.
+    // The whole body, byte for byte as received after content decoding, for saving; only its
+    // start when the body was streamed to `spooled`, which then holds all of it.
     std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const SpooledBody> spooled;
     std::uint64_t body_size = 0;
     BodyClass body_class;
     std::vector<NameValue> response_headers;

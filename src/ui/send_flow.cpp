@@ -19,6 +19,7 @@
 #include "ui/response_view.hpp"
 #include "ui/send_cancel.hpp"
 #include "ui/send_job.hpp"
+#include "ui/spooled_body.hpp"
 #include "ui/tabs.hpp"
 
 namespace larkspan::ui {
@@ -108,6 +109,8 @@ PostOutcome post_through(platform::DispatcherQueue queue, TransferTicket ticket,
     options.cancel = ticket.token;
     std::optional<std::string> environment = known_environments().active;
     options.cookie_jar = cookie_jar_for(environment);
+    // A body past a few megabytes goes to a file there rather than into memory; the card owns it.
+    options.spool_folder = spool_folder();
     try {
         std::thread(
             send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "storage/history.hpp"
+#include "ui/spooled_body.hpp"
 
 namespace larkspan::ui {
 
@@ -24,7 +25,10 @@ void send_worker(OutgoingRequest request, HistoryEntry entry, std::uint64_t tab_
         const std::string line = "failed to save history: " + saved.error() + "\n";
         (void)std::fwrite(line.data(), 1, line.size(), stderr); // nowhere left to report a failed report
     }
-    if (post) post(tab_id, std::move(outcome));
+    if (post)
+        post(tab_id, std::move(outcome));
+    else if (outcome && outcome->body_file)
+        (void)adopt_spooled_body(outcome->body_file); // nobody shows it: its file goes at once
 }
 
 } // namespace larkspan::ui

@@ -16,6 +16,7 @@
 #include "http/request.hpp"
 #include "http/response_text.hpp"
 #include "http/transport.hpp"
+#include "support/temp_environment.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,9 +25,33 @@ extern char** environ;
 
 using namespace larkspan;
 using namespace larkspan::testing;
+using larkspan::test::TempFolder;
 using namespace std::chrono_literals;
 
 namespace {
+
+// 20 MB that no offset shift or truncation could still match.
+const std::string& twenty_megabytes() {
+    static const std::string bytes = [] {
+        std::string b(20'000'000, '\0');
+        for (std::size_t i = 0; i < b.size(); ++i)
+            b[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+        return b;
+    }();
+    return bytes;
+}
+
+std::string file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path());
+    return files;
+}
 
 // The failure text, or a marker that fails the comparison when the send succeeded.
 std::string error_of(const SendOutcome& outcome) {
@@ -61,6 +86,7 @@ std::string serve(const ReceivedRequest& request, LoopbackServer& server) {
         return http_response(200, "OK", {{"Content-Encoding", "gzip"}}, packed);
     }
     if (target == "/at-limit") return http_response(200, "OK", {}, std::string(BODY_LIMIT, 'b'));
+    if (target == "/20mb") return http_response(200, "OK", {}, twenty_megabytes());
     if (target == "/over-limit") return http_response(200, "OK", {}, std::string(BODY_LIMIT + 1, 'b'));
     if (target == "/invalid-utf8")
         return http_response(200, "OK",
@@ -373,6 +399,83 @@ TEST_F(Transport, BodyLimit) {
     EXPECT_EQ(at->body_size, BODY_LIMIT);
     EXPECT_EQ(error_of(send_request(get("/over-limit"), {})),
               "failed to read response body: the response body is larger than request limit: 52428800");
+}
+
+TEST_F(Transport, ALargeBodyStreamsToATemporaryFileWithOnlyItsStartInMemory) {
+    TempFolder spool;
+    TransportOptions options;
+    options.spool_folder = spool.path();
+    const auto outcome = send_request(get("/20mb"), options);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome->body_size, twenty_megabytes().size());
+    ASSERT_TRUE(outcome->body_file);
+    EXPECT_EQ(outcome->body_file->size, twenty_megabytes().size());
+    EXPECT_EQ(outcome->body_file->path.parent_path(), spool.path());
+    EXPECT_TRUE(outcome->body_file->path.filename().string().starts_with(SPOOL_PREFIX));
+    EXPECT_EQ(std::filesystem::status(outcome->body_file->path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_TRUE(file_bytes(outcome->body_file->path) == twenty_megabytes()) << "the file differs from the sent bytes";
+    // Memory holds the start only, exactly as sent (these bytes are not UTF-8, so raw_body has them).
+    EXPECT_EQ(outcome->raw_body.size(), SPOOL_THRESHOLD);
+    EXPECT_TRUE(outcome->raw_body == twenty_megabytes().substr(0, SPOOL_THRESHOLD));
+    EXPECT_LE(outcome->body.capacity(), 3 * SPOOL_THRESHOLD); // repaired text: up to 3 bytes a byte
+    EXPECT_EQ(files_in(spool.path()).size(), 1u);
+
+    // Two sends, two files: names never collide.
+    const auto second = send_request(get("/20mb"), options);
+    ASSERT_TRUE(second && second->body_file) << error_of(second);
+    EXPECT_NE(second->body_file->path, outcome->body_file->path);
+
+    // Without a folder the body stays in memory, whole, as before.
+    const auto in_memory = send_request(get("/20mb"), {});
+    ASSERT_TRUE(in_memory) << in_memory.error();
+    EXPECT_FALSE(in_memory->body_file);
+    EXPECT_TRUE(in_memory->raw_body == twenty_megabytes());
+}
+
+TEST_F(Transport, TheBodyLimitHoldsForStreamedBodiesAndCanBeRaisedOrRemoved) {
+    TempFolder spool;
+    TransportOptions options;
+    options.spool_folder = spool.path();
+    // Over the default limit: the send fails and its partial file is gone.
+    EXPECT_EQ(error_of(send_request(get("/over-limit"), options)),
+              "failed to read response body: the response body is larger than request limit: 52428800");
+    EXPECT_TRUE(files_in(spool.path()).empty());
+
+    options.body_limit = 10'000'000; // a lower limit is said as such
+    EXPECT_EQ(error_of(send_request(get("/20mb"), options)),
+              "failed to read response body: the response body is larger than request limit: 10000000");
+    EXPECT_TRUE(files_in(spool.path()).empty());
+
+    options.body_limit = std::nullopt; // none at all
+    const auto outcome = send_request(get("/over-limit"), options);
+    ASSERT_TRUE(outcome && outcome->body_file) << error_of(outcome);
+    EXPECT_EQ(outcome->body_file->size, BODY_LIMIT + 1);
+    EXPECT_EQ(std::filesystem::file_size(outcome->body_file->path), BODY_LIMIT + 1);
+    EXPECT_EQ(outcome->body.size(), SPOOL_THRESHOLD);
+
+    // A folder that cannot take the file: the send says so and leaves nothing behind.
+    options.spool_folder = spool.path() / "missing";
+    EXPECT_EQ(error_of(send_request(get("/20mb"), options)),
+              "failed to read response body: could not create a temporary file for it: No such file or directory");
+}
+
+TEST(SpooledBodies, StaleFilesGoAndThoseOfARunningProcessStay) {
+    TempFolder folder;
+    const auto make = [&](const std::string& name) { std::ofstream(folder.path() / name) << "x"; };
+    const std::string running = std::string(SPOOL_PREFIX) + "1-abcdef"; // pid 1 always runs
+    const std::string own = std::string(SPOOL_PREFIX) + std::to_string(::getpid()) + "-abcdef";
+    const std::string dead = std::string(SPOOL_PREFIX) + "2147483646-abcdef";
+    const std::string garbled = std::string(SPOOL_PREFIX) + "garbled";
+    for (const auto& name : {running, own, dead, garbled, std::string("history.json")})
+        make(name);
+    EXPECT_EQ(remove_stale_spooled_bodies(folder.path()), 3u);
+    std::vector<std::string> left;
+    for (const auto& path : files_in(folder.path()))
+        left.push_back(path.filename().string());
+    std::ranges::sort(left);
+    EXPECT_EQ(left, (std::vector<std::string>{"history.json", running}));
+    EXPECT_EQ(remove_stale_spooled_bodies(folder.path() / "missing"), 0u);
 }
 
 TEST_F(Transport, HeaderBlockLimitAndOtherFaultsOfTheResponse) {

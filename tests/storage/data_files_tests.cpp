@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "storage/environments.hpp"
+#include "storage/file_store.hpp"
 #include "storage/open_tabs.hpp"
 #include "storage/settings.hpp"
 #include "storage_fixture.hpp"
@@ -252,6 +253,27 @@ TEST_F(DataFilesTest, LinksAreNeitherReadNorWrittenThrough) {
         }
         EXPECT_EQ(read_file(target), "{}");
     }
+}
+
+TEST_F(DataFilesTest, ACopyReplaceTakesTheSourceWholeAndRefusesALinkedSource) {
+    // Over a megabyte and not a multiple of the copy's buffer: the last short read counts too.
+    std::string bytes(3 * (1 << 20) + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 31 + i / 977);
+    const auto source = root / "body";
+    const auto target = root / "saved" / "copy.bin";
+    write_file(source, bytes);
+    write_file(target, "old content");
+    ASSERT_TRUE(storage::replace_file_with_copy(target, source));
+    EXPECT_TRUE(read_file(target) == bytes) << "the copy differs from its source";
+
+    const auto link = root / "link";
+    std::filesystem::create_symlink(source, link);
+    EXPECT_EQ(failure(storage::replace_file_with_copy(target, link)),
+              link.string() + " is a symbolic link, and links are not followed in the data folder: "
+                              "put the file itself there (os error 40)");
+    EXPECT_EQ(failure(storage::replace_file_with_copy(target, root / "missing")), "No such file or directory (os error 2)");
+    EXPECT_TRUE(read_file(target) == bytes) << "a failed copy changed the target";
 }
 
 TEST_F(DataFilesTest, ChangesOfFourProcessesAtOnceAreAllKept) {

@@ -74,6 +74,7 @@ OutgoingRequest get(std::string url) {
 TEST(RequestSettingsOptions, EachSettingReachesItsOption) {
     EXPECT_EQ(ui::transport_options_for(RequestSettings{}).overall_limit, TransportOptions{}.overall_limit);
     EXPECT_EQ(ui::transport_options_for(RequestSettings{}).proxy, std::nullopt); // the environment's
+    EXPECT_EQ(ui::transport_options_for(RequestSettings{}).body_limit, TransportOptions{}.body_limit);
 
     RequestSettings s;
     s.timeout_seconds = 7;
@@ -86,6 +87,7 @@ TEST(RequestSettingsOptions, EachSettingReachesItsOption) {
     s.client_certificate_file = "cert.pem";
     s.client_key_file = "key.pem";
     s.trusted_certificates = {{"a.test", "AB:CD", "sha256//key="}, {"b.test", "01:02", ""}};
+    s.body_size_limit = std::nullopt;
     const auto o = ui::transport_options_for(s);
     EXPECT_EQ(o.overall_limit, std::chrono::milliseconds(7000));
     EXPECT_FALSE(o.follow_redirects);
@@ -96,6 +98,7 @@ TEST(RequestSettingsOptions, EachSettingReachesItsOption) {
     EXPECT_EQ(o.extra_ca_file, "ca.pem");
     EXPECT_EQ(o.client_certificate, "cert.pem");
     EXPECT_EQ(o.client_key, "key.pem");
+    EXPECT_EQ(o.body_limit, std::nullopt); // no limit
     // A fingerprint without its pin cannot be checked in the handshake, so it trusts nothing.
     EXPECT_EQ(o.trusted_certificates, (std::vector<TrustedCertificate>{{"a.test", "sha256//key="}}));
 

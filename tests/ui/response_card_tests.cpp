@@ -22,9 +22,12 @@
 #include "http/response_text.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/file_dialog.hpp"
+#include "storage/data_folder.hpp"
 #include "ui/find_bar.hpp"
 #include "ui/response_view.hpp"
 #include "ui/send_support.hpp"
+#include "ui/spooled_body.hpp"
+#include "ui/tabs.hpp"
 #include "ui/timing_page.hpp"
 
 namespace larkspan::ui_test {
@@ -65,6 +68,17 @@ const std::string SVG =
 // Mostly text with a few invalid bytes: shown repaired, saved as received.
 const std::string LATIN1_TEXT = "caf\xe9 cr\xe8me, na\xefve\n";
 
+// Past the size that the transport keeps in memory: it arrives as a file in the data folder.
+const std::string& streamed_text() {
+    static const std::string text = [] {
+        std::string t;
+        for (int line = 0; t.size() < SPOOL_THRESHOLD + 600'000; ++line)
+            t += "line " + std::to_string(line) + " of the streamed body\n";
+        return t;
+    }();
+    return text;
+}
+
 class CardServer {
   public:
     CardServer() {
@@ -76,6 +90,7 @@ class CardServer {
         route("/users", USERS, "application/json");
         route("/bin", binary_bytes(), "application/octet-stream");
         route("/large", std::string(2'500'000, 'x'), "text/plain");
+        route("/streamed", streamed_text(), "text/plain");
         route("/latin1", LATIN1_TEXT, "text/plain");
         route("/png", picture_bytes("PNG"), "image/png");
         route("/jpeg", picture_bytes("JPEG"), "image/jpeg");
@@ -299,6 +314,66 @@ TEST_F(CardTest, SaveWritesTheBytesAsReceivedUnderTheSuggestedName) {
     click(ui::selected_tab()->card->SaveBody);
     platform::testing::process_events();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), before);
+}
+
+std::vector<std::filesystem::path> spooled_files() {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(data_dir(), error), end; !error && it != end; it.increment(error))
+        if (it->path().filename().string().starts_with(SPOOL_PREFIX)) files.push_back(it->path());
+    return files;
+}
+
+TEST_F(CardTest, AStreamedBodyShowsItsStartSavesWholeAndItsFileGoesWithTheTab) {
+    TempFolder folder;
+    platform::testing::answer_save_dialogs([&](const platform::SaveFileRequest&) {
+        return std::optional<std::string>((folder.path() / "saved.txt").string());
+    });
+    ASSERT_TRUE(ui::open_new_tab()); // the tab that closes is not the window's last
+    auto t = send("/streamed");
+    ASSERT_TRUE(t && t->card && t->card->shown.spooled);
+    const auto first = t->card->shown.spooled->path();
+    EXPECT_EQ(spooled_files(), std::vector<std::filesystem::path>{first});
+    EXPECT_EQ(t->card->shown.bytes->size(), SPOOL_THRESHOLD); // memory holds the start only
+    EXPECT_EQ(t->card->BodyNote.Text(), format_cut_notice(DISPLAY_CAP, streamed_text().size()));
+    // Laid out from the start in memory: the shown text is the body's first DISPLAY_CAP bytes.
+    const std::string shown = t->ResponseBody.Text();
+    EXPECT_GE(shown.size(), DISPLAY_CAP - 100);
+    EXPECT_TRUE(streamed_text().starts_with(shown.substr(0, DISPLAY_CAP - 100)))
+        << "shown " << shown.size() << " bytes, ending " << shown.substr(shown.size() - 60);
+
+    // Find works on the shown text.
+    key(t->SendButton, Qt::Key_F, Qt::ControlModifier);
+    t->card->FindBox.SetText("line 7 of");
+    EXPECT_TRUE(wait_until([&] { return count(*t) == "1 of 1"; })) << count(*t);
+
+    click(t->card->SaveBody);
+    const auto target = folder.path() / "saved.txt";
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(target); }));
+    EXPECT_TRUE(read_file(target) == streamed_text()) << "the saved file is not the body byte for byte";
+
+    // The next send of the tab replaces the file.
+    t = send("/streamed");
+    ASSERT_TRUE(t && t->card && t->card->shown.spooled);
+    EXPECT_FALSE(std::filesystem::exists(first));
+    const auto second = t->card->shown.spooled->path();
+    EXPECT_EQ(spooled_files(), std::vector<std::filesystem::path>{second});
+
+    // Closing the tab removes it.
+    const auto id = t->tab_id;
+    t.reset();
+    ui::close_tab_by_id(id);
+    platform::testing::process_events();
+    EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(second); }));
+    EXPECT_TRUE(spooled_files().empty());
+}
+
+TEST_F(CardTest, FilesLeftByAnEndedRunGoAtTheNextStart) {
+    ASSERT_TRUE(ready_data_folder(data_dir(), true));
+    const auto stale = data_dir() / (std::string(SPOOL_PREFIX) + "2147483646-abcdef");
+    std::ofstream(stale) << "left by a crash";
+    ui::remove_stale_spooled_bodies_at_start();
+    EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
 TEST_F(CardTest, ABinaryBodyShowsItsLineAndNeverItsBytes) {
