@@ -8,7 +8,8 @@ packages=(
   qt6-base-private-dev qt6-l10n-tools
   libcurl4-openssl-dev libsodium-dev libsecret-1-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libsimdjson-dev jq libjq-dev tinyproxy openssl nghttp2-server
+  libcpp-httplib-dev libsimdjson-dev jq libjq-dev tinyproxy openssl nghttp2-server curl
+  time hyperfine
   fonts-dejavu-core xdg-utils python3
   qt6-wayland weston xvfb xauth xdotool
   dpkg-dev file appstream desktop-file-utils lintian dbus-daemon
