@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "http/request.hpp"
+
 namespace larkspan {
 
 inline constexpr std::array<std::string_view, 5> BODY_TYPE_LABELS{"None", "JSON", "Text", "XML",
@@ -22,5 +24,11 @@ inline constexpr int BODY_FORM = 4;
         if (BODY_TYPE_LABELS[i] == label) return static_cast<int>(i);
     return BODY_NONE;
 }
+
+// The kind a stored label sends: the labels are listed in BodyKind's order.
+[[nodiscard]] constexpr BodyKind body_kind_of_label(std::string_view label) {
+    return static_cast<BodyKind>(body_type_position(label));
+}
+static_assert(body_kind_of_label("Form URL-encoded") == BodyKind::FormUrlEncoded);
 
 } // namespace larkspan

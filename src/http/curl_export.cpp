@@ -89,9 +89,8 @@ std::string shell_quote(std::string_view text) {
 std::expected<std::string, std::string> export_curl_command(const HistoryEntry& record,
                                                             const CurlExportOptions& options) {
     const HistoryEntry entry = options.include_secrets ? record : without_secrets(record);
-    const int body_type = body_type_position(entry.body_type);
     const OutgoingRequest request =
-        TRY(build_outgoing_request(entry, static_cast<BodyKind>(body_type)));
+        TRY(build_outgoing_request(entry, body_kind_of_label(entry.body_type)));
     // Exactly the URL libcurl receives when Larkspan sends, so both go through the same parser.
     const std::string url = TRY(check_request_url(TRY(compose_url(request.url, request.query_pairs))));
     for (const auto& header : request.headers)

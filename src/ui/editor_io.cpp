@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "http/body_types.hpp"
 #include "model/text.hpp"
 #include "platform/try.hpp"
 #include "ui/main_window.hpp"
@@ -28,8 +29,8 @@ std::string trimmed(std::string_view text) {
 
 std::string_view body_type_label_at(std::int32_t index) {
     if (index < 0) index = 0;
-    if (index >= static_cast<std::int32_t>(BODY_TYPES.size())) return BODY_TYPES[0].label;
-    return BODY_TYPES[static_cast<std::size_t>(index)].label;
+    if (index >= static_cast<std::int32_t>(BODY_TYPE_LABELS.size())) return BODY_TYPE_LABELS[0];
+    return BODY_TYPE_LABELS[static_cast<std::size_t>(index)];
 }
 
 template <class Table, class Key> std::int32_t position_in(const Table& table, const Key& key, auto project) {
@@ -65,9 +66,7 @@ Result<HistoryEntry> capture_request(const RequestTab& tab) {
 }
 
 BodyKind body_kind_of(const HistoryEntry& entry) {
-    for (const BodyType& type : BODY_TYPES)
-        if (type.label == entry.body_type) return type.kind;
-    return BodyKind::None;
+    return body_kind_of_label(entry.body_type);
 }
 
 Result<std::vector<KeyValue>> read_rows(const StackPanel& list) {
@@ -115,9 +114,7 @@ Result<void> load_request(RequestTab& tab, const HistoryEntry& entry) {
     TRY(fill_list(tab, tab.ParamsList, ListKind::Params, entry.params));
     TRY(fill_list(tab, tab.HeadersList, ListKind::Headers, entry.headers));
     TRY(fill_list(tab, tab.CookiesList, ListKind::Cookies, entry.cookies));
-    const std::int32_t body_type =
-        position_in(BODY_TYPES, std::string_view(entry.body_type), [](const BodyType& b) { return b.label; });
-    tab.BodyTypeBox.SetSelectedIndex(std::max(body_type, 0));
+    tab.BodyTypeBox.SetSelectedIndex(body_type_position(entry.body_type));
     tab.BodyBox.SetText(entry.body);
     const std::int32_t auth_kind =
         position_in(AUTH_KINDS, entry.auth.kind, [](const AuthChoice& a) { return a.kind; });

@@ -1,5 +1,7 @@
 #include "ui/request_page.hpp"
 
+#include "http/body_types.hpp"
+
 #include <span>
 
 #include "platform/try.hpp"
@@ -358,13 +360,10 @@ std::string request_page_markup() {
     std::string_view auth_labels[AUTH_KINDS.size()];
     for (std::size_t i = 0; i < AUTH_KINDS.size(); ++i)
         auth_labels[i] = AUTH_KINDS[i].label;
-    std::string_view body_labels[BODY_TYPES.size()];
-    for (std::size_t i = 0; i < BODY_TYPES.size(); ++i)
-        body_labels[i] = BODY_TYPES[i].label;
     const std::string methods = method_items();
     const std::string pages = key_value_pages();
     const std::string auth_items = combo_items(auth_labels);
-    const std::string body_items = combo_items(body_labels);
+    const std::string body_items = combo_items(BODY_TYPE_LABELS);
     return splice(PAGE_TEMPLATE,
                   {XMLNS, CODE_FONT, methods, CODE_FONT, pages, auth_items, CODE_FONT, CODE_FONT, CODE_FONT,
                    CODE_FONT, body_items, CODE_FONT, CODE_FONT, CODE_FONT});

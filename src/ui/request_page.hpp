@@ -60,18 +60,6 @@ struct RequestTab {
 inline constexpr std::array<std::string_view, 7> METHODS{"GET",    "POST", "PUT",    "PATCH",
                                                          "DELETE", "HEAD", "OPTIONS"};
 
-struct BodyType {
-    std::string_view label; // as listed and as stored in the entry
-    BodyKind kind;
-};
-
-inline constexpr std::array<BodyType, 5> BODY_TYPES{{
-    {"None", BodyKind::None},
-    {"JSON", BodyKind::Json},
-    {"Text", BodyKind::Text},
-    {"XML", BodyKind::Xml},
-    {"Form URL-encoded", BodyKind::FormUrlEncoded},
-}};
 
 struct AuthChoice {
     AuthKind kind;

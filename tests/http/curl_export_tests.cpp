@@ -266,7 +266,7 @@ TEST(CurlExport, TheRealCurlSendsWhatLarkspanSends) {
         entry.url = server.url(record.path);
 
         auto request =
-            build_outgoing_request(entry, static_cast<BodyKind>(body_type_position(entry.body_type)));
+            build_outgoing_request(entry, body_kind_of_label(entry.body_type));
         ASSERT_TRUE(request.has_value()) << request.error();
         const auto sent = send_request(*request);
         ASSERT_TRUE(sent.has_value()) << sent.error();
@@ -288,7 +288,7 @@ TEST(CurlExport, TheRealCurlSendsWhatLarkspanSends) {
         const auto imported = import_curl_command(*command);
         ASSERT_TRUE(imported.has_value()) << imported.error().message;
         const HistoryEntry& back = imported->entry;
-        auto again = build_outgoing_request(back, static_cast<BodyKind>(body_type_position(back.body_type)));
+        auto again = build_outgoing_request(back, body_kind_of_label(back.body_type));
         ASSERT_TRUE(again.has_value()) << again.error();
         const auto resent = send_request(*again);
         ASSERT_TRUE(resent.has_value()) << resent.error();
