@@ -79,22 +79,6 @@ class RecordingServer {
     std::vector<Seen> seen_;
 };
 
-QWidget* visible_named(const char* name) {
-    auto* window = main_window_widget();
-    if (!window) return nullptr;
-    for (auto* widget : window->findChildren<QWidget*>(QString::fromUtf8(name)))
-        if (widget->isVisible()) return widget;
-    return nullptr;
-}
-
-QAbstractButton* visible_button(const QString& text) {
-    auto* window = main_window_widget();
-    if (!window) return nullptr;
-    for (auto* candidate : window->findChildren<QAbstractButton*>())
-        if (candidate->isVisible() && candidate->text() == text) return candidate;
-    return nullptr;
-}
-
 // The text of the note that an import with ignored parts shows; empty while none is open.
 std::string note_text() {
     auto* window = main_window_widget();

@@ -15,23 +15,6 @@
 namespace larkspan::ui_test {
 namespace {
 
-// Widgets of the dialog that is open over the main window, found by objectName or text.
-QWidget* named(const char* name) {
-    auto* window = main_window_widget();
-    if (!window) return nullptr;
-    for (auto* widget : window->findChildren<QWidget*>(QString::fromUtf8(name)))
-        if (widget->isVisible()) return widget;
-    return nullptr;
-}
-
-QAbstractButton* button(const QString& text) {
-    auto* window = main_window_widget();
-    if (!window) return nullptr;
-    for (auto* candidate : window->findChildren<QAbstractButton*>())
-        if (candidate->isVisible() && candidate->text() == text) return candidate;
-    return nullptr;
-}
-
 std::string block_text(const platform::ContentDialog& dialog, std::string_view name) {
     auto block = ui::find_named<platform::TextBlock>(dialog, name);
     return block ? block->Text() : "<no " + std::string(name) + ">";
@@ -59,7 +42,7 @@ void collect_texts(const platform::Object& element, std::vector<std::string>& te
 }
 
 QLineEdit* name_box() {
-    auto* input = named("Input");
+    auto* input = visible_named("Input");
     if (!input) return nullptr;
     if (auto* edit = qobject_cast<QLineEdit*>(input)) return edit;
     return input->findChild<QLineEdit*>();
@@ -85,7 +68,7 @@ class DialogTest : public MainWindowTest {
         ASSERT_TRUE(wait_until(prompt_open));
     }
     void press_save() {
-        auto* save = button("Save");
+        auto* save = visible_button("Save");
         ASSERT_NE(save, nullptr);
         QTest::mouseClick(save, Qt::LeftButton);
     }
@@ -180,12 +163,12 @@ TEST_F(DialogTest, ConfirmationRunsItsActionAndShowsItsFailure) {
     ASSERT_TRUE(dialog) << platform::to_text(dialog.error());
     EXPECT_EQ(dialog->Title(), "Clear <history>");
     EXPECT_EQ(block_text(*dialog, "Message"), "Delete \"all\" <entries>?");
-    ASSERT_TRUE(wait_until([] { return button("Clear") != nullptr; }));
-    QTest::mouseClick(button("Clear"), Qt::LeftButton);
+    ASSERT_TRUE(wait_until([] { return visible_button("Clear") != nullptr; }));
+    QTest::mouseClick(visible_button("Clear"), Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return error_shown(*dialog); }));
     EXPECT_EQ(block_text(*dialog, "DialogError"), "could not clear");
     EXPECT_TRUE(dialog->IsOpen());
-    QTest::mouseClick(button("Clear"), Qt::LeftButton);
+    QTest::mouseClick(visible_button("Clear"), Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return !dialog->IsOpen(); }));
     EXPECT_EQ(runs, 2);
 }
@@ -203,7 +186,7 @@ TEST_F(DialogTest, AboutShowsTheFourValues) {
 
     auto shown = ui::open_about_dialog(state().tabs);
     ASSERT_TRUE(shown) << platform::to_text(shown.error());
-    ASSERT_TRUE(wait_until([] { return named("Website") != nullptr; }));
+    ASSERT_TRUE(wait_until([] { return visible_named("Website") != nullptr; }));
     std::vector<std::string> texts;
     collect_texts(shown->Content(), texts);
     const std::vector<std::string> expected{"Larkspan", "Version 0.1.0", "Company",
@@ -251,12 +234,12 @@ TEST_F(OpenerTest, AFailingOpenerWritesTheLineAndShowsNothing) {
 
     // The About dialog's link writes the failure alone and opens nothing else.
     ASSERT_TRUE(ui::show_about_dialog(state().tabs));
-    ASSERT_TRUE(wait_until([] { return named("Website") != nullptr; }));
+    ASSERT_TRUE(wait_until([] { return visible_named("Website") != nullptr; }));
     StderrCapture errors;
-    QTest::mouseClick(named("Website"), Qt::LeftButton);
+    QTest::mouseClick(visible_named("Website"), Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return !errors.lines().empty(); }));
     EXPECT_EQ(errors.lines(), std::vector<std::string>{prefix + "4). (0x80004005)"});
-    EXPECT_NE(named("Website"), nullptr); // About is still the only dialog
+    EXPECT_NE(visible_named("Website"), nullptr); // About is still the only dialog
 }
 
 } // namespace

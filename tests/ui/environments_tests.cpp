@@ -63,22 +63,6 @@ class RecordingServer {
     std::vector<Seen> seen_;
 };
 
-QWidget* visible_named(const char* name) {
-    auto* window = main_window_widget();
-    if (!window) return nullptr;
-    for (auto* widget : window->findChildren<QWidget*>(QString::fromUtf8(name)))
-        if (widget->isVisible()) return widget;
-    return nullptr;
-}
-
-QAbstractButton* visible_button(const QString& text) {
-    auto* window = main_window_widget();
-    if (!window) return nullptr;
-    for (auto* candidate : window->findChildren<QAbstractButton*>())
-        if (candidate->isVisible() && candidate->text() == text) return candidate;
-    return nullptr;
-}
-
 std::string file_text(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::stringstream text;

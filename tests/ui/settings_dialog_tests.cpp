@@ -20,28 +20,12 @@ constexpr const char* FIELDS[] = {
     "TimeoutBox", "FollowRedirectsBox", "MaxRedirectsBox",      "HttpVersionBox", "ProxyBox",
     "NoProxyBox", "CaFileBox",          "ClientCertificateBox", "ClientKeyBox"};
 
-QAbstractButton* button(const QString& text) {
-    auto* window = main_window_widget();
-    if (!window) return nullptr;
-    for (auto* candidate : window->findChildren<QAbstractButton*>())
-        if (candidate->isVisible() && candidate->text() == text) return candidate;
-    return nullptr;
-}
-
-QWidget* visible_widget(const char* name) {
-    auto* window = main_window_widget();
-    if (!window) return nullptr;
-    for (auto* widget : window->findChildren<QWidget*>(QString::fromUtf8(name)))
-        if (widget->isVisible()) return widget;
-    return nullptr;
-}
-
 class SettingsDialogTest : public MainWindowTest {
   protected:
     platform::ContentDialog open() {
         auto dialog = ui::open_settings_dialog(state().tabs);
         EXPECT_TRUE(dialog) << (dialog ? "" : platform::to_text(dialog.error()));
-        EXPECT_TRUE(wait_until([] { return button("Save") != nullptr && visible_widget("TimeoutBox"); }));
+        EXPECT_TRUE(wait_until([] { return visible_button("Save") != nullptr && visible_named("TimeoutBox"); }));
         return dialog ? *dialog : platform::ContentDialog{};
     }
     static void set_text(const platform::ContentDialog& dialog, const char* name, const std::string& text) {
@@ -62,7 +46,7 @@ class SettingsDialogTest : public MainWindowTest {
         return block->Text();
     }
     static void press_save() {
-        auto* save = button("Save");
+        auto* save = visible_button("Save");
         ASSERT_NE(save, nullptr);
         QTest::mouseClick(save, Qt::LeftButton);
     }
@@ -86,20 +70,20 @@ TEST_F(SettingsDialogTest, FileMenuOpensItWithTheSettingsInForceAndEveryFieldNam
     ASSERT_TRUE(save_settings(saved).has_value());
 
     ASSERT_TRUE(ui::dispatch_menu_action(ui::MenuAction::Settings));
-    ASSERT_TRUE(wait_until([] { return visible_widget("TimeoutBox") != nullptr; }));
+    ASSERT_TRUE(wait_until([] { return visible_named("TimeoutBox") != nullptr; }));
     for (const char* name : FIELDS) {
         SCOPED_TRACE(name);
-        auto* widget = visible_widget(name);
+        auto* widget = visible_named(name);
         ASSERT_NE(widget, nullptr);
         EXPECT_FALSE(widget->accessibleName().isEmpty());
         EXPECT_TRUE(widget->focusPolicy() & Qt::TabFocus);
         EXPECT_TRUE(widget->isEnabled());
     }
-    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_widget("TimeoutBox"))->text(), "5");
-    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_widget("MaxRedirectsBox"))->text(), "4");
-    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_widget("ProxyBox"))->text(), "http://127.0.0.1:3128");
-    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_widget("NoProxyBox"))->text(), "localhost, .internal.test");
-    EXPECT_TRUE(wait_until([] { return visible_widget("TimeoutBox")->hasFocus(); }));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_named("TimeoutBox"))->text(), "5");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_named("MaxRedirectsBox"))->text(), "4");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_named("ProxyBox"))->text(), "http://127.0.0.1:3128");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_named("NoProxyBox"))->text(), "localhost, .internal.test");
+    EXPECT_TRUE(wait_until([] { return visible_named("TimeoutBox")->hasFocus(); }));
     save_main_window_screenshot("settings_dialog.png");
 }
 
@@ -149,11 +133,11 @@ TEST_F(SettingsDialogTest, SaveWritesTheFileAndTheNextSendGoesByIt) {
     ASSERT_TRUE(dialog);
 
     // Typed as a user would, into the widgets.
-    auto* timeout = qobject_cast<QLineEdit*>(visible_widget("TimeoutBox"));
+    auto* timeout = qobject_cast<QLineEdit*>(visible_named("TimeoutBox"));
     ASSERT_NE(timeout, nullptr);
     timeout->selectAll();
     QTest::keyClicks(timeout, " 12 ");
-    auto* follow = qobject_cast<QAbstractButton*>(visible_widget("FollowRedirectsBox"));
+    auto* follow = qobject_cast<QAbstractButton*>(visible_named("FollowRedirectsBox"));
     ASSERT_NE(follow, nullptr);
     ASSERT_TRUE(follow->isChecked());
     QTest::mouseClick(follow, Qt::LeftButton);
@@ -186,7 +170,7 @@ TEST_F(SettingsDialogTest, CancelLeavesEverythingAsItWas) {
     auto dialog = open();
     ASSERT_TRUE(dialog);
     set_text(dialog, "TimeoutBox", "9");
-    auto* cancel = button("Cancel");
+    auto* cancel = visible_button("Cancel");
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(wait_until([&] { return !dialog.IsOpen(); }));

@@ -15,14 +15,6 @@
 namespace larkspan::ui_test {
 namespace {
 
-QAbstractButton* visible_button(const QString& text) {
-    auto* window = main_window_widget();
-    if (!window) return nullptr;
-    for (auto* candidate : window->findChildren<QAbstractButton*>())
-        if (candidate->isVisible() && candidate->text() == text) return candidate;
-    return nullptr;
-}
-
 QLineEdit* name_box() {
     auto* window = main_window_widget();
     if (!window) return nullptr;

@@ -4,6 +4,7 @@
 // screenshots into the build folder.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -96,6 +97,23 @@ template <class W = QWidget> W* widget_of(const platform::UIElement& element) {
 inline QWidget* main_window_widget() {
     if (!ui::main_window_exists()) return nullptr;
     return static_cast<QWidget*>(platform::testing::window_widget(ui::main_window_state().window));
+}
+
+// Shown widgets of the main window (and the dialogs open over it), by objectName or by text.
+inline QWidget* visible_named(const char* name) {
+    auto* window = main_window_widget();
+    if (!window) return nullptr;
+    for (auto* widget : window->findChildren<QWidget*>(QString::fromUtf8(name)))
+        if (widget->isVisible()) return widget;
+    return nullptr;
+}
+
+inline QAbstractButton* visible_button(const QString& text) {
+    auto* window = main_window_widget();
+    if (!window) return nullptr;
+    for (auto* candidate : window->findChildren<QAbstractButton*>())
+        if (candidate->isVisible() && candidate->text() == text) return candidate;
+    return nullptr;
 }
 
 // The realized widget named `name` inside a tab's page (its objectName is the x:Name).
