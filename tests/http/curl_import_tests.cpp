@@ -7,8 +7,11 @@
 // The expected records name only the fields that matter to each case.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "model/text.hpp"
 
 namespace larkspan {
 void PrintTo(const KeyValue& kv, std::ostream* os) {
@@ -319,6 +322,11 @@ const std::vector<Case>& real_commands() {
          {},
          {},
          {"$(gcloud auth print-access-token)"}},
+        {"what is left out is shown as written",
+         "curl https://a.example/ \"https://b.example/$PATH_PART/{{x}}\" | jq '{{a}}'",
+         {.method = "GET", .url = "https://a.example/", .body_type = "None"},
+         {"https://b.example/{{PATH_PART}}/{{x}}", "| jq '{{a}}'"},
+         {"PATH_PART"}},
         {"a pipe ends the command",
          "curl -s https://api.example.com/status | jq .",
          {.method = "GET", .url = "https://api.example.com/status", .body_type = "None"},
@@ -547,6 +555,60 @@ TEST(CurlImport, SecretsNeverAppearInTheIgnoredList) {
     for (const char* secret : {"proxysecret", "keypass", "pw@", "a:b"})
         EXPECT_EQ(message.find(secret), std::string::npos) << secret;
     EXPECT_EQ(got->entry.auth, bearer("t0ken"));
+}
+
+// Damaged commands never crash the reader, and whatever it accepts is UTF-8 text without its
+// internal marks.
+TEST(CurlImport, SurvivesDamagedCommands) {
+    std::mt19937 engine(20261221);
+    const std::string noise = "'\"\\$^`(){}[]|&;<>#@=:- \n\t\r%+aZ0\xC3\xA9";
+    std::size_t accepted = 0;
+    for (const auto& c : real_commands()) {
+        for (int n = 0; n < 150; ++n) {
+            std::string text = c.command;
+            const int edits = 1 + static_cast<int>(engine() % 4);
+            for (int e = 0; e < edits && !text.empty(); ++e) {
+                const std::size_t at = engine() % text.size();
+                switch (engine() % 3) {
+                case 0:
+                    text.insert(at, 1, noise[engine() % noise.size()]);
+                    break;
+                case 1:
+                    text.erase(at, 1 + engine() % 3);
+                    break;
+                default:
+                    text[at] = noise[engine() % noise.size()];
+                }
+            }
+            for (const CommandShell shell : {CommandShell::Bash, CommandShell::WindowsCmd}) {
+                const auto got = import_curl_command(text, shell);
+                if (!got) {
+                    EXPECT_FALSE(got.error().message.empty());
+                    continue;
+                }
+                ++accepted;
+                const HistoryEntry& e = got->entry;
+                std::vector<std::string> texts = {e.method,
+                                                  e.url,
+                                                  e.body,
+                                                  e.auth.username,
+                                                  e.auth.password,
+                                                  e.auth.token,
+                                                  curl_import_message(*got)};
+                for (const auto* rows : {&e.params, &e.headers, &e.cookies})
+                    for (const auto& row : *rows) {
+                        texts.push_back(row.key);
+                        texts.push_back(row.value);
+                    }
+                for (const auto& t : texts) {
+                    ASSERT_TRUE(is_valid_utf8(t)) << ::testing::PrintToString(text);
+                    ASSERT_EQ(t.find_first_of("\xFE\xFF"), std::string::npos)
+                        << ::testing::PrintToString(text);
+                }
+            }
+        }
+    }
+    EXPECT_GT(accepted, 1000u);
 }
 
 TEST(CurlImport, RecognisesPastedCommands) {
