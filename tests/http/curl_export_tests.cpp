@@ -22,6 +22,7 @@
 #include "http/request.hpp"
 #include "http/transport.hpp"
 #include "http/url_check.hpp"
+#include "model/variables.hpp"
 
 // The records name only the fields that matter to each case.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -341,6 +342,32 @@ TEST(CurlExport, PlaceholdersInsteadOfSecrets) {
     ASSERT_TRUE(command.has_value()) << command.error();
     EXPECT_NE(command->find("api_key=s3cr3t"), std::string::npos) << *command;
     EXPECT_NE(command->find("Token abc"), std::string::npos) << *command;
+}
+
+// The whole path of a copied command: read in with a shell variable, sent with an environment's
+// secret, shared again without it.
+TEST(CurlExport, SecretVariablesStayOutOfACommandWithoutSecrets) {
+    const auto imported = import_curl_command(
+        "curl https://api.example.com/v1/items -H \"X-Api-Key: $API_KEY\" -H 'X-Region: {{region}}'");
+    ASSERT_TRUE(imported.has_value()) << imported.error().message;
+    EXPECT_EQ(imported->variables, std::vector<std::string>{"API_KEY"});
+    const std::vector<Variable> environment = {{"API_KEY", "k-9f8e7d", true, true}};
+
+    auto sent = apply_variables(imported->entry, environment);
+    ASSERT_TRUE(sent.has_value()) << sent.error().message;
+    EXPECT_EQ(sent->secrets, (std::vector<UsedSecret>{{"API_KEY", "k-9f8e7d"}}));
+    auto with = export_curl_command(sent->entry, {.include_secrets = true, .multi_line = false});
+    ASSERT_TRUE(with.has_value()) << with.error();
+    EXPECT_NE(with->find("-H 'X-Api-Key: k-9f8e7d'"), std::string::npos) << *with;
+    // The literal braces of the command went out as they came in.
+    EXPECT_NE(with->find("-H 'X-Region: {{region}}'"), std::string::npos) << *with;
+
+    auto shared = apply_variables(imported->entry, environment, {.secrets = SecretForm::Placeholder});
+    ASSERT_TRUE(shared.has_value()) << shared.error().message;
+    auto without = export_curl_command(shared->entry, {.include_secrets = false, .multi_line = false});
+    ASSERT_TRUE(without.has_value()) << without.error();
+    EXPECT_NE(without->find("-H 'X-Api-Key: YOUR_API_KEY'"), std::string::npos) << *without;
+    EXPECT_EQ(without->find("k-9f8e7d"), std::string::npos) << *without;
 }
 
 TEST(CurlExport, LaidOutOnePartPerLine) {
