@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6test6 libqt6svg6
   libcurl4-openssl-dev libsodium-dev libsecret-1-dev libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libsimdjson-dev jq tinyproxy openssl
+  libcpp-httplib-dev libsimdjson-dev jq tinyproxy openssl curl
   fonts-dejavu-core xdg-utils python3
   clang-16 libclang-rt-16-dev
 )
