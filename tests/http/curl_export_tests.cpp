@@ -310,6 +310,42 @@ TEST(CurlExport, TheRealCurlSendsWhatLarkspanSends) {
     }
 }
 
+TEST(CurlExport, FollowsRedirectsAsLarkspanDoes) {
+    TempHome home;
+    LoopbackServer server([](const ReceivedRequest& r, LoopbackServer&) {
+        if (r.request_line.starts_with("POST /start "))
+            return http_response(302, "Found", {{"Location", "/end?from=start"}}, "");
+        return http_response(200, "OK", {}, "");
+    });
+    const HistoryEntry entry{.method = "POST",
+                             .url = server.url("/start"),
+                             .auth = {.kind = AuthKind::Bearer, .token = "t"},
+                             .body_type = "JSON",
+                             .body = R"({"a":1})"};
+    auto request = build_outgoing_request(entry.method, entry.url, entry.params, entry.headers, entry.cookies,
+                                          entry.auth, body_type_position(entry.body_type), entry.body);
+    ASSERT_TRUE(request.has_value());
+    const auto sent = send_request(*request);
+    ASSERT_TRUE(sent.has_value()) << sent.error();
+    const auto command = export_curl_command(entry, {.include_secrets = true});
+    ASSERT_TRUE(command.has_value()) << command.error();
+    std::string errors;
+    EXPECT_EQ(run_bash(*command + QUIET, home, errors), 0) << errors;
+
+    const auto received = server.requests();
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(wire_of(received[0]).target, "/start");
+    EXPECT_EQ(wire_of(received[1]).method, "GET");
+    EXPECT_EQ(wire_of(received[1]).target, "/end?from=start");
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(wire_of(received[2 + i]), wire_of(received[i]))
+            << "curl:\n"
+            << describe(wire_of(received[2 + i])) << "Larkspan:\n"
+            << describe(wire_of(received[i]));
+    }
+}
+
 TEST(CurlExport, PlaceholdersInsteadOfSecrets) {
     HistoryEntry entry{
         .method = "GET",
@@ -321,7 +357,7 @@ TEST(CurlExport, PlaceholdersInsteadOfSecrets) {
     ASSERT_TRUE(command.has_value()) << command.error();
     EXPECT_EQ(*command, "curl https://api.example.com/v1 -u alice:YOUR_PASSWORD "
                         "-H 'Proxy-Authorization: Basic YOUR_CREDENTIALS' -H 'User-Agent: Larkspan/0.1.0' "
-                        "-H 'Accept-Encoding: gzip' --compressed");
+                        "-H 'Accept-Encoding: gzip' --compressed -L --max-redirs 10");
 
     entry.auth = {.kind = AuthKind::Bearer, .token = "t0ken"};
     command = export_curl_command(entry, {.include_secrets = false, .multi_line = false});
@@ -386,6 +422,8 @@ TEST(CurlExport, LaidOutOnePartPerLine) {
                         "  -H 'User-Agent: Larkspan/0.1.0' \\\n"
                         "  -H 'Accept-Encoding: gzip' \\\n"
                         "  --compressed \\\n"
+                        "  -L \\\n"
+                        "  --max-redirs 10 \\\n"
                         "  -H Expect:");
 }
 

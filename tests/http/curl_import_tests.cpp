@@ -157,6 +157,79 @@ const std::vector<Case>& real_commands() {
           .cookies = {{"cart", "7f3a"}, {"consent", "\"yes\""}},
           .body_type = "JSON",
           .body = R"({"sku":"A-100","qty":2})"}},
+        {"browser, bash: Firefox puts --compressed first and the cookie in a header",
+         "curl 'https://shop.example.com/api/cart' --compressed -X POST "
+         "-H 'User-Agent: Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0' "
+         "-H 'Accept: */*' -H 'Content-Type: application/json' -H 'Origin: https://shop.example.com' "
+         "-H 'Connection: keep-alive' -H 'Cookie: cart=7f3a; consent=yes' -H 'Sec-Fetch-Dest: empty' "
+         "--data-raw '{\"sku\":\"A-100\",\"qty\":2}'",
+         {.method = "POST",
+          .url = "https://shop.example.com/api/cart",
+          .headers = {{"User-Agent",
+                       "Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0"},
+                      {"Accept", "*/*"},
+                      {"Origin", "https://shop.example.com"},
+                      {"Connection", "keep-alive"},
+                      {"Sec-Fetch-Dest", "empty"}},
+          .cookies = {{"cart", "7f3a"}, {"consent", "yes"}},
+          .body_type = "JSON",
+          .body = R"({"sku":"A-100","qty":2})"},
+         {"--compressed"}},
+        {"browser, bash: Safari quotes the method and starts lines at the margin",
+         "curl 'https://app.example.org/api/session' \\\n"
+         "-X 'POST' \\\n"
+         "-H 'Content-Type: application/json' \\\n"
+         "-H 'Accept: application/json' \\\n"
+         "--data-binary '{\"remember\":true}'",
+         {.method = "POST",
+          .url = "https://app.example.org/api/session",
+          .headers = {{"Accept", "application/json"}},
+          .body_type = "JSON",
+          .body = R"({"remember":true})"}},
+        {"API docs: a chat webhook with --data and a lower-case type name",
+         "curl -X POST -H 'Content-type: application/json' --data '{\"text\":\"Hello, World!\"}' "
+         "https://hooks.chat.example/services/T000/B000/XXXX",
+         {.method = "POST",
+          .url = "https://hooks.chat.example/services/T000/B000/XXXX",
+          .body_type = "JSON",
+          .body = R"({"text":"Hello, World!"})"}},
+        {"API docs: an account id and token from the environment as -u",
+         "curl -X POST \"https://api.sms.example/2010-04-01/Accounts/$ACCOUNT_SID/Messages.json\" \\\n"
+         "  --data-urlencode \"Body=Hi there\" \\\n"
+         "  --data-urlencode \"To=+15558675310\" \\\n"
+         "  -u $ACCOUNT_SID:$AUTH_TOKEN",
+         {.method = "POST",
+          .url = "https://api.sms.example/2010-04-01/Accounts/{{ACCOUNT_SID}}/Messages.json",
+          .auth = basic("{{ACCOUNT_SID}}", "{{AUTH_TOKEN}}"),
+          .body_type = "Form URL-encoded",
+          .body = "Body=Hi%20there&To=%2B15558675310"},
+         {},
+         {"ACCOUNT_SID", "AUTH_TOKEN"}},
+        {"API docs: a JSON API with a key from the environment",
+         "curl https://api.llm.example/v1/chat/completions \\\n"
+         "  -H \"Content-Type: application/json\" \\\n"
+         "  -H \"Authorization: Bearer $OPENAI_API_KEY\" \\\n"
+         "  -d '{\n"
+         "    \"model\": \"small-1\",\n"
+         "    \"messages\": [{\"role\": \"user\", \"content\": \"Say this is a test!\"}]\n"
+         "  }'",
+         {.method = "POST",
+          .url = "https://api.llm.example/v1/chat/completions",
+          .auth = bearer("{{OPENAI_API_KEY}}"),
+          .body_type = "JSON",
+          .body = "{\n    \"model\": \"small-1\",\n    \"messages\": [{\"role\": \"user\", \"content\": "
+                  "\"Say this "
+                  "is a test!\"}]\n  }"},
+         {},
+         {"OPENAI_API_KEY"}},
+        {"API docs: a search engine's -XGET, no scheme, data attached to -d",
+         "curl -XGET 'localhost:9200/logs/_search?pretty' -H 'Content-Type: application/json' "
+         "-d'{\"query\":{\"match_all\":{}}}'",
+         {.method = "GET",
+          .url = "localhost:9200/logs/_search",
+          .params = {{"pretty", ""}},
+          .body_type = "JSON",
+          .body = R"({"query":{"match_all":{}}})"}},
         {"API docs: GitHub GET",
          "curl -L \\\n"
          "  -H \"Accept: application/vnd.github+json\" \\\n"
