@@ -1148,7 +1148,9 @@ class CommandReader {
             user_ = std::string(v);
             break;
         case Act::Cookie:
-            if (v.find('=') == std::string_view::npos) {
+            if (v.empty()) {
+                ignore(spelt, NO_COUNTERPART); // starts curl's cookie engine without a file
+            } else if (v.find('=') == std::string_view::npos) {
                 ignore(spelt, READS_FILE);
             } else {
                 cookie_texts_.emplace_back(v);
