@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "http/body_types.hpp"
@@ -142,6 +143,9 @@ std::expected<std::string, std::string> export_curl_command(const HistoryEntry& 
     if (!has_named(headers, "user-agent")) lines.push_back({"-H", std::string("User-Agent: ") + USER_AGENT});
     if (!has_named(headers, "accept-encoding")) lines.push_back({"-H", "Accept-Encoding: gzip"});
     lines.push_back({"--compressed", "", false}); // decodes the response, as Larkspan does
+    // Follows redirects as the transport does (the same libcurl rules for methods and credentials).
+    lines.push_back({"-L", "", false});
+    lines.push_back({"--max-redirs", std::to_string(MAX_REDIRECTS)});
     if (body && !has_named(headers, "expect")) lines.push_back({"-H", "Expect:"});
     if (body && !has_named(headers, "content-type")) lines.push_back({"-H", "Content-Type:"});
 

@@ -24,7 +24,8 @@ struct CurlExportOptions {
 
 // The command for a record whose variables are already applied. Besides the record's own method,
 // URL, headers, cookies, auth and body, it states what Larkspan's transport adds or leaves out
-// (its User-Agent, Accept-Encoding with decoding, no Expect, no Content-Type curl would invent),
+// (its User-Agent, Accept-Encoding with decoding, no Expect, no Content-Type curl would invent,
+// redirects followed),
 // so that the server receives the same request line, header fields and body bytes. Fails with the
 // message that sending the record would fail with, or when a value holds a NUL, which no shell
 // argument can carry. A body too long for one program argument is passed through bash's process

@@ -1022,7 +1022,6 @@ class CommandReader {
                 return std::unexpected(failure_at(text_, word.offset, "This word is not UTF-8 text"));
         }
         TRY(read_options(first + 1));
-        if (!tokens_.rest.empty()) ignore(tokens_.rest, AFTER_COMMAND);
         return assemble();
     }
 
@@ -1033,8 +1032,12 @@ class CommandReader {
         return name == "curl" || name == "curl.exe";
     }
 
+    // Shown as the command spelt it: a variable as {{NAME}}, braces unescaped.
     void ignore(std::string_view text, std::string_view reason) {
-        result_.ignored.push_back({finish_text(text), std::string(reason)});
+        std::string shown;
+        for (const char c : text)
+            shown += c == MARK_OPEN ? "{{" : c == MARK_CLOSE ? "}}" : std::string(1, c);
+        result_.ignored.push_back({std::move(shown), std::string(reason)});
     }
 
     [[nodiscard]] std::expected<void, Failure> read_options(std::size_t from) {
@@ -1088,7 +1091,7 @@ class CommandReader {
                 }
                 continue;
             }
-            urls_.push_back(word);
+            add_url(word);
         }
         return {};
     }
@@ -1145,7 +1148,9 @@ class CommandReader {
             user_ = std::string(v);
             break;
         case Act::Cookie:
-            if (v.find('=') == std::string_view::npos) {
+            if (v.empty()) {
+                ignore(spelt, NO_COUNTERPART); // starts curl's cookie engine without a file
+            } else if (v.find('=') == std::string_view::npos) {
                 ignore(spelt, READS_FILE);
             } else {
                 cookie_texts_.emplace_back(v);
@@ -1164,7 +1169,7 @@ class CommandReader {
             range_ = std::string(v);
             break;
         case Act::Url:
-            urls_.push_back(*value);
+            add_url(*value);
             break;
         case Act::UrlQuery:
             if (v.starts_with('+')) {
@@ -1199,6 +1204,14 @@ class CommandReader {
             return false;
         }
         return true;
+    }
+
+    void add_url(const Word& word) {
+        if (urls_.empty()) {
+            urls_.push_back(word);
+        } else {
+            ignore(word.text, "only the first URL is imported");
+        }
     }
 
     void add_data(std::string_view piece, bool json) {
@@ -1276,8 +1289,6 @@ class CommandReader {
     [[nodiscard]] std::expected<CurlImport, Failure> assemble() {
         HistoryEntry& entry = result_.entry;
         if (urls_.empty()) return std::unexpected(Failure{"The command has no URL.", 0, 0});
-        for (std::size_t i = 1; i < urls_.size(); ++i)
-            ignore(urls_[i].text, "only the first URL is imported");
 
         // The query: the URL's own, then -G's data, then --url-query; split into rows when the
         // rows send the same pairs again.
@@ -1406,6 +1417,7 @@ class CommandReader {
         entry.auth.username = finish_text(entry.auth.username);
         entry.auth.password = finish_text(entry.auth.password);
         entry.auth.token = finish_text(entry.auth.token);
+        if (!tokens_.rest.empty()) ignore(tokens_.rest, AFTER_COMMAND);
         result_.variables = std::move(tokens_.variables);
         result_.kept_as_text = std::move(tokens_.kept_as_text);
         return std::move(result_);

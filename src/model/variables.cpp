@@ -155,7 +155,17 @@ std::expected<Substitution, VariableFailure> substitute_variables(std::string_vi
             if (variable->secret) {
                 if (std::ranges::find(result.secrets, variable->name) == result.secrets.end())
                     result.secrets.push_back(variable->name);
-                out += options.secrets == SecretForm::Masked ? mask_secret(variable->value) : variable->value;
+                switch (options.secrets) {
+                case SecretForm::Value:
+                    out += variable->value;
+                    break;
+                case SecretForm::Masked:
+                    out += mask_secret(variable->value);
+                    break;
+                case SecretForm::Placeholder:
+                    out += secret_placeholder(variable->name);
+                    break;
+                }
             } else {
                 out += variable->value;
             }
@@ -256,6 +266,20 @@ std::optional<VariableReference> variable_at(std::string_view text, std::size_t 
     for (auto& reference : variable_references(text))
         if (reference.begin <= position && position < reference.end) return std::move(reference);
     return std::nullopt;
+}
+
+std::string secret_placeholder(std::string_view name) {
+    std::string out = "YOUR_";
+    for (const char c : name) {
+        if (c >= 'a' && c <= 'z') {
+            out += static_cast<char>(c - 'a' + 'A');
+        } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            out += c;
+        } else {
+            out += '_';
+        }
+    }
+    return out;
 }
 
 std::string mask_secret(std::string_view value) {

@@ -32,8 +32,9 @@ inline constexpr std::string_view SECRET_MASK =
     "\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"; // eight U+2022
 
 enum class SecretForm : std::uint8_t {
-    Value,  // what is sent
-    Masked, // SECRET_MASK instead of a secret variable's value, for what is shown
+    Value,       // what is sent
+    Masked,      // SECRET_MASK instead of a secret variable's value, for what is shown
+    Placeholder, // secret_placeholder(name) instead, for a command shared without its secrets
 };
 
 struct VariableOptions {
@@ -98,6 +99,10 @@ struct VariableReference {
 
 // The reference that covers the character at this position (UTF-16 code units), if any.
 [[nodiscard]] std::optional<VariableReference> variable_at(std::string_view text, std::size_t position);
+
+// "YOUR_" and the name in capitals, other characters as '_': {{api-key}} gives YOUR_API_KEY.
+// Made of characters that need no quoting in a URL or a shell.
+[[nodiscard]] std::string secret_placeholder(std::string_view name);
 
 // SECRET_MASK for a value that is not empty: the mask has one length, so it tells nothing.
 [[nodiscard]] std::string mask_secret(std::string_view value);

@@ -22,6 +22,7 @@
 #include "http/request.hpp"
 #include "http/transport.hpp"
 #include "http/url_check.hpp"
+#include "model/variables.hpp"
 
 // The records name only the fields that matter to each case.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -307,6 +308,42 @@ TEST(CurlExport, TheRealCurlSendsWhatLarkspanSends) {
     }
 }
 
+TEST(CurlExport, FollowsRedirectsAsLarkspanDoes) {
+    TempHome home;
+    LoopbackServer server([](const ReceivedRequest& r, LoopbackServer&) {
+        if (r.request_line.starts_with("POST /start "))
+            return http_response(302, "Found", {{"Location", "/end?from=start"}}, "");
+        return http_response(200, "OK", {}, "");
+    });
+    const HistoryEntry entry{.method = "POST",
+                             .url = server.url("/start"),
+                             .auth = {.kind = AuthKind::Bearer, .token = "t"},
+                             .body_type = "JSON",
+                             .body = R"({"a":1})"};
+    auto request = build_outgoing_request(entry.method, entry.url, entry.params, entry.headers, entry.cookies,
+                                          entry.auth, body_type_position(entry.body_type), entry.body);
+    ASSERT_TRUE(request.has_value());
+    const auto sent = send_request(*request);
+    ASSERT_TRUE(sent.has_value()) << sent.error();
+    const auto command = export_curl_command(entry, {.include_secrets = true});
+    ASSERT_TRUE(command.has_value()) << command.error();
+    std::string errors;
+    EXPECT_EQ(run_bash(*command + QUIET, home, errors), 0) << errors;
+
+    const auto received = server.requests();
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(wire_of(received[0]).target, "/start");
+    EXPECT_EQ(wire_of(received[1]).method, "GET");
+    EXPECT_EQ(wire_of(received[1]).target, "/end?from=start");
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(wire_of(received[2 + i]), wire_of(received[i]))
+            << "curl:\n"
+            << describe(wire_of(received[2 + i])) << "Larkspan:\n"
+            << describe(wire_of(received[i]));
+    }
+}
+
 TEST(CurlExport, PlaceholdersInsteadOfSecrets) {
     HistoryEntry entry{
         .method = "GET",
@@ -318,7 +355,7 @@ TEST(CurlExport, PlaceholdersInsteadOfSecrets) {
     ASSERT_TRUE(command.has_value()) << command.error();
     EXPECT_EQ(*command, "curl https://api.example.com/v1 -u alice:YOUR_PASSWORD "
                         "-H 'Proxy-Authorization: Basic YOUR_CREDENTIALS' -H 'User-Agent: Larkspan/0.1.0' "
-                        "-H 'Accept-Encoding: gzip' --compressed");
+                        "-H 'Accept-Encoding: gzip' --compressed -L --max-redirs 10");
 
     entry.auth = {.kind = AuthKind::Bearer, .token = "t0ken"};
     command = export_curl_command(entry, {.include_secrets = false, .multi_line = false});
@@ -341,6 +378,32 @@ TEST(CurlExport, PlaceholdersInsteadOfSecrets) {
     EXPECT_NE(command->find("Token abc"), std::string::npos) << *command;
 }
 
+// The whole path of a copied command: read in with a shell variable, sent with an environment's
+// secret, shared again without it.
+TEST(CurlExport, SecretVariablesStayOutOfACommandWithoutSecrets) {
+    const auto imported = import_curl_command(
+        "curl https://api.example.com/v1/items -H \"X-Api-Key: $API_KEY\" -H 'X-Region: {{region}}'");
+    ASSERT_TRUE(imported.has_value()) << imported.error().message;
+    EXPECT_EQ(imported->variables, std::vector<std::string>{"API_KEY"});
+    const std::vector<Variable> environment = {{"API_KEY", "k-9f8e7d", true, true}};
+
+    auto sent = apply_variables(imported->entry, environment);
+    ASSERT_TRUE(sent.has_value()) << sent.error().message;
+    EXPECT_EQ(sent->secrets, (std::vector<UsedSecret>{{"API_KEY", "k-9f8e7d"}}));
+    auto with = export_curl_command(sent->entry, {.include_secrets = true, .multi_line = false});
+    ASSERT_TRUE(with.has_value()) << with.error();
+    EXPECT_NE(with->find("-H 'X-Api-Key: k-9f8e7d'"), std::string::npos) << *with;
+    // The literal braces of the command went out as they came in.
+    EXPECT_NE(with->find("-H 'X-Region: {{region}}'"), std::string::npos) << *with;
+
+    auto shared = apply_variables(imported->entry, environment, {.secrets = SecretForm::Placeholder});
+    ASSERT_TRUE(shared.has_value()) << shared.error().message;
+    auto without = export_curl_command(shared->entry, {.include_secrets = false, .multi_line = false});
+    ASSERT_TRUE(without.has_value()) << without.error();
+    EXPECT_NE(without->find("-H 'X-Api-Key: YOUR_API_KEY'"), std::string::npos) << *without;
+    EXPECT_EQ(without->find("k-9f8e7d"), std::string::npos) << *without;
+}
+
 TEST(CurlExport, LaidOutOnePartPerLine) {
     const HistoryEntry entry{.method = "PUT",
                              .url = "http://127.0.0.1:8080/notes/1",
@@ -357,6 +420,8 @@ TEST(CurlExport, LaidOutOnePartPerLine) {
                         "  -H 'User-Agent: Larkspan/0.1.0' \\\n"
                         "  -H 'Accept-Encoding: gzip' \\\n"
                         "  --compressed \\\n"
+                        "  -L \\\n"
+                        "  --max-redirs 10 \\\n"
                         "  -H Expect:");
 }
 

@@ -7,8 +7,11 @@
 // The expected records name only the fields that matter to each case.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include "model/text.hpp"
 
 namespace larkspan {
 void PrintTo(const KeyValue& kv, std::ostream* os) {
@@ -154,6 +157,79 @@ const std::vector<Case>& real_commands() {
           .cookies = {{"cart", "7f3a"}, {"consent", "\"yes\""}},
           .body_type = "JSON",
           .body = R"({"sku":"A-100","qty":2})"}},
+        {"browser, bash: Firefox puts --compressed first and the cookie in a header",
+         "curl 'https://shop.example.com/api/cart' --compressed -X POST "
+         "-H 'User-Agent: Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0' "
+         "-H 'Accept: */*' -H 'Content-Type: application/json' -H 'Origin: https://shop.example.com' "
+         "-H 'Connection: keep-alive' -H 'Cookie: cart=7f3a; consent=yes' -H 'Sec-Fetch-Dest: empty' "
+         "--data-raw '{\"sku\":\"A-100\",\"qty\":2}'",
+         {.method = "POST",
+          .url = "https://shop.example.com/api/cart",
+          .headers = {{"User-Agent",
+                       "Mozilla/5.0 (X11; Linux x86_64; rv:121.0) Gecko/20100101 Firefox/121.0"},
+                      {"Accept", "*/*"},
+                      {"Origin", "https://shop.example.com"},
+                      {"Connection", "keep-alive"},
+                      {"Sec-Fetch-Dest", "empty"}},
+          .cookies = {{"cart", "7f3a"}, {"consent", "yes"}},
+          .body_type = "JSON",
+          .body = R"({"sku":"A-100","qty":2})"},
+         {"--compressed"}},
+        {"browser, bash: Safari quotes the method and starts lines at the margin",
+         "curl 'https://app.example.org/api/session' \\\n"
+         "-X 'POST' \\\n"
+         "-H 'Content-Type: application/json' \\\n"
+         "-H 'Accept: application/json' \\\n"
+         "--data-binary '{\"remember\":true}'",
+         {.method = "POST",
+          .url = "https://app.example.org/api/session",
+          .headers = {{"Accept", "application/json"}},
+          .body_type = "JSON",
+          .body = R"({"remember":true})"}},
+        {"API docs: a chat webhook with --data and a lower-case type name",
+         "curl -X POST -H 'Content-type: application/json' --data '{\"text\":\"Hello, World!\"}' "
+         "https://hooks.chat.example/services/T000/B000/XXXX",
+         {.method = "POST",
+          .url = "https://hooks.chat.example/services/T000/B000/XXXX",
+          .body_type = "JSON",
+          .body = R"({"text":"Hello, World!"})"}},
+        {"API docs: an account id and token from the environment as -u",
+         "curl -X POST \"https://api.sms.example/2010-04-01/Accounts/$ACCOUNT_SID/Messages.json\" \\\n"
+         "  --data-urlencode \"Body=Hi there\" \\\n"
+         "  --data-urlencode \"To=+15558675310\" \\\n"
+         "  -u $ACCOUNT_SID:$AUTH_TOKEN",
+         {.method = "POST",
+          .url = "https://api.sms.example/2010-04-01/Accounts/{{ACCOUNT_SID}}/Messages.json",
+          .auth = basic("{{ACCOUNT_SID}}", "{{AUTH_TOKEN}}"),
+          .body_type = "Form URL-encoded",
+          .body = "Body=Hi%20there&To=%2B15558675310"},
+         {},
+         {"ACCOUNT_SID", "AUTH_TOKEN"}},
+        {"API docs: a JSON API with a key from the environment",
+         "curl https://api.llm.example/v1/chat/completions \\\n"
+         "  -H \"Content-Type: application/json\" \\\n"
+         "  -H \"Authorization: Bearer $OPENAI_API_KEY\" \\\n"
+         "  -d '{\n"
+         "    \"model\": \"small-1\",\n"
+         "    \"messages\": [{\"role\": \"user\", \"content\": \"Say this is a test!\"}]\n"
+         "  }'",
+         {.method = "POST",
+          .url = "https://api.llm.example/v1/chat/completions",
+          .auth = bearer("{{OPENAI_API_KEY}}"),
+          .body_type = "JSON",
+          .body = "{\n    \"model\": \"small-1\",\n    \"messages\": [{\"role\": \"user\", \"content\": "
+                  "\"Say this "
+                  "is a test!\"}]\n  }"},
+         {},
+         {"OPENAI_API_KEY"}},
+        {"API docs: a search engine's -XGET, no scheme, data attached to -d",
+         "curl -XGET 'localhost:9200/logs/_search?pretty' -H 'Content-Type: application/json' "
+         "-d'{\"query\":{\"match_all\":{}}}'",
+         {.method = "GET",
+          .url = "localhost:9200/logs/_search",
+          .params = {{"pretty", ""}},
+          .body_type = "JSON",
+          .body = R"({"query":{"match_all":{}}})"}},
         {"API docs: GitHub GET",
          "curl -L \\\n"
          "  -H \"Accept: application/vnd.github+json\" \\\n"
@@ -246,6 +322,10 @@ const std::vector<Case>& real_commands() {
          "curl -b cookies.txt -c cookies.txt https://example.com/",
          {.method = "GET", .url = "https://example.com/", .body_type = "None"},
          {"-b", "-c"}},
+        {"-b with nothing only starts curl's cookie engine",
+         "curl -b '' -L https://example.com/",
+         {.method = "GET", .url = "https://example.com/", .body_type = "None"},
+         {"-b", "-L"}},
         {"-F is a multipart form, which is not imported",
          "curl -F 'file=@photo.jpg' -F 'caption=Sunset' https://upload.example.com/images",
          {.method = "POST", .url = "https://upload.example.com/images", .body_type = "None"},
@@ -319,6 +399,11 @@ const std::vector<Case>& real_commands() {
          {},
          {},
          {"$(gcloud auth print-access-token)"}},
+        {"what is left out is shown as written",
+         "curl https://a.example/ \"https://b.example/$PATH_PART/{{x}}\" | jq '{{a}}'",
+         {.method = "GET", .url = "https://a.example/", .body_type = "None"},
+         {"https://b.example/{{PATH_PART}}/{{x}}", "| jq '{{a}}'"},
+         {"PATH_PART"}},
         {"a pipe ends the command",
          "curl -s https://api.example.com/status | jq .",
          {.method = "GET", .url = "https://api.example.com/status", .body_type = "None"},
@@ -547,6 +632,60 @@ TEST(CurlImport, SecretsNeverAppearInTheIgnoredList) {
     for (const char* secret : {"proxysecret", "keypass", "pw@", "a:b"})
         EXPECT_EQ(message.find(secret), std::string::npos) << secret;
     EXPECT_EQ(got->entry.auth, bearer("t0ken"));
+}
+
+// Damaged commands never crash the reader, and whatever it accepts is UTF-8 text without its
+// internal marks.
+TEST(CurlImport, SurvivesDamagedCommands) {
+    std::mt19937 engine(20261221);
+    const std::string noise = "'\"\\$^`(){}[]|&;<>#@=:- \n\t\r%+aZ0\xC3\xA9";
+    std::size_t accepted = 0;
+    for (const auto& c : real_commands()) {
+        for (int n = 0; n < 150; ++n) {
+            std::string text = c.command;
+            const int edits = 1 + static_cast<int>(engine() % 4);
+            for (int e = 0; e < edits && !text.empty(); ++e) {
+                const std::size_t at = engine() % text.size();
+                switch (engine() % 3) {
+                case 0:
+                    text.insert(at, 1, noise[engine() % noise.size()]);
+                    break;
+                case 1:
+                    text.erase(at, 1 + engine() % 3);
+                    break;
+                default:
+                    text[at] = noise[engine() % noise.size()];
+                }
+            }
+            for (const CommandShell shell : {CommandShell::Bash, CommandShell::WindowsCmd}) {
+                const auto got = import_curl_command(text, shell);
+                if (!got) {
+                    EXPECT_FALSE(got.error().message.empty());
+                    continue;
+                }
+                ++accepted;
+                const HistoryEntry& e = got->entry;
+                std::vector<std::string> texts = {e.method,
+                                                  e.url,
+                                                  e.body,
+                                                  e.auth.username,
+                                                  e.auth.password,
+                                                  e.auth.token,
+                                                  curl_import_message(*got)};
+                for (const auto* rows : {&e.params, &e.headers, &e.cookies})
+                    for (const auto& row : *rows) {
+                        texts.push_back(row.key);
+                        texts.push_back(row.value);
+                    }
+                for (const auto& t : texts) {
+                    ASSERT_TRUE(is_valid_utf8(t)) << ::testing::PrintToString(text);
+                    ASSERT_EQ(t.find_first_of("\xFE\xFF"), std::string::npos)
+                        << ::testing::PrintToString(text);
+                }
+            }
+        }
+    }
+    EXPECT_GT(accepted, 1000u);
 }
 
 TEST(CurlImport, RecognisesPastedCommands) {

@@ -163,6 +163,12 @@ TEST(Variables, MaskedFormForWhatIsShown) {
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->text, "api.example.com?key=" + std::string(SECRET_MASK));
     EXPECT_EQ(got->secrets, std::vector<std::string>{"token"});
+    const auto placeholder =
+        substitute_variables("{{host}}?key={{token}}", VARIABLES, fixed(7, SecretForm::Placeholder));
+    ASSERT_TRUE(placeholder.has_value());
+    EXPECT_EQ(placeholder->text, "api.example.com?key=YOUR_TOKEN");
+    EXPECT_EQ(placeholder->secrets, std::vector<std::string>{"token"});
+    EXPECT_EQ(secret_placeholder("api.v2-base_url"), "YOUR_API_V2_BASE_URL");
     EXPECT_EQ(mask_secret("a"), SECRET_MASK);
     EXPECT_EQ(mask_secret(std::string(500, 'x')), SECRET_MASK);
     EXPECT_EQ(mask_secret(""), "");
