@@ -412,14 +412,19 @@ bool append_result(JqOutput& out, jv result, std::size_t limit) {
     }
     ++out.results;
     const std::size_t room = limit - out.text.size();
-    jv copy = jv_copy(result);
-    const std::string compact = take_dump(result);
-    if (auto laid_out = layout_json_limited(compact, room)) {
-        out.text += *laid_out;
-        jv_free(copy);
+    // Laid out from jq's own string, uncopied: for `.` on a large body it is the size of the body.
+    jv compact = jv_dump_string(jv_copy(result), 0);
+    const std::string_view compact_text(jv_string_value(compact),
+                                        static_cast<std::size_t>(jv_string_length_bytes(jv_copy(compact))));
+    auto laid_out = layout_json_limited(compact_text, room);
+    jv_free(compact);
+    if (laid_out) {
+        jv_free(result);
+        if (out.text.empty()) out.text = std::move(*laid_out);
+        else out.text += *laid_out;
     } else {
         // Nested deeper than the layout reads: jq's own sorted two-space layout is the same form.
-        out.text += take_string(jv_dump_string(copy, JV_PRINT_INDENT_FLAGS(2) | JV_PRINT_SORTED));
+        out.text += take_string(jv_dump_string(result, JV_PRINT_INDENT_FLAGS(2) | JV_PRINT_SORTED));
     }
     if (out.text.size() <= limit) return true;
     std::size_t cut = limit;
