@@ -10,6 +10,7 @@ extern "C" { // libjq's headers do not say so themselves
 }
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,8 @@ extern "C" { // libjq's headers do not say so themselves
 #include <malloc.h>
 
 #include "http/json_layout.hpp"
+#include "model/text.hpp"
+#include "platform/text_basics.hpp"
 
 namespace larkspan {
 namespace {
@@ -53,17 +56,295 @@ void drop_message(void*, jv message) {
     jv_free(message);
 }
 
-// The body's JSON values one at a time, fed to jq's parser in 64 KiB pieces as the command reads
-// its files (the parser takes int lengths).
+// jq's values built straight from the body, for plain RFC 8259 text: jq's own reader is most of
+// a filter's time on a large body. What this reader does not take (a fault, jq's extensions such
+// as nan or 01, a number beyond a double, an irregular surrogate escape, invalid UTF-8, deep
+// nesting) goes to jq's reader from the start of the body, so that its messages and positions
+// are jq's. Equal values either way: objects through jv_object_set (the last duplicate wins in
+// the first one's place), strings through jv_string_sized, numbers correctly rounded.
+class DirectReader {
+  public:
+    explicit DirectReader(std::string_view body) : p_(body.data()), end_(body.data() + body.size()) {}
+
+    enum class Step { Value, End, Refused };
+
+    Step next(jv& out) {
+        skip_space();
+        if (p_ == end_) return Step::End;
+        if (!value(out, 0)) return Step::Refused;
+        return Step::Value;
+    }
+
+  private:
+    static constexpr int MAX_DEPTH = 200; // below jq's own limit, which then says so itself
+
+    void skip_space() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
+    }
+
+    // jq reads letters, digits and .+- after a number or a literal as one token with it.
+    bool ends_token() const {
+        if (p_ == end_) return true;
+        const char c = *p_;
+        return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                 c == '+' || c == '-');
+    }
+
+    bool literal(std::string_view word, jv made, jv& out) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) return false;
+        p_ += word.size();
+        if (!ends_token()) return false;
+        out = made;
+        return true;
+    }
+
+    bool value(jv& out, int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+        case '{':
+            return object(out, depth + 1);
+        case '[':
+            return array(out, depth + 1);
+        case '"':
+            return string(out);
+        case 't':
+            return literal("true", jv_true(), out);
+        case 'f':
+            return literal("false", jv_false(), out);
+        case 'n':
+            return literal("null", jv_null(), out);
+        default:
+            return number(out);
+        }
+    }
+
+    bool number(jv& out) {
+        const char* start = p_;
+        if (p_ != end_ && *p_ == '-') ++p_;
+        auto digits = [&] {
+            const char* from = p_;
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9')
+                ++p_;
+            return p_ - from;
+        };
+        if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
+        if (*p_ == '0') ++p_;
+        else digits();
+        if (p_ != end_ && *p_ == '.') {
+            ++p_;
+            if (digits() == 0) return false;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (digits() == 0) return false;
+        }
+        if (!ends_token()) return false;
+        double number = 0;
+        const auto parsed = std::from_chars(start, p_, number);
+        if (parsed.ec != std::errc() || parsed.ptr != p_) return false;
+        out = jv_number(number);
+        return true;
+    }
+
+    static int hex4(const char* s) {
+        int value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = s[i];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0) return -1;
+            value = value * 16 + digit;
+        }
+        return value;
+    }
+
+    bool string(jv& out) {
+        ++p_; // the opening quote
+        const char* start = p_;
+        bool high = false;
+        while (p_ != end_ && *p_ != '"' && *p_ != '\\') {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c < 0x20) return false;
+            high = high || c >= 0x80;
+            ++p_;
+        }
+        if (p_ == end_) return false;
+        if (*p_ == '"') {
+            const std::string_view text(start, static_cast<std::size_t>(p_ - start));
+            if (high && !is_valid_utf8(text)) return false;
+            ++p_;
+            out = jv_string_sized(text.data(), static_cast<int>(text.size()));
+            return true;
+        }
+        std::string text(start, static_cast<std::size_t>(p_ - start));
+        while (p_ != end_ && *p_ != '"') {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c < 0x20) return false;
+            if (c != '\\') {
+                high = high || c >= 0x80;
+                text += *p_++;
+                continue;
+            }
+            if (end_ - p_ < 2) return false;
+            const char escape = p_[1];
+            p_ += 2;
+            switch (escape) {
+            case '"': text += '"'; break;
+            case '\\': text += '\\'; break;
+            case '/': text += '/'; break;
+            case 'b': text += '\b'; break;
+            case 'f': text += '\f'; break;
+            case 'n': text += '\n'; break;
+            case 'r': text += '\r'; break;
+            case 't': text += '\t'; break;
+            case 'u': {
+                if (end_ - p_ < 4) return false;
+                int code = hex4(p_);
+                p_ += 4;
+                if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF)) return false;
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
+                    const int low = hex4(p_ + 2);
+                    if (low < 0xDC00 || low > 0xDFFF) return false;
+                    p_ += 6;
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                }
+                platform::append_utf8(text, static_cast<char32_t>(code));
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        if (p_ == end_) return false;
+        ++p_;
+        if (high && !is_valid_utf8(text)) return false;
+        if (text.size() > INT_MAX) return false;
+        out = jv_string_sized(text.data(), static_cast<int>(text.size()));
+        return true;
+    }
+
+    bool array(jv& out, int depth) {
+        if (depth > MAX_DEPTH) return false;
+        ++p_;
+        jv items = jv_array();
+        skip_space();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            out = items;
+            return true;
+        }
+        for (;;) {
+            jv item;
+            skip_space();
+            if (!value(item, depth)) {
+                jv_free(items);
+                return false;
+            }
+            items = jv_array_append(items, item);
+            skip_space();
+            if (p_ != end_ && *p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (p_ != end_ && *p_ == ']') {
+                ++p_;
+                out = items;
+                return true;
+            }
+            jv_free(items);
+            return false;
+        }
+    }
+
+    bool object(jv& out, int depth) {
+        if (depth > MAX_DEPTH) return false;
+        ++p_;
+        jv members = jv_object();
+        skip_space();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            out = members;
+            return true;
+        }
+        for (;;) {
+            jv key, item;
+            skip_space();
+            if (p_ == end_ || *p_ != '"' || !string(key)) {
+                jv_free(members);
+                return false;
+            }
+            skip_space();
+            if (p_ == end_ || *p_ != ':') {
+                jv_free(key);
+                jv_free(members);
+                return false;
+            }
+            ++p_;
+            skip_space();
+            if (!value(item, depth)) {
+                jv_free(key);
+                jv_free(members);
+                return false;
+            }
+            members = jv_object_set(members, key, item);
+            skip_space();
+            if (p_ != end_ && *p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (p_ != end_ && *p_ == '}') {
+                ++p_;
+                out = members;
+                return true;
+            }
+            jv_free(members);
+            return false;
+        }
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
+// The body's JSON values one at a time: from the direct reader while it takes them, else from
+// jq's parser, fed in 64 KiB pieces as the command reads its files (it takes int lengths).
 struct BodyInput {
     jv_parser* parser;
     std::string_view body;
+    DirectReader direct{body};
+    bool direct_refused = false;
+    std::size_t delivered = 0; // values the direct reader gave
     std::size_t fed = 0;
     bool started = false;
     std::string parse_error;
 
     // The next value; invalid at the end of the body or at a parse error (recorded).
     jv next() {
+        if (!direct_refused) {
+            jv value;
+            switch (direct.next(value)) {
+            case DirectReader::Step::Value:
+                ++delivered;
+                return value;
+            case DirectReader::Step::End:
+                return jv_invalid();
+            case DirectReader::Step::Refused:
+                direct_refused = true;
+                // jq's reader starts over, past the values already given.
+                for (; delivered > 0; --delivered) {
+                    jv again = from_parser();
+                    if (!jv_is_valid(again)) return again;
+                    jv_free(again);
+                }
+            }
+        }
+        return from_parser();
+    }
+
+    jv from_parser() {
         for (;;) {
             if (started) {
                 jv value = jv_parser_next(parser);
@@ -131,14 +412,19 @@ bool append_result(JqOutput& out, jv result, std::size_t limit) {
     }
     ++out.results;
     const std::size_t room = limit - out.text.size();
-    jv copy = jv_copy(result);
-    const std::string compact = take_dump(result);
-    if (auto laid_out = layout_json_limited(compact, room)) {
-        out.text += *laid_out;
-        jv_free(copy);
+    // Laid out from jq's own string, uncopied: for `.` on a large body it is the size of the body.
+    jv compact = jv_dump_string(jv_copy(result), 0);
+    const std::string_view compact_text(jv_string_value(compact),
+                                        static_cast<std::size_t>(jv_string_length_bytes(jv_copy(compact))));
+    auto laid_out = layout_json_limited(compact_text, room);
+    jv_free(compact);
+    if (laid_out) {
+        jv_free(result);
+        if (out.text.empty()) out.text = std::move(*laid_out);
+        else out.text += *laid_out;
     } else {
         // Nested deeper than the layout reads: jq's own sorted two-space layout is the same form.
-        out.text += take_string(jv_dump_string(copy, JV_PRINT_INDENT_FLAGS(2) | JV_PRINT_SORTED));
+        out.text += take_string(jv_dump_string(result, JV_PRINT_INDENT_FLAGS(2) | JV_PRINT_SORTED));
     }
     if (out.text.size() <= limit) return true;
     std::size_t cut = limit;

@@ -59,6 +59,39 @@ TEST(JqFilter, ResultsAreLaidOutLikeTheBodyOneAfterAnother) {
     }
 }
 
+// Plain JSON is read straight into jq's values; whatever that reader refuses goes to jq's own,
+// from the start of the body. Either way the values and the messages are jq's.
+TEST(JqFilter, BodiesReadEitherWayGiveJqsValuesAndMessages) {
+    struct Case {
+        const char* what;
+        const char* expression;
+        std::string body;
+        std::string out;
+    } cases[] = {
+        {"duplicate keys: the last wins in the first one's place", "keys_unsorted, .b", R"({"b":1,"a":2,"b":3})",
+         "[\n  \"b\",\n  \"a\"\n]\n3"},
+        {"escapes", ".", R"("\u00e9\ud83d\ude00\n\t\"\\\/")", "\"\u00e9\U0001F600\\n\\t\\\"\\\\/\""},
+        {"NUL escape", "length", R"("a\u0000b")", "3"},
+        {"numbers", "map(. * 2)", "[0, -0.5, 1e2, 2E-1, 123456789012]", "[\n  0,\n  -1,\n  200,\n  0.4,\n  246913578024\n]"},
+        {"values without space between", "[.]", "[1]{\"a\":2}\"s\"3", "[\n  [\n    1\n  ]\n]\n[\n  {\n    \"a\": 2\n  }\n]\n[\n  \"s\"\n]\n[\n  3\n]"},
+        // jq's own reader takes these.
+        {"nan literal", ".", "nan", "null"},
+        {"leading zero", ".", "[01]", "[\n  1\n]"},
+        {"beyond a double", ".", "1e400", "1.7976931348623157e308"},
+        {"invalid UTF-8 in a string", ".", "\"caf\xE9\"", "\"caf\uFFFD\""},
+        {"a refused value after good ones", ".", "[1] nan", "[\n  1\n]\nnull"},
+        {"input across the change of reader", "[., input]", "1 nan 3", "[\n  1,\n  null\n]<error: jq: error: break>"},
+        {"trailing comma", ".", "[1] [1,2,]", "[\n  1\n]<error: parse error: Expected another array element at line 1, column 10>"},
+        {"lone surrogate", ".", R"(["\ud800x"])", "<error: parse error: Invalid \\uXXXX\\uXXXX surrogate pair escape at line 1, column 10>"},
+        {"a literal run into a number", ".", "1true", "<error: parse error: Invalid numeric literal at EOF at line 1, column 5>"},
+        {"deep nesting", "[paths] | length", std::string(300, '[') + std::string(300, ']'), "<error: parse error: Exceeds depth limit for parsing at line 1, column 257>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(text_of(run_jq_filter(c.body, c.expression, NO_LIMIT)), c.out);
+    }
+}
+
 TEST(JqFilter, ANestingDeeperThanTheLayoutReadsKeepsTheSameForm) {
     const auto outcome = run_jq_filter("0", "reduce range(200) as $i (0; [.])", NO_LIMIT);
     ASSERT_TRUE(outcome) << outcome.error();
