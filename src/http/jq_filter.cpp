@@ -211,7 +211,7 @@ class DirectReader {
                     p_ += 6;
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 }
-                platform::append_utf8(text, static_cast<char32_t>(code));
+                append_utf8(text, static_cast<char32_t>(code));
                 break;
             }
             default:

@@ -320,8 +320,7 @@ TEST(CurlExport, FollowsRedirectsAsLarkspanDoes) {
                              .auth = {.kind = AuthKind::Bearer, .token = "t"},
                              .body_type = "JSON",
                              .body = R"({"a":1})"};
-    auto request = build_outgoing_request(entry.method, entry.url, entry.params, entry.headers, entry.cookies,
-                                          entry.auth, body_type_position(entry.body_type), entry.body);
+    auto request = build_outgoing_request(entry, body_kind_of_label(entry.body_type));
     ASSERT_TRUE(request.has_value());
     const auto sent = send_request(*request);
     ASSERT_TRUE(sent.has_value()) << sent.error();
@@ -337,9 +336,14 @@ TEST(CurlExport, FollowsRedirectsAsLarkspanDoes) {
     EXPECT_EQ(wire_of(received[1]).target, "/end?from=start");
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(wire_of(received[2 + i]), wire_of(received[i]))
+        Wire by_curl = wire_of(received[2 + i]);
+        // Turning the POST into a GET drops the body and, in Larkspan, the body's Content-Type with it;
+        // curl keeps every -H header on each hop and has no option to drop one.
+        if (i == 1)
+            std::erase_if(by_curl.headers, [](const auto& h) { return h.first == "content-type"; });
+        EXPECT_EQ(by_curl, wire_of(received[i]))
             << "curl:\n"
-            << describe(wire_of(received[2 + i])) << "Larkspan:\n"
+            << describe(by_curl) << "Larkspan:\n"
             << describe(wire_of(received[i]));
     }
 }
