@@ -1,4 +1,4 @@
-// The program's texts in the user's language: the list the extraction tool reads matches the texts
+// The program's texts in the user's language: the list the extraction tool reads holds the texts
 // the program passes, the catalogs cover it, and the main window's menus show the catalog's texts.
 // CTest runs this program twice: under the pseudo-language that wraps every text, and under German.
 #include "ui_fixture.hpp"
@@ -8,7 +8,9 @@
 #include <QMenuBar>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -27,6 +29,25 @@ std::set<std::string> table_texts() {
     return texts;
 }
 
+// A catalog's text with its five entities read back.
+std::string xml_text(const std::string& escaped) {
+    static const std::pair<std::string_view, char> entities[] = {
+        {"&quot;", '"'}, {"&apos;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}};
+    std::string text;
+    for (std::size_t at = 0; at < escaped.size();) {
+        bool replaced = false;
+        for (auto [entity, c] : entities) {
+            if (escaped.compare(at, entity.size(), entity) != 0) continue;
+            text += c;
+            at += entity.size();
+            replaced = true;
+            break;
+        }
+        if (!replaced) text += escaped[at++];
+    }
+    return text;
+}
+
 std::set<std::string> catalog_sources(const std::string& language) {
     std::ifstream in(std::string(LARKSPAN_SOURCE_DIR) + "/translations/larkspan_" + language + ".ts");
     std::stringstream all;
@@ -35,7 +56,7 @@ std::set<std::string> catalog_sources(const std::string& language) {
     std::set<std::string> sources;
     static const std::regex message(R"(<source>([^<]*)</source>\s*<translation>[^<]+</translation>)");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), message); it != std::sregex_iterator(); ++it)
-        sources.insert((*it)[1].str());
+        sources.insert(xml_text((*it)[1].str()));
     return sources;
 }
 
@@ -68,11 +89,108 @@ class TranslationTests : public MainWindowTest {
     static inline std::string loaded_;
 };
 
-TEST(ProgramTexts, ListForTheExtractionToolIsTheTextsTheMenusPass) {
+// The string literals of a call's first argument: adjacent literals joined, each side of a choice
+// its own text. `at` is just past the opening parenthesis.
+std::vector<std::string> first_argument_literals(const std::string& code, std::size_t at) {
+    std::vector<std::string> texts;
+    std::string current;
+    bool have = false;
+    auto close_text = [&] {
+        if (have) texts.push_back(current);
+        current.clear();
+        have = false;
+    };
+    for (int depth = 0; at < code.size(); ++at) {
+        const char c = code[at];
+        if (c == '"') {
+            for (++at; at < code.size() && code[at] != '"'; ++at) {
+                if (code[at] != '\\') {
+                    current += code[at];
+                    continue;
+                }
+                const char escaped = code[++at];
+                current += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
+            }
+            have = true;
+        } else if (c == '(' || c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == ')' || c == '}' || c == ']') && depth-- == 0) {
+            break;
+        } else if (c == ',' && depth == 0) {
+            break;
+        } else if ((c == '?' || c == ':') && depth == 0 && code.compare(at, 2, "::") != 0 &&
+                   (at == 0 || code[at - 1] != ':')) {
+            close_text();
+        }
+    }
+    close_text();
+    return texts;
+}
+
+// What the sources of the ui and the history window hand to the translation: each {tr:...} mark
+// of a template (braces inside balanced) and the literals given to tr(), tr_plain() and tr_fill().
+// Texts that reach the calls from tables (menus, phases, labels) are not seen here.
+std::map<std::string, std::string> source_texts() {
+    std::map<std::string, std::string> texts; // text -> the file it was first seen in
+    for (const char* folder : {"/src/ui", "/src/history_window"}) {
+        for (const auto& file : std::filesystem::directory_iterator(std::string(LARKSPAN_SOURCE_DIR) + folder)) {
+            const auto name = file.path().filename().string();
+            if (!name.ends_with(".cpp") || name == "texts.cpp") continue;
+            std::ifstream in(file.path());
+            std::stringstream all;
+            all << in.rdbuf();
+            const std::string code = all.str();
+            for (std::size_t at = code.find("{tr:"); at != std::string::npos; at = code.find("{tr:", at + 1)) {
+                std::size_t end = at + 4;
+                for (int depth = 1; end < code.size(); ++end) {
+                    if (code[end] == '{') ++depth;
+                    if (code[end] == '}' && --depth == 0) break;
+                }
+                texts.emplace(code.substr(at + 4, end - at - 4), name);
+            }
+            static const std::regex call(R"((^|[^\w.])(tr|tr_plain|tr_fill)\()");
+            for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
+                const auto after = static_cast<std::size_t>(it->position(0) + it->length(0));
+                for (auto& text : first_argument_literals(code, after))
+                    texts.emplace(std::move(text), name);
+            }
+        }
+    }
+    return texts;
+}
+
+TEST(ProgramTexts, ListForTheExtractionToolHoldsTheMenusAndEveryTextTheSourcesPass) {
     const auto listed = ui::program_texts();
     const std::set<std::string> unique(listed.begin(), listed.end());
     EXPECT_EQ(unique.size(), listed.size()) << "a text is listed twice";
-    EXPECT_EQ(unique, table_texts());
+    for (const auto& text : table_texts())
+        EXPECT_TRUE(unique.contains(text)) << "menu text not listed: " << text;
+    const auto passed = source_texts();
+    EXPECT_GT(passed.size(), 150u) << "the scan of the sources found too little";
+    for (const auto& [text, file] : passed)
+        EXPECT_TRUE(unique.contains(text)) << file << " passes a text that is not listed: " << text;
+}
+
+// The scan itself, on the forms the sources use.
+TEST(ProgramTexts, ScanOfACallTakesEachLiteralOfItsFirstArgument) {
+    const struct {
+        const char* code;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {R"(tr("Send"))", {"Send"}},
+        {R"(tr_fill("%1 of %2", {a, b}))", {"%1 of %2"}},
+        {R"(tr_fill(n == 1 ? "a hop" : "hops", {n}))", {"a hop", "hops"}},
+        {R"(tr_plain("use http://, " "or socks5h://"))", {"use http://, or socks5h://"}},
+        {R"(tr_plain("Could not send request:"))", {"Could not send request:"}},
+        {R"(tr_fill("Two are named \"%1\".", {x}))", {"Two are named \"%1\"."}},
+        {R"(tr(std::string(label)))", {}},
+        {R"(tr_plain(std::string_view("x")))", {"x"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string code = c.code;
+        EXPECT_EQ(first_argument_literals(code, code.find('(') + 1), c.texts);
+    }
 }
 
 TEST(ProgramTexts, EveryCatalogTranslatesEveryListedText) {
