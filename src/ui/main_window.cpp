@@ -42,7 +42,7 @@ constexpr std::string_view ROOT_TEMPLATE = R"xml(<Grid @@>
     @@
     @@
   </Grid>
-  <TabView x:Name="Tabs" Grid.Row="1" IsAddTabButtonVisible="True" TabWidthMode="Equal" Padding="4,4,4,0" VerticalAlignment="Stretch" HorizontalAlignment="Stretch" AutomationProperties.Name="Requests"/>
+  <TabView x:Name="Tabs" Grid.Row="1" IsAddTabButtonVisible="True" TabWidthMode="Equal" Padding="4,4,4,0" VerticalAlignment="Stretch" HorizontalAlignment="Stretch" AutomationProperties.Name="{tr:Requests}"/>
 </Grid>)xml";
 
 std::string table_markup(std::span<const MenuEntry> table) {
@@ -181,7 +181,7 @@ std::string menu_markup() {
 }
 
 std::string main_window_markup() {
-    return splice(ROOT_TEMPLATE, {XMLNS, menu_markup(), environment_selector_markup()});
+    return splice(with_texts(ROOT_TEMPLATE), {XMLNS, menu_markup(), environment_selector_markup()});
 }
 
 Result<MenuItems> wire_menu(const MenuBar& menu_bar) {

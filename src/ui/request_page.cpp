@@ -18,6 +18,7 @@
 #include "ui/send_flow.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -56,7 +57,7 @@ constexpr std::string_view KEY_VALUE_PAGE_TEMPLATE = R"xml(
             <ColumnDefinition Width="36"/>
           </Grid.ColumnDefinitions>
           <TextBlock Grid.Column="1" Text="@@" Style="{StaticResource ColumnLabel}"/>
-          <TextBlock Grid.Column="2" Text="Value" Style="{StaticResource ColumnLabel}"/>
+          <TextBlock Grid.Column="2" Text="{tr:Value}" Style="{StaticResource ColumnLabel}"/>
         </Grid>
         <ScrollViewer Grid.Row="1" VerticalScrollBarVisibility="Auto">
           <StackPanel x:Name="@@" Spacing="6"/>
@@ -96,18 +97,18 @@ constexpr std::string_view PAGE_TEMPLATE =
       <ColumnDefinition Width="Auto"/>
       <ColumnDefinition Width="Auto"/>
     </Grid.ColumnDefinitions>
-    <ComboBox x:Name="MethodBox" SelectedIndex="0" HorizontalAlignment="Stretch" IsEditable="True" FontFamily="@@" FontWeight="SemiBold" AutomationProperties.Name="HTTP method" ToolTipService.ToolTip="HTTP method: pick one or type a custom method">@@</ComboBox>
-    <TextBox x:Name="UrlBox" Grid.Column="1" FontFamily="@@" Height="36" Padding="10,8,6,5" AutomationProperties.Name="Request URL" IsSpellCheckEnabled="False" PlaceholderText="Enter request URL, e.g. https://api.example.com/get"/>
-    <Button x:Name="SendButton" Grid.Column="2" Width="48" Height="36" Padding="0" AutomationProperties.Name="Send" ToolTipService.ToolTip="Send request (Enter)" Style="{StaticResource AccentButtonStyle}">
+    <ComboBox x:Name="MethodBox" SelectedIndex="0" HorizontalAlignment="Stretch" IsEditable="True" FontFamily="@@" FontWeight="SemiBold" AutomationProperties.Name="{tr:HTTP method}" ToolTipService.ToolTip="{tr:HTTP method: pick one or type a custom method}">@@</ComboBox>
+    <TextBox x:Name="UrlBox" Grid.Column="1" FontFamily="@@" Height="36" Padding="10,8,6,5" AutomationProperties.Name="{tr:Request URL}" IsSpellCheckEnabled="False" PlaceholderText="{tr:Enter request URL, e.g. https://api.example.com/get}"/>
+    <Button x:Name="SendButton" Grid.Column="2" Width="48" Height="36" Padding="0" AutomationProperties.Name="{tr:Send}" ToolTipService.ToolTip="{tr:Send request (Enter)}" Style="{StaticResource AccentButtonStyle}">
       <FontIcon Glyph="&#xE724;" FontSize="16"/>
     </Button>
-    <Button x:Name="CancelButton" Grid.Column="2" Width="48" Height="36" Padding="0" Visibility="Collapsed" AutomationProperties.Name="Cancel" ToolTipService.ToolTip="Cancel request (Esc)">
+    <Button x:Name="CancelButton" Grid.Column="2" Width="48" Height="36" Padding="0" Visibility="Collapsed" AutomationProperties.Name="{tr:Cancel}" ToolTipService.ToolTip="{tr:Cancel request (Esc)}">
       <FontIcon Glyph="&#xE711;" FontSize="16"/>
     </Button>
-    <Button x:Name="FavoriteButton" Grid.Column="3" Width="48" Height="36" Padding="0" AutomationProperties.Name="Save to favorites" ToolTipService.ToolTip="Save this request to favorites">
+    <Button x:Name="FavoriteButton" Grid.Column="3" Width="48" Height="36" Padding="0" AutomationProperties.Name="{tr:Save to favorites}" ToolTipService.ToolTip="{tr:Save this request to favorites}">
       <FontIcon Glyph="&#xE734;" FontSize="16"/>
     </Button>
-    <Button x:Name="HistoryButton" Grid.Column="4" Width="48" Height="36" Padding="0" AutomationProperties.Name="History" ToolTipService.ToolTip="Show previously sent requests and favorites">
+    <Button x:Name="HistoryButton" Grid.Column="4" Width="48" Height="36" Padding="0" AutomationProperties.Name="{tr:History}" ToolTipService.ToolTip="{tr:Show previously sent requests and favorites}">
       <FontIcon Glyph="&#xE81C;" FontSize="16"/>
     </Button>
   </Grid>
@@ -118,38 +119,38 @@ constexpr std::string_view PAGE_TEMPLATE =
         <RowDefinition Height="*"/>
       </Grid.RowDefinitions>
       <SelectorBar x:Name="RequestTabs" Margin="4,0">
-        <SelectorBarItem Text="Params" IsSelected="True"/>
-        <SelectorBarItem Text="Headers"/>
-        <SelectorBarItem Text="Body"/>
-        <SelectorBarItem Text="Cookies"/>
-        <SelectorBarItem Text="Auth"/>
+        <SelectorBarItem Text="{tr:Params}" IsSelected="True"/>
+        <SelectorBarItem Text="{tr:Headers}"/>
+        <SelectorBarItem Text="{tr:Body}"/>
+        <SelectorBarItem Text="{tr:Cookies}"/>
+        <SelectorBarItem Text="{tr:Auth}"/>
       </SelectorBar>@@
       <ScrollViewer x:Name="AuthPage" Grid.Row="1" Visibility="Collapsed" VerticalScrollBarVisibility="Auto">
         <StackPanel Padding="16,8,16,16" Spacing="16" MaxWidth="720" HorizontalAlignment="Left">
           <StackPanel Orientation="Horizontal" Spacing="12">
-            <TextBlock Text="Type" VerticalAlignment="Center" Style="{StaticResource ColumnLabel}"/>
-            <ComboBox x:Name="AuthTypeBox" SelectedIndex="0" MinWidth="200" AutomationProperties.Name="Authorization type">@@</ComboBox>
+            <TextBlock Text="{tr:Type}" VerticalAlignment="Center" Style="{StaticResource ColumnLabel}"/>
+            <ComboBox x:Name="AuthTypeBox" SelectedIndex="0" MinWidth="200" AutomationProperties.Name="{tr:Authorization type}">@@</ComboBox>
           </StackPanel>
-          <TextBlock x:Name="AuthNone" TextWrapping="Wrap" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Text="This request does not use any authorization."/>
+          <TextBlock x:Name="AuthNone" TextWrapping="Wrap" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Text="{tr:This request does not use any authorization.}"/>
           <StackPanel x:Name="BasicPanel" Spacing="12" Visibility="Collapsed">
-            <TextBox x:Name="BasicUsernameBox" Header="Username" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" AutomationProperties.Name="Username"/>
+            <TextBox x:Name="BasicUsernameBox" Header="{tr:Username}" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Username}"/>
             <StackPanel Spacing="6">
-              <PasswordBox x:Name="BasicPasswordBox" Header="Password" MinWidth="480" PasswordRevealMode="Peek" AutomationProperties.Name="Password"/>
-              <TextBlock Style="{StaticResource ColumnLabel}" TextWrapping="Wrap" Text="Sent as the header  Authorization: Basic &lt;base64 of username:password&gt;"/>
+              <PasswordBox x:Name="BasicPasswordBox" Header="{tr:Password}" MinWidth="480" PasswordRevealMode="Peek" AutomationProperties.Name="{tr:Password}"/>
+              <TextBlock Style="{StaticResource ColumnLabel}" TextWrapping="Wrap" Text="{tr:Sent as the header  Authorization: Basic <base64 of username:password>}"/>
             </StackPanel>
           </StackPanel>
           <StackPanel x:Name="BearerPanel" Spacing="6" Visibility="Collapsed">
-            <TextBox x:Name="BearerTokenBox" Header="Token" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" AutomationProperties.Name="Bearer token"/>
-            <TextBlock Style="{StaticResource ColumnLabel}" TextWrapping="Wrap" Text="Sent as the header  Authorization: Bearer &lt;token&gt;"/>
+            <TextBox x:Name="BearerTokenBox" Header="{tr:Token}" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Bearer token}"/>
+            <TextBlock Style="{StaticResource ColumnLabel}" TextWrapping="Wrap" Text="{tr:Sent as the header  Authorization: Bearer <token>}"/>
           </StackPanel>
           <StackPanel x:Name="ApiKeyPanel" Spacing="12" Visibility="Collapsed">
-            <TextBox x:Name="ApiKeyNameBox" Header="Key" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" PlaceholderText="e.g. X-API-Key" AutomationProperties.Name="API key name"/>
-            <TextBox x:Name="ApiKeyValueBox" Header="Value" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" AutomationProperties.Name="API key value"/>
+            <TextBox x:Name="ApiKeyNameBox" Header="{tr:Key}" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" PlaceholderText="{tr:e.g. X-API-Key}" AutomationProperties.Name="{tr:API key name}"/>
+            <TextBox x:Name="ApiKeyValueBox" Header="{tr:Value}" FontFamily="@@" MinWidth="480" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:API key value}"/>
             <StackPanel Spacing="4">
-              <TextBlock Text="Add to" Style="{StaticResource ColumnLabel}"/>
+              <TextBlock Text="{tr:Add to}" Style="{StaticResource ColumnLabel}"/>
               <StackPanel Orientation="Horizontal" Spacing="24">
-                <RadioButton x:Name="ApiKeyInHeader" Content="Header" IsChecked="True"/>
-                <RadioButton x:Name="ApiKeyInQuery" Content="Query params"/>
+                <RadioButton x:Name="ApiKeyInHeader" Content="{tr:Header}" IsChecked="True"/>
+                <RadioButton x:Name="ApiKeyInQuery" Content="{tr:Query params}"/>
               </StackPanel>
             </StackPanel>
           </StackPanel>
@@ -161,7 +162,7 @@ constexpr std::string_view PAGE_TEMPLATE =
           <RowDefinition Height="*"/>
         </Grid.RowDefinitions>
         <StackPanel Orientation="Horizontal" Spacing="12">
-          <TextBlock Text="Content type" VerticalAlignment="Center" Style="{StaticResource ColumnLabel}"/>
+          <TextBlock Text="{tr:Content type}" VerticalAlignment="Center" Style="{StaticResource ColumnLabel}"/>
           <ComboBox x:Name="BodyTypeBox" SelectedIndex="1" MinWidth="200">@@</ComboBox>
         </StackPanel>
         <TextBox x:Name="BodyBox" Grid.Row="1" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto" PlaceholderText='{}{ "name": "value" }'/>
@@ -181,16 +182,16 @@ constexpr std::string_view PAGE_TEMPLATE =
           <ColumnDefinition Width="Auto"/>
         </Grid.ColumnDefinitions>
         <SelectorBar x:Name="ResponseTabs">
-          <SelectorBarItem Text="Body" IsSelected="True"/>
-          <SelectorBarItem Text="Headers"/>
+          <SelectorBarItem Text="{tr:Body}" IsSelected="True"/>
+          <SelectorBarItem Text="{tr:Headers}"/>
         </SelectorBar>
         <ProgressRing x:Name="Busy" Grid.Column="1" Width="20" Height="20" IsActive="False" Visibility="Collapsed"/>
         <StackPanel x:Name="StatusHost" Grid.Column="2" Orientation="Horizontal" Spacing="12" VerticalAlignment="Center"/>
       </Grid>
       <Grid Grid.Row="1" Padding="16,4,16,16">
-        <TextBlock x:Name="ResponsePlaceholder" HorizontalAlignment="Center" VerticalAlignment="Center" TextAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Text="Enter a URL and click Send to see the response here."/>
-        <TextBox x:Name="ResponseBody" AutomationProperties.Name="Response body" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" Visibility="Collapsed" PlaceholderText="(empty response body)" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
-        <TextBox x:Name="ResponseHeaders" AutomationProperties.Name="Response headers" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" Visibility="Collapsed" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
+        <TextBlock x:Name="ResponsePlaceholder" HorizontalAlignment="Center" VerticalAlignment="Center" TextAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Text="{tr:Enter a URL and click Send to see the response here.}"/>
+        <TextBox x:Name="ResponseBody" AutomationProperties.Name="{tr:Response body}" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" Visibility="Collapsed" PlaceholderText="{tr:(empty response body)}" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
+        <TextBox x:Name="ResponseHeaders" AutomationProperties.Name="{tr:Response headers}" IsReadOnly="True" AcceptsReturn="True" TextWrapping="NoWrap" FontFamily="@@" Visibility="Collapsed" IsSpellCheckEnabled="False" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>
       </Grid>
     </Grid>
   </Border>
@@ -206,15 +207,16 @@ std::string method_items() {
 std::string combo_items(std::span<const std::string_view> labels) {
     std::string items;
     for (std::string_view label : labels)
-        items.append("<ComboBoxItem Content=\"").append(label).append("\"/>");
+        items.append("<ComboBoxItem Content=\"").append(tr(label)).append("\"/>");
     return items;
 }
 
 std::string key_value_pages() {
+    const std::string page_template = with_texts(KEY_VALUE_PAGE_TEMPLATE);
     std::string pages;
     for (const auto& page : KEY_VALUE_PAGES)
-        pages += splice(KEY_VALUE_PAGE_TEMPLATE, {page.page, page.visibility, page.key_column, page.list,
-                                                  page.add_button, page.add_label});
+        pages += splice(page_template, {page.page, page.visibility, tr(page.key_column), page.list,
+                                        page.add_button, tr(page.add_label)});
     return pages;
 }
 
@@ -226,19 +228,16 @@ template <class Action> void with_tab(std::uint64_t tab_id, Action&& action) {
     if (!outcome) report_tab_failure(tab_id, outcome.error());
 }
 
-// Shows the request page whose name the selected item of the bar carries.
+// Shows the request page at the place of the bar's selected item (the items' texts are translated).
 [[nodiscard]] Result<void> show_request_page(const RequestTab& tab, const SelectorBar& bar) {
     auto item = bar.SelectedItem();
     if (!item) return {};
-    const std::string text = item.Text();
-    const std::pair<UIElement, std::string_view> pages[] = {
-        {tab.ParamsPage, "Params"},   {tab.HeadersPage, "Headers"}, {tab.BodyPage, "Body"},
-        {tab.CookiesPage, "Cookies"}, {tab.AuthPage, "Auth"},
-    };
-    for (auto [page, name] : pages)
-        page.SetVisibility(text == name ? Visibility::Visible : Visibility::Collapsed);
-    for (auto [page, name] : pages)
-        if (text == name) focus_section(bar, page);
+    std::uint32_t selected = 0;
+    if (!bar.Items().IndexOf(item, selected)) return {};
+    const UIElement pages[] = {tab.ParamsPage, tab.HeadersPage, tab.BodyPage, tab.CookiesPage, tab.AuthPage};
+    for (std::uint32_t i = 0; i < std::size(pages); ++i)
+        pages[i].SetVisibility(i == selected ? Visibility::Visible : Visibility::Collapsed);
+    if (selected < std::size(pages)) focus_section(bar, pages[selected]);
     return {};
 }
 
@@ -364,7 +363,7 @@ std::string request_page_markup() {
     const std::string pages = key_value_pages();
     const std::string auth_items = combo_items(auth_labels);
     const std::string body_items = combo_items(BODY_TYPE_LABELS);
-    return splice(PAGE_TEMPLATE,
+    return splice(with_texts(PAGE_TEMPLATE),
                   {XMLNS, CODE_FONT, methods, CODE_FONT, pages, auth_items, CODE_FONT, CODE_FONT, CODE_FONT,
                    CODE_FONT, body_items, CODE_FONT, CODE_FONT, CODE_FONT});
 }

@@ -7,6 +7,7 @@
 #include "ui/report.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -27,10 +28,10 @@ constexpr std::string_view ROW_TEMPLATE = R"xml(<Grid @@ ColumnSpacing="8">
     <ColumnDefinition Width="2*"/>
     <ColumnDefinition Width="Auto"/>
   </Grid.ColumnDefinitions>
-  <CheckBox x:Name="Enabled" IsChecked="True" MinWidth="0" Padding="0" VerticalAlignment="Center" ToolTipService.ToolTip="Include in request"/>
+  <CheckBox x:Name="Enabled" IsChecked="True" MinWidth="0" Padding="0" VerticalAlignment="Center" ToolTipService.ToolTip="{tr:Include in request}"/>
   @@
   <TextBox x:Name="Value" Grid.Column="2" PlaceholderText="@@" FontFamily="@@" AutomationProperties.Name="@@" IsSpellCheckEnabled="False"/>
-  <Button x:Name="Remove" Grid.Column="3" Height="32" Width="36" Padding="0" Background="Transparent" BorderThickness="0" ToolTipService.ToolTip="Remove" AutomationProperties.Name="Remove row">
+  <Button x:Name="Remove" Grid.Column="3" Height="32" Width="36" Padding="0" Background="Transparent" BorderThickness="0" ToolTipService.ToolTip="{tr:Remove}" AutomationProperties.Name="{tr:Remove row}">
     <FontIcon Glyph="&#xE74D;" FontSize="14"/>
   </Button>
 </Grid>)xml";
@@ -43,11 +44,11 @@ constexpr std::string_view VARIABLE_ROW_TEMPLATE = R"xml(<Grid @@ ColumnSpacing=
     <ColumnDefinition Width="Auto"/>
     <ColumnDefinition Width="Auto"/>
   </Grid.ColumnDefinitions>
-  <CheckBox x:Name="Enabled" IsChecked="True" MinWidth="0" Padding="0" VerticalAlignment="Center" ToolTipService.ToolTip="Enabled" AutomationProperties.Name="Variable enabled"/>
-  <TextBox x:Name="Key" Grid.Column="1" PlaceholderText="Name" FontFamily="@@" AutomationProperties.Name="Variable name" IsSpellCheckEnabled="False"/>
-  <TextBox x:Name="Value" Grid.Column="2" PlaceholderText="Value" FontFamily="@@" AutomationProperties.Name="Variable value" IsSpellCheckEnabled="False"/>
-  <CheckBox x:Name="Secret" Grid.Column="3" Content="Secret" VerticalAlignment="Center" ToolTipService.ToolTip="Stored protected, shown masked outside this editor" AutomationProperties.Name="Secret variable"/>
-  <Button x:Name="Remove" Grid.Column="4" Height="32" Width="36" Padding="0" Background="Transparent" BorderThickness="0" ToolTipService.ToolTip="Remove" AutomationProperties.Name="Remove variable">
+  <CheckBox x:Name="Enabled" IsChecked="True" MinWidth="0" Padding="0" VerticalAlignment="Center" ToolTipService.ToolTip="{tr:Enabled}" AutomationProperties.Name="{tr:Variable enabled}"/>
+  <TextBox x:Name="Key" Grid.Column="1" PlaceholderText="{tr:Name}" FontFamily="@@" AutomationProperties.Name="{tr:Variable name}" IsSpellCheckEnabled="False"/>
+  <TextBox x:Name="Value" Grid.Column="2" PlaceholderText="{tr:Value}" FontFamily="@@" AutomationProperties.Name="{tr:Variable value}" IsSpellCheckEnabled="False"/>
+  <CheckBox x:Name="Secret" Grid.Column="3" Content="{tr:Secret}" VerticalAlignment="Center" ToolTipService.ToolTip="{tr:Stored protected, shown masked outside this editor}" AutomationProperties.Name="{tr:Secret variable}"/>
+  <Button x:Name="Remove" Grid.Column="4" Height="32" Width="36" Padding="0" Background="Transparent" BorderThickness="0" ToolTipService.ToolTip="{tr:Remove}" AutomationProperties.Name="{tr:Remove variable}">
     <FontIcon Glyph="&#xE74D;" FontSize="14"/>
   </Button>
 </Grid>)xml";
@@ -90,11 +91,11 @@ const ListDescriptor& list_descriptor(ListKind kind) {
 }
 
 std::string row_markup(const ListDescriptor& descriptor) {
-    const std::string key = escape_attr(descriptor.key_placeholder);
-    const std::string value = escape_attr(descriptor.value_placeholder);
+    const std::string key = tr(descriptor.key_placeholder);
+    const std::string value = tr(descriptor.value_placeholder);
     const std::string key_field =
         splice(descriptor.suggests_headers ? SUGGEST_KEY_TEMPLATE : TEXT_KEY_TEMPLATE, {key, CODE_FONT, key});
-    return splice(ROW_TEMPLATE, {XMLNS, key_field, value, CODE_FONT, value});
+    return splice(with_texts(ROW_TEMPLATE), {XMLNS, key_field, value, CODE_FONT, value});
 }
 
 Result<void> add_row(std::uint64_t tab_id, const StackPanel& list, ListKind kind, const KeyValue* row) {
@@ -124,7 +125,7 @@ Result<void> add_row(std::uint64_t tab_id, const StackPanel& list, ListKind kind
 }
 
 std::string variable_row_markup() {
-    return splice(VARIABLE_ROW_TEMPLATE, {XMLNS, CODE_FONT, CODE_FONT});
+    return splice(with_texts(VARIABLE_ROW_TEMPLATE), {XMLNS, CODE_FONT, CODE_FONT});
 }
 
 Result<void> add_variable_row(const StackPanel& list, const Variable* variable, RemoveRow on_remove) {

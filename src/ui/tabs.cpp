@@ -15,6 +15,7 @@
 #include "ui/send_cancel.hpp"
 #include "ui/splice.hpp"
 #include "ui/tab_rename.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -28,24 +29,24 @@ constexpr std::string_view HEADER_TEMPLATE = R"xml(<StackPanel @@ Orientation="H
 </StackPanel>)xml";
 
 constexpr std::string_view CONTEXT_MENU_TEMPLATE = R"xml(<MenuFlyout @@>
-  <MenuFlyoutItem Text="New request">
+  <MenuFlyoutItem Text="{tr:New request}">
     <MenuFlyoutItem.Icon><FontIcon Glyph="&#xE710;"/></MenuFlyoutItem.Icon>
   </MenuFlyoutItem>
-  <MenuFlyoutItem Text="Duplicate request">
+  <MenuFlyoutItem Text="{tr:Duplicate request}">
     <MenuFlyoutItem.Icon><FontIcon Glyph="&#xE8C8;"/></MenuFlyoutItem.Icon>
   </MenuFlyoutItem>
   <MenuFlyoutSeparator/>
-  <MenuFlyoutItem Text="Close request">
+  <MenuFlyoutItem Text="{tr:Close request}">
     <MenuFlyoutItem.Icon><FontIcon Glyph="&#xE711;"/></MenuFlyoutItem.Icon>
   </MenuFlyoutItem>
-  <MenuFlyoutItem Text="Close others"/>
-  <MenuFlyoutItem Text="Close on the left"/>
-  <MenuFlyoutItem Text="Close on the right"/>
+  <MenuFlyoutItem Text="{tr:Close others}"/>
+  <MenuFlyoutItem Text="{tr:Close on the left}"/>
+  <MenuFlyoutItem Text="{tr:Close on the right}"/>
   <MenuFlyoutSeparator/>
-  <MenuFlyoutItem Text="Copy as curl"/>
-  <MenuFlyoutItem Text="Copy as curl with secrets..."/>
+  <MenuFlyoutItem Text="{tr:Copy as curl}"/>
+  <MenuFlyoutItem Text="{tr:Copy as curl with secrets...}"/>
   <MenuFlyoutSeparator/>
-  <MenuFlyoutItem Text="Rename..."/>
+  <MenuFlyoutItem Text="{tr:Rename...}"/>
 </MenuFlyout>)xml";
 
 // Context menu items that follow the tab's position, with the menu action of the same rule.
@@ -127,7 +128,7 @@ std::string header_title(std::string_view url_text) {
     } else if (url.size() >= 7 && url.starts_with("http://")) {
         url.remove_prefix(7);
     }
-    return url.empty() ? std::string("New request") : std::string(url);
+    return url.empty() ? tr_plain("New request") : std::string(url);
 }
 
 std::string header_method_text(const RequestTab& tab) {
@@ -161,7 +162,7 @@ Result<TabFrame> build_tab_frame(const UIElement& page_root) {
 }
 
 Result<void> attach_tab_context_menu(const RequestTab& tab) {
-    auto menu = TRY(load_xaml<MenuFlyout>(splice(CONTEXT_MENU_TEMPLATE, {XMLNS})));
+    auto menu = TRY(load_xaml<MenuFlyout>(splice(with_texts(CONTEXT_MENU_TEMPLATE), {XMLNS})));
     auto items = menu.Items();
     const std::uint64_t id = tab.tab_id;
     TRY(on_click(items, 0, [] {
