@@ -7,13 +7,14 @@
 #include "ui/markup.hpp"
 #include "ui/response_view.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
 using platform::Visibility;
 
 std::string find_bar_markup() {
-    return R"xml(<Grid x:Name="FindBar" ColumnSpacing="6" Visibility="Collapsed">
+    return with_texts(R"xml(<Grid x:Name="FindBar" ColumnSpacing="6" Visibility="Collapsed">
     <Grid.ColumnDefinitions>
       <ColumnDefinition Width="*"/>
       <ColumnDefinition Width="Auto"/>
@@ -22,19 +23,19 @@ std::string find_bar_markup() {
       <ColumnDefinition Width="Auto"/>
       <ColumnDefinition Width="Auto"/>
     </Grid.ColumnDefinitions>
-    <TextBox x:Name="FindBox" PlaceholderText="Find in response" AutomationProperties.Name="Find in response" IsSpellCheckEnabled="False"/>
+    <TextBox x:Name="FindBox" PlaceholderText="{tr:Find in response}" AutomationProperties.Name="{tr:Find in response}" IsSpellCheckEnabled="False"/>
     <TextBlock x:Name="FindCount" Grid.Column="1" MinWidth="72" VerticalAlignment="Center" TextAlignment="Right" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
-    <CheckBox x:Name="FindCase" Grid.Column="2" Content="Match case" ToolTipService.ToolTip="Match case"/>
-    <Button x:Name="FindPrevious" Grid.Column="3" Content="Previous" ToolTipService.ToolTip="Previous match (Shift+Enter, Shift+F3)"/>
-    <Button x:Name="FindNext" Grid.Column="4" Content="Next" ToolTipService.ToolTip="Next match (Enter, F3)"/>
-    <Button x:Name="FindClose" Grid.Column="5" ToolTipService.ToolTip="Close (Escape)" AutomationProperties.Name="Close find"><FontIcon Glyph="&#xE711;" FontSize="12"/></Button>
-  </Grid>)xml";
+    <CheckBox x:Name="FindCase" Grid.Column="2" Content="{tr:Match case}" ToolTipService.ToolTip="{tr:Match case}"/>
+    <Button x:Name="FindPrevious" Grid.Column="3" Content="{tr:Previous}" ToolTipService.ToolTip="{tr:Previous match (Shift+Enter, Shift+F3)}"/>
+    <Button x:Name="FindNext" Grid.Column="4" Content="{tr:Next}" ToolTipService.ToolTip="{tr:Next match (Enter, F3)}"/>
+    <Button x:Name="FindClose" Grid.Column="5" ToolTipService.ToolTip="{tr:Close (Escape)}" AutomationProperties.Name="{tr:Close find}"><FontIcon Glyph="&#xE711;" FontSize="12"/></Button>
+  </Grid>)xml");
 }
 
 std::string find_count_text(std::size_t current, std::size_t total, bool has_query) {
     if (!has_query) return {};
-    if (total == 0) return "No results";
-    return std::to_string(current + 1) + " of " + std::to_string(total);
+    if (total == 0) return tr_plain("No results");
+    return tr_fill("%1 of %2", {std::to_string(current + 1), std::to_string(total)});
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "ui/save_body.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 #include "ui/timing_page.hpp"
 
 namespace larkspan::ui {
@@ -48,9 +49,9 @@ OutcomeTexts outcome_texts(const SendOutcome& outcome) {
     OutcomeTexts texts;
     if (!outcome) {
         texts.failed = true;
-        texts.status = "Error";
+        texts.status = tr_plain("Error");
         texts.brushes = failure_brushes();
-        texts.body = "Could not send request:\n\n" + outcome.error();
+        texts.body = tr_plain("Could not send request:") + "\n\n" + outcome.error();
         return texts;
     }
     const ResponseData& response = *outcome;
@@ -84,11 +85,22 @@ namespace {
 } // namespace
 
 std::string picture_caption(platform::SizeInt32 pixels, const OutcomeTexts& texts) {
-    std::string caption = std::to_string(pixels.Width) + " \u00d7 " + std::to_string(pixels.Height) +
-                          " px, " + format_size_text(texts.body_size);
-    if (!texts.body_class.media_type.empty()) caption += " (" + texts.body_class.media_type + ")";
-    return caption;
+    const std::string width = std::to_string(pixels.Width);
+    const std::string height = std::to_string(pixels.Height);
+    const std::string size = format_size_text(texts.body_size);
+    const std::string& type = texts.body_class.media_type;
+    if (type.empty()) return tr_fill("%1 × %2 px, %3", {width, height, size});
+    return tr_fill("%1 × %2 px, %3 (%4)", {width, height, size, type});
 }
+
+namespace {
+
+std::string binary_line(std::uint64_t size, std::string_view media_type) {
+    if (media_type.empty()) return tr_fill("Binary body, %1", {format_size_text(size)});
+    return tr_fill("Binary body, %1 (%2)", {format_size_text(size), media_type});
+}
+
+} // namespace
 
 platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& texts) {
     tab.SendButton.SetIsEnabled(true);
@@ -119,10 +131,11 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
         card.BinaryLine.SetText(
             texts.failed || text_body || card.picture
                 ? std::string()
-                : format_binary_line(card.shown.body_size, card.shown.body_class.media_type));
+                : binary_line(card.shown.body_size, card.shown.body_class.media_type));
         std::string note;
         if (!texts.failed && text_body && card.shown.body_size > DISPLAY_CAP)
-            note = format_cut_notice(DISPLAY_CAP, card.shown.body_size);
+            note = tr_fill("Showing the first %1 of %2",
+                           {format_size_text(DISPLAY_CAP), format_size_text(card.shown.body_size)});
         if (card.picture) note = picture_caption(card.BodyImage.PixelSize(), card.shown);
         card.BodyNote.SetText(note);
     } else {
@@ -200,8 +213,11 @@ namespace {
         bar = TRY(find_named<platform::SelectorBar>(tab->tab_item.Content(), "ResponseTabs"));
     const auto item = bar.SelectedItem();
     if (!item) return std::unexpected(platform::Failure{}); // no item yields no text to read
-    tab->response_shows_body = item.Text() == "Body";
-    if (tab->card) tab->card->shows_timing = item.Text() == "Timing";
+    // The sections by place (their texts are translated): Body, Headers, then the Timing page.
+    std::uint32_t section = 0;
+    if (!bar.Items().IndexOf(item, section)) return std::unexpected(platform::Failure{});
+    tab->response_shows_body = section == 0;
+    if (tab->card) tab->card->shows_timing = section == 2;
     update_response_panes(*tab);
     if (tab->card) refresh_find(*tab, true);
     return {};
@@ -232,7 +248,7 @@ constexpr std::string_view CARD_TEMPLATE = R"xml(<Grid @@ RowSpacing="6">
   </Grid.RowDefinitions>
   @@
   <Grid x:Name="BodyHost" Grid.Row="1">
-    <Image x:Name="BodyImage" Visibility="Collapsed" AutomationProperties.Name="Response picture"/>
+    <Image x:Name="BodyImage" Visibility="Collapsed" AutomationProperties.Name="{tr:Response picture}"/>
     <TextBlock x:Name="BinaryLine" HorizontalAlignment="Center" VerticalAlignment="Center" TextAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Visibility="Collapsed"/>
   </Grid>
   <Grid x:Name="BodyBar" Grid.Row="2" ColumnSpacing="12" Visibility="Collapsed">
@@ -241,14 +257,14 @@ constexpr std::string_view CARD_TEMPLATE = R"xml(<Grid @@ RowSpacing="6">
       <ColumnDefinition Width="*"/>
       <ColumnDefinition Width="Auto"/>
     </Grid.ColumnDefinitions>
-    <SelectorBar x:Name="BodyMode" AutomationProperties.Name="Body layout">
-      <SelectorBarItem Text="Pretty" IsSelected="True"/>
-      <SelectorBarItem Text="Raw"/>
+    <SelectorBar x:Name="BodyMode" AutomationProperties.Name="{tr:Body layout}">
+      <SelectorBarItem Text="{tr:Pretty}" IsSelected="True"/>
+      <SelectorBarItem Text="{tr:Raw}"/>
     </SelectorBar>
     <TextBlock x:Name="BodyNote" Grid.Column="1" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Visibility="Collapsed"/>
-    <Button x:Name="SaveBody" Grid.Column="2" Content="Save response body&#x2026;" ToolTipService.ToolTip="Save the whole body as received (Ctrl+S)"/>
+    <Button x:Name="SaveBody" Grid.Column="2" Content="{tr:Save response body…}" ToolTipService.ToolTip="{tr:Save the whole body as received (Ctrl+S)}"/>
   </Grid>
-  <TextBox x:Name="FilterBox" Grid.Row="3" MinHeight="32" FontFamily="@@" PlaceholderText="Filter with jq, e.g. .items[] | select(.id &gt; 3) | .name" AutomationProperties.Name="JSON filter (jq expression)" IsSpellCheckEnabled="False" Visibility="Collapsed"/>
+  <TextBox x:Name="FilterBox" Grid.Row="3" MinHeight="32" FontFamily="@@" PlaceholderText="{tr:Filter with jq, e.g. .items[] | select(.id > 3) | .name}" AutomationProperties.Name="{tr:JSON filter (jq expression)}" IsSpellCheckEnabled="False" Visibility="Collapsed"/>
 </Grid>)xml";
 
 // The panel whose children hold `child`, searched below `from`.
@@ -279,7 +295,7 @@ void with_card_tab(std::uint64_t tab_id, void (*action)(RequestTab&)) {
 
 platform::Result<void> attach_response_card(const platform::Grid& page, RequestTab& tab) {
     auto reader =
-        TRY(load_xaml<platform::Grid>(splice(CARD_TEMPLATE, {XMLNS, find_bar_markup(), CODE_FONT})));
+        TRY(load_xaml<platform::Grid>(splice(with_texts(CARD_TEMPLATE), {XMLNS, find_bar_markup(), CODE_FONT})));
     auto card = std::make_shared<ResponseCard>();
     TRY(look_up(reader, "FindBar", card->FindBar));
     TRY(look_up(reader, "FindBox", card->FindBox));
@@ -319,7 +335,8 @@ platform::Result<void> attach_response_card(const platform::Grid& page, RequestT
     tab.card->BodyMode.SelectionChanged(
         [id](const platform::SelectorBar& bar, platform::SelectorBarSelectionChangedEventArgs&) {
             auto item = bar.SelectedItem();
-            const bool raw = item && item.Text() == "Raw";
+            std::uint32_t mode = 0;
+            const bool raw = item && bar.Items().IndexOf(item, mode) && mode == 1; // Pretty, Raw
             auto found = find_tab(id);
             if (!found || !found->card || found->card->raw == raw) return;
             found->card->raw = raw;
@@ -336,7 +353,7 @@ platform::Result<void> attach_response_card(const platform::Grid& page, RequestT
     auto sections = TRY(find_named<platform::SelectorBar>(page, "ResponseTabs"));
     for (std::uint32_t i = 0; i < sections.Items().Size() && i < 9; ++i) {
         auto item = sections.Items().GetAt(i);
-        item.SetToolTip(item.Text() + " (Alt+" + std::to_string(i + 1) + ")");
+        item.SetToolTip(tr_fill("%1 (Alt+%2)", {item.Text(), std::to_string(i + 1)}));
         const auto digit = static_cast<VirtualKey>(static_cast<std::int32_t>(VirtualKey::Number1) + i);
         platform::add_scoped_accelerator(page, VirtualKeyModifiers::Menu, digit, [id, i] {
             auto found = find_tab(id);

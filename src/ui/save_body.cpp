@@ -11,6 +11,7 @@
 #include "ui/report.hpp"
 #include "ui/response_view.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -36,7 +37,7 @@ void save_response_body(std::uint64_t tab_id) {
     auto tab = find_tab(tab_id);
     if (!tab || !tab->card || !tab->card->has_response || !tab->card->shown.bytes) return;
     const ResponseCard& card = *tab->card;
-    platform::SaveFileRequest request{"Save response body",
+    platform::SaveFileRequest request{tr_plain("Save response body"),
                                       suggest_save_name(card.url, card.shown.response_headers)};
     // The bytes of this response, even if another arrives while the dialog is open (holding the
     // streamed file keeps it until the copy is done, whatever the tab does meanwhile).

@@ -11,6 +11,7 @@
 #include "ui/response_view.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -73,7 +74,8 @@ std::string waterfall(const WireTiming& t) {
     for (const Phase& phase : PHASES) {
         const std::int64_t length = (t.*phase.field).count();
         const std::string value = format_phase_ms(t.*phase.field);
-        cells += cell_text(row, 0, phase.label);
+        const std::string label = tr_plain(phase.label);
+        cells += cell_text(row, 0, label);
         cells += cell_text(
             row, 1, value,
             splice(R"(x:Name="@@" TextAlignment="Right" FontFamily="@@")", {phase.name, CODE_FONT}));
@@ -83,11 +85,11 @@ std::string waterfall(const WireTiming& t) {
         cells += splice(
             R"(<Border Grid.Row="@@" Grid.Column="2" Width="@@" Height="12" Margin="@@,0,0,0" HorizontalAlignment="Left" VerticalAlignment="Center" CornerRadius="2" Background="{ThemeResource @@}" AutomationProperties.Name="@@"/>)",
             {std::to_string(row), pixels(width), pixels(left), phase.brush,
-             escape_attr(std::string(phase.label) + ": " + value)});
+             escape_attr(label + ": " + value)});
         start += length;
         ++row;
     }
-    cells += cell_text(row, 0, "Total", R"(FontWeight="SemiBold")");
+    cells += cell_text(row, 0, tr_plain("Total"), R"(FontWeight="SemiBold")");
     cells +=
         cell_text(row, 1, format_phase_ms(t.total),
                   splice(R"(x:Name="PhaseTotal" TextAlignment="Right" FontWeight="SemiBold" FontFamily="@@")",
@@ -114,16 +116,17 @@ struct Detail {
 
 std::vector<Detail> details(const WireTiming& t) {
     std::vector<Detail> list;
-    list.push_back({"Remote address", format_remote_address(t.remote_ip, t.remote_port), "TimingRemote"});
-    list.push_back({"Protocol", t.protocol, "TimingProtocol"});
-    list.push_back({"Connection", t.reused ? "Reused an open connection" : "New connection", "TimingReused"});
+    list.push_back({tr_plain("Remote address"), format_remote_address(t.remote_ip, t.remote_port), "TimingRemote"});
+    list.push_back({tr_plain("Protocol"), t.protocol, "TimingProtocol"});
+    list.push_back({tr_plain("Connection"),
+                    tr_plain(t.reused ? "Reused an open connection" : "New connection"), "TimingReused"});
     if (t.tls_details) {
         const TlsDetails& tls = *t.tls_details;
-        list.push_back({"TLS version", tls.version, "TimingTlsVersion"});
-        list.push_back({"Cipher", tls.cipher, "TimingCipher"});
-        list.push_back({"Certificate subject", tls.subject, "TimingSubject"});
-        list.push_back({"Issuer", tls.issuer, "TimingIssuer"});
-        list.push_back({"Expires", tls.expires, "TimingExpires"});
+        list.push_back({tr_plain("TLS version"), tls.version, "TimingTlsVersion"});
+        list.push_back({tr_plain("Cipher"), tls.cipher, "TimingCipher"});
+        list.push_back({tr_plain("Certificate subject"), tls.subject, "TimingSubject"});
+        list.push_back({tr_plain("Issuer"), tls.issuer, "TimingIssuer"});
+        list.push_back({tr_plain("Expires"), tls.expires, "TimingExpires"});
     }
     return list;
 }
@@ -186,19 +189,20 @@ std::string note(std::string_view text) {
 
 std::string redirects_title(const WireTiming& t) {
     const std::size_t n = t.redirects.size();
-    return "Redirects: " + std::to_string(n) + (n == 1 ? " hop, " : " hops, ") +
-           format_phase_ms(t.redirected) + " before the final request";
+    return tr_fill(n == 1 ? "Redirects: %1 hop, %2 before the final request"
+                          : "Redirects: %1 hops, %2 before the final request",
+                   {std::to_string(n), format_phase_ms(t.redirected)});
 }
 
 } // namespace
 
 std::string timing_page_markup(const std::optional<WireTiming>& timing, bool failed) {
-    if (failed) return note("No timing: the request got no response.");
-    if (!timing) return note("No timing figures for this response.");
+    if (failed) return note(tr_plain("No timing: the request got no response."));
+    if (!timing) return note(tr_plain("No timing figures for this response."));
     const WireTiming& t = *timing;
     // The waterfall and the connection side by side, the redirect chain under both.
-    std::string parts = section_title("Final request", "") + waterfall(t) +
-                        section_title("Connection", R"(Grid.Column="1")") +
+    std::string parts = section_title(tr_plain("Final request"), "") + waterfall(t) +
+                        section_title(tr_plain("Connection"), R"(Grid.Column="1")") +
                         detail_grid(details(t), R"(Grid.Row="1" Grid.Column="1")");
     if (!t.redirects.empty())
         parts += section_title(redirects_title(t), R"(Grid.Row="2" Grid.ColumnSpan="2" Margin="0,12,0,0")") +
@@ -217,8 +221,8 @@ std::string timing_page_markup(const std::optional<WireTiming>& timing, bool fai
 std::string timing_summary_text(const WireTiming& t) {
     std::string text;
     for (const Phase& phase : PHASES)
-        text += std::string(phase.label) + ": " + format_phase_ms(t.*phase.field) + "\n";
-    text += "Total: " + format_phase_ms(t.total) + "\n";
+        text += tr_plain(phase.label) + ": " + format_phase_ms(t.*phase.field) + "\n";
+    text += tr_plain("Total") + ": " + format_phase_ms(t.total) + "\n";
     for (const Detail& d : details(t))
         text += d.label + ": " + d.value + "\n";
     if (!t.redirects.empty()) {
@@ -237,8 +241,8 @@ constexpr std::string_view PAGE_TEMPLATE =
     <RowDefinition Height="*"/>
     <RowDefinition Height="Auto"/>
   </Grid.RowDefinitions>
-  <ScrollViewer x:Name="TimingScroller" AutomationProperties.Name="Timing of the exchange" ScrollViewer.VerticalScrollBarVisibility="Auto" ScrollViewer.HorizontalScrollBarVisibility="Auto"/>
-  <Button x:Name="CopyTiming" Grid.Row="1" HorizontalAlignment="Right" Content="Copy timing" AutomationProperties.Name="Copy timing" ToolTipService.ToolTip="Copy the timing and connection details as text"/>
+  <ScrollViewer x:Name="TimingScroller" AutomationProperties.Name="{tr:Timing of the exchange}" ScrollViewer.VerticalScrollBarVisibility="Auto" ScrollViewer.HorizontalScrollBarVisibility="Auto"/>
+  <Button x:Name="CopyTiming" Grid.Row="1" HorizontalAlignment="Right" Content="{tr:Copy timing}" AutomationProperties.Name="{tr:Copy timing}" ToolTipService.ToolTip="{tr:Copy the timing and connection details as text}"/>
 </Grid>)xml";
 
 } // namespace
@@ -247,10 +251,11 @@ platform::Result<void> attach_timing_page(const platform::Grid& page, RequestTab
                                           const platform::Grid& host) {
     auto bar = TRY(find_named<platform::SelectorBar>(page, "ResponseTabs"));
     auto item = TRY(load_xaml<platform::SelectorBarItem>(
-        splice(R"(<SelectorBarItem @@ Text="Timing" AutomationProperties.Name="Timing"/>)", {XMLNS})));
+        splice(with_texts(R"(<SelectorBarItem @@ Text="{tr:Timing}" AutomationProperties.Name="{tr:Timing}"/>)"),
+               {XMLNS})));
     bar.Items().Append(item);
 
-    auto timing = TRY(load_xaml<platform::Grid>(splice(PAGE_TEMPLATE, {XMLNS})));
+    auto timing = TRY(load_xaml<platform::Grid>(splice(with_texts(PAGE_TEMPLATE), {XMLNS})));
     ResponseCard& card = *tab.card;
     card.TimingPage = timing;
     card.TimingScroller = TRY(find_named<platform::ScrollViewer>(timing, "TimingScroller"));
