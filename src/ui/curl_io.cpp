@@ -17,6 +17,7 @@
 #include "ui/report.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -25,12 +26,12 @@ using namespace platform;
 namespace {
 
 constexpr std::string_view IMPORT_CONTENT =
-    R"xml(<TextBox x:Name="CurlText" Header="curl command" AcceptsReturn="True" TextWrapping="NoWrap" Height="240" MinWidth="640" FontFamily="@@" IsSpellCheckEnabled="False" AutomationProperties.Name="curl command" PlaceholderText="curl 'https://api.example.com/items' -H 'Accept: application/json'" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>)xml";
+    R"xml(<TextBox x:Name="CurlText" Header="{tr:curl command}" AcceptsReturn="True" TextWrapping="NoWrap" Height="240" MinWidth="640" FontFamily="@@" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:curl command}" PlaceholderText="curl 'https://api.example.com/items' -H 'Accept: application/json'" ScrollViewer.HorizontalScrollBarVisibility="Auto" ScrollViewer.VerticalScrollBarVisibility="Auto"/>)xml";
 
 constexpr std::string_view NOTE_TEMPLATE = R"xml(<ContentDialog @@
     Style="{StaticResource DefaultContentDialogStyle}"
     Title="@@"
-    CloseButtonText="OK"
+    CloseButtonText="{tr:OK}"
     DefaultButton="Close">
   <TextBlock x:Name="Message" Text="@@" TextWrapping="Wrap" MaxWidth="560"/>
 </ContentDialog>)xml";
@@ -51,7 +52,7 @@ void show_note_later(std::string title, std::string message) {
     (void)queue.TryEnqueue([title = std::move(title), message = std::move(message)] {
         if (!main_window_exists()) return;
         auto note = load_xaml<ContentDialog>(
-            splice(NOTE_TEMPLATE, {XMLNS, escape_attr(title), escape_attr(message)}));
+            splice(with_texts(NOTE_TEMPLATE), {XMLNS, escape_attr(title), escape_attr(message)}));
         if (!note) return report_failure("curl: ", note.error());
         const auto root = main_window_state().tabs.XamlRoot();
         if (!root) return;
@@ -86,7 +87,7 @@ Result<void> import_curl_into(RequestTab& tab, std::string_view command) {
     TRY(load_request(tab, imported->entry));
     url_lengths[tab.tab_id] = tab.UrlBox.Text().size();
     if (std::string message = curl_import_message(*imported); !message.empty())
-        show_note_later("curl command imported", std::move(message));
+        show_note_later(tr_plain("curl command imported"), std::move(message));
     return {};
 }
 
@@ -122,7 +123,7 @@ Result<void> copy_as_curl(std::uint64_t tab_id) {
     if (!tab) return {};
     auto command = curl_command_for(*tab, false);
     if (!command) {
-        show_note_later("Copy as curl", command.error().message);
+        show_note_later(tr_plain("Copy as curl"), command.error().message);
         return {};
     }
     set_clipboard_text(*command);
@@ -132,7 +133,7 @@ Result<void> copy_as_curl(std::uint64_t tab_id) {
 Result<void> copy_as_curl_with_secrets(std::uint64_t tab_id) {
     auto tab = find_tab(tab_id);
     if (!tab) return {};
-    return show_confirmation_dialog(main_window_state().tabs, "Copy as curl with secrets", SECRETS_WARNING,
+    return show_confirmation_dialog(main_window_state().tabs, "Copy as curl with secrets", tr_plain(SECRETS_WARNING),
                                     "Copy with secrets", [tab_id]() -> Result<void> {
                                         auto found = find_tab(tab_id);
                                         if (!found) return {};

@@ -10,6 +10,7 @@
 #include "ui/report.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 #ifndef LARKSPAN_WEBSITE_ADDRESS
 #error "LARKSPAN_WEBSITE_ADDRESS must be set by the build"
@@ -24,7 +25,7 @@ namespace {
 constexpr std::string_view MESSAGE_CONTENT =
     R"(<TextBlock x:Name="Message" TextWrapping="Wrap" MaxWidth="420"/>)";
 constexpr std::string_view INPUT_CONTENT =
-    R"(<TextBox x:Name="Input" Header="Name" MinWidth="420" IsSpellCheckEnabled="False"/>)";
+    R"(<TextBox x:Name="Input" Header="{tr:Name}" MinWidth="420" IsSpellCheckEnabled="False"/>)";
 
 // Selects and focuses the name box of the save prompt; other dialogs have none.
 void on_dialog_opened(const platform::ContentDialog& dialog) {
@@ -49,7 +50,7 @@ constexpr std::string_view DIALOG_TEMPLATE = R"(<ContentDialog @@
     Style="{StaticResource DefaultContentDialogStyle}"
     Title="@@"
     PrimaryButtonText="@@"
-    CloseButtonText="Cancel"
+    CloseButtonText="{tr:Cancel}"
     DefaultButton="Primary">
   <StackPanel Spacing="12">
     @@
@@ -60,21 +61,21 @@ constexpr std::string_view DIALOG_TEMPLATE = R"(<ContentDialog @@
 
 constexpr std::string_view ABOUT_TEMPLATE = R"(<ContentDialog @@
     Style="{StaticResource DefaultContentDialogStyle}"
-    Title="About @@"
-    CloseButtonText="OK"
+    Title="@@"
+    CloseButtonText="{tr:OK}"
     DefaultButton="Close">
   <StackPanel Spacing="16" MinWidth="360">
     <StackPanel Spacing="2">
       <TextBlock Text="@@" Style="{StaticResource SubtitleTextBlockStyle}"/>
-      <TextBlock Text="Version @@" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+      <TextBlock Text="@@" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
     </StackPanel>
     <StackPanel Spacing="2">
-      <TextBlock Text="Company" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+      <TextBlock Text="{tr:Company}" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
       <TextBlock Text="@@" FontWeight="SemiBold"/>
     </StackPanel>
     <StackPanel Spacing="2">
-      <TextBlock Text="Website" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
-      <HyperlinkButton x:Name="Website" Content="@@" Padding="0" AutomationProperties.Name="Open @@"/>
+      <TextBlock Text="{tr:Website}" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+      <HyperlinkButton x:Name="Website" Content="@@" Padding="0" AutomationProperties.Name="@@"/>
     </StackPanel>
   </StackPanel>
 </ContentDialog>)";
@@ -83,23 +84,25 @@ constexpr std::string_view ABOUT_TEMPLATE = R"(<ContentDialog @@
 
 std::string dialog_markup(std::string_view title, std::string_view primary_button_text,
                           std::string_view content_markup) {
-    return splice(DIALOG_TEMPLATE,
-                  {XMLNS, escape_attr(title), escape_attr(primary_button_text), content_markup});
+    return splice(with_texts(DIALOG_TEMPLATE),
+                  {XMLNS, escape_attr(title), escape_attr(primary_button_text), with_texts(content_markup)});
 }
 
 std::string about_markup() {
     const std::string product = escape_attr(PRODUCT_NAME);
     const std::string website = escape_attr(WEBSITE_ADDRESS);
-    return splice(ABOUT_TEMPLATE, {XMLNS, product, product, escape_attr(PRODUCT_VERSION),
-                                   escape_attr(COMPANY_NAME), website, website});
+    return splice(with_texts(ABOUT_TEMPLATE),
+                  {XMLNS, escape_attr(tr_fill("About %1", {PRODUCT_NAME})), product,
+                   escape_attr(tr_fill("Version %1", {PRODUCT_VERSION})), escape_attr(COMPANY_NAME), website,
+                   escape_attr(tr_fill("Open %1", {WEBSITE_ADDRESS}))});
 }
 
 platform::Result<platform::ContentDialog>
 show_dialog(const platform::UIElement& anchor, std::string_view title, std::string_view primary_button_text,
             std::string_view content_markup, DialogAction action,
             const std::vector<std::pair<std::string_view, std::string>>& initial_texts) {
-    auto dialog =
-        TRY(load_xaml<platform::ContentDialog>(dialog_markup(title, primary_button_text, content_markup)));
+    auto dialog = TRY(load_xaml<platform::ContentDialog>(
+        dialog_markup(tr_plain(title), tr_plain(primary_button_text), content_markup)));
     const auto root = anchor ? anchor.XamlRoot() : platform::XamlRoot{};
     if (!root) return std::unexpected(platform::Failure{});
     dialog.SetXamlRoot(root);

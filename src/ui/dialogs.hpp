@@ -25,13 +25,15 @@ using PrimaryAction = std::function<platform::Result<void>()>;
 // The same, given the dialog it runs in (to read its content elements).
 using DialogAction = std::function<platform::Result<void>(const platform::ContentDialog& dialog)>;
 
-// The common template with the content markup spliced in; title and button text are escaped.
+// The common template with the content markup spliced in; title and button text are escaped. The
+// content is the program's own template: its {tr:} marks are filled here (values go in as initial texts).
 [[nodiscard]] std::string dialog_markup(std::string_view title, std::string_view primary_button_text,
                                         std::string_view content_markup);
 [[nodiscard]] std::string about_markup();
 
 // Loads the common dialog over the anchor's window, sets the initial texts of named content
-// elements (name, text) and shows it; returns at once. The open_* functions hand back the dialog
+// elements (name, text) and shows it; returns at once. Title and button text are the program's own
+// texts and are translated here; a message may carry values, so its caller translates it. The open_* functions hand back the dialog
 // that is showing, which callers normally drop (the dialog lives until it closes).
 [[nodiscard]] platform::Result<platform::ContentDialog>
 show_dialog(const platform::UIElement& anchor, std::string_view title, std::string_view primary_button_text,

@@ -16,6 +16,7 @@
 #include "ui/rows.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -24,21 +25,21 @@ using namespace platform;
 namespace {
 
 constexpr std::string_view SELECTOR_TEMPLATE = R"xml(<StackPanel @@ Grid.Column="1" Orientation="Horizontal" Spacing="4" Padding="0,2,8,2" VerticalAlignment="Center">
-  <ComboBox x:Name="EnvironmentBox" MinWidth="200" AutomationProperties.Name="Environment" ToolTipService.ToolTip="The environment whose variables {{name}} refers to"/>
-  <Button x:Name="EditEnvironments" Width="36" Height="32" Padding="0" AutomationProperties.Name="Edit environments" ToolTipService.ToolTip="Edit environments">
+  <ComboBox x:Name="EnvironmentBox" MinWidth="200" AutomationProperties.Name="{tr:Environment}" ToolTipService.ToolTip="{tr:The environment whose variables {{name}} refers to}"/>
+  <Button x:Name="EditEnvironments" Width="36" Height="32" Padding="0" AutomationProperties.Name="{tr:Edit environments}" ToolTipService.ToolTip="{tr:Edit environments}">
     <FontIcon Glyph="&#xE70F;" FontSize="14"/>
   </Button>
 </StackPanel>)xml";
 
 constexpr std::string_view EDITOR_CONTENT = R"xml(<StackPanel Spacing="10" MinWidth="720">
   <StackPanel Orientation="Horizontal" Spacing="8">
-    <ComboBox x:Name="EnvironmentChooser" MinWidth="260" AutomationProperties.Name="Environment to edit"/>
-    <Button x:Name="AddEnvironment" Content="Add" AutomationProperties.Name="Add environment"/>
-    <Button x:Name="DuplicateEnvironment" Content="Duplicate" AutomationProperties.Name="Duplicate environment"/>
-    <Button x:Name="DeleteEnvironment" Content="Delete" AutomationProperties.Name="Delete environment"/>
+    <ComboBox x:Name="EnvironmentChooser" MinWidth="260" AutomationProperties.Name="{tr:Environment to edit}"/>
+    <Button x:Name="AddEnvironment" Content="{tr:Add}" AutomationProperties.Name="{tr:Add environment}"/>
+    <Button x:Name="DuplicateEnvironment" Content="{tr:Duplicate}" AutomationProperties.Name="{tr:Duplicate environment}"/>
+    <Button x:Name="DeleteEnvironment" Content="{tr:Delete}" AutomationProperties.Name="{tr:Delete environment}"/>
   </StackPanel>
-  <TextBox x:Name="EnvironmentName" Header="Name" IsSpellCheckEnabled="False" AutomationProperties.Name="Environment name"/>
-  <TextBlock x:Name="NoEnvironments" TextWrapping="Wrap" Text="No environments yet. Add one to give its variables values, then write {{name}} in a request." Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+  <TextBox x:Name="EnvironmentName" Header="{tr:Name}" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Environment name}"/>
+  <TextBlock x:Name="NoEnvironments" TextWrapping="Wrap" Text="{tr:No environments yet. Add one to give its variables values, then write {{name}} in a request.}" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
   <StackPanel Spacing="6">
   <Grid ColumnSpacing="8">
     <Grid.ColumnDefinitions>
@@ -47,23 +48,23 @@ constexpr std::string_view EDITOR_CONTENT = R"xml(<StackPanel Spacing="10" MinWi
       <ColumnDefinition Width="2*"/>
       <ColumnDefinition Width="124"/>
     </Grid.ColumnDefinitions>
-    <TextBlock Grid.Column="1" Text="Variable" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
-    <TextBlock Grid.Column="2" Text="Value" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+    <TextBlock Grid.Column="1" Text="{tr:Variable}" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
+    <TextBlock Grid.Column="2" Text="{tr:Value}" FontSize="12" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
   </Grid>
   <ScrollViewer Height="280" VerticalScrollBarVisibility="Auto">
     <StackPanel x:Name="VariableList" Spacing="6"/>
   </ScrollViewer>
   </StackPanel>
-  <Button x:Name="AddVariable" Background="Transparent" BorderThickness="0" AutomationProperties.Name="Add variable">
+  <Button x:Name="AddVariable" Background="Transparent" BorderThickness="0" AutomationProperties.Name="{tr:Add variable}">
     <StackPanel Orientation="Horizontal" Spacing="8">
       <FontIcon Glyph="&#xE710;" FontSize="12"/>
-      <TextBlock Text="Add variable"/>
+      <TextBlock Text="{tr:Add variable}"/>
     </StackPanel>
   </Button>
 </StackPanel>)xml";
 
 constexpr std::string_view SENT_URL_TEMPLATE =
-    R"xml(<TextBlock @@ Text="@@" ToolTipService.ToolTip="@@" AutomationProperties.Name="Sent URL" MaxWidth="420" TextTrimming="CharacterEllipsis" VerticalAlignment="Center" FontFamily="@@" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>)xml";
+    R"xml(<TextBlock @@ Text="@@" ToolTipService.ToolTip="@@" AutomationProperties.Name="{tr:Sent URL}" MaxWidth="420" TextTrimming="CharacterEllipsis" VerticalAlignment="Center" FontFamily="@@" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>)xml";
 
 // The main window's selector and what it shows. `filling` keeps the selector's own refill from
 // counting as the user's choice.
@@ -85,7 +86,7 @@ void fill_selector() {
     selector.filling = true;
     auto items = selector.box.Items();
     items.Clear();
-    items.Append(PropertyValue::create(NO_ENVIRONMENT));
+    items.Append(PropertyValue::create(tr_plain(NO_ENVIRONMENT)));
     std::int32_t selected = 0;
     for (std::size_t i = 0; i < selector.environments.list.size(); ++i) {
         const std::string& name = selector.environments.list[i].name;
@@ -148,7 +149,7 @@ void fill_chooser(EditorDraft& draft) {
     auto items = draft.chooser.Items();
     items.Clear();
     for (const Environment& environment : draft.list)
-        items.Append(PropertyValue::create(environment.name.empty() ? "(no name)" : environment.name));
+        items.Append(PropertyValue::create(environment.name.empty() ? tr_plain("(no name)") : environment.name));
     draft.chooser.SetSelectedIndex(draft.current);
     draft.filling = false;
 }
@@ -191,7 +192,7 @@ void run_on_draft(const std::weak_ptr<EditorDraft>& weak, Result<void> (*step)(E
 
 [[nodiscard]] Result<void> add_environment(EditorDraft& draft) {
     TRY(commit_current(draft));
-    draft.list.push_back({free_name(draft.list, "New environment"), {}});
+    draft.list.push_back({free_name(draft.list, tr_plain("New environment")), {}});
     draft.current = static_cast<std::int32_t>(draft.list.size() - 1);
     TRY(show_current(draft));
     draft.name.SelectAll();
@@ -203,7 +204,7 @@ void run_on_draft(const std::weak_ptr<EditorDraft>& weak, Result<void> (*step)(E
     if (draft.current < 0) return {};
     TRY(commit_current(draft));
     Environment copy = draft.list[static_cast<std::size_t>(draft.current)];
-    copy.name = free_name(draft.list, copy.name + " copy");
+    copy.name = free_name(draft.list, tr_fill("%1 copy", {copy.name}));
     draft.list.insert(draft.list.begin() + draft.current + 1, std::move(copy));
     if (draft.active > draft.current) ++draft.active;
     ++draft.current;
@@ -234,14 +235,14 @@ void run_on_draft(const std::weak_ptr<EditorDraft>& weak, Result<void> (*step)(E
     };
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Environment& environment = list[i];
-        if (environment.name.empty()) return refuse("Every environment needs a name.");
+        if (environment.name.empty()) return refuse(tr_plain("Every environment needs a name."));
         for (std::size_t j = 0; j < i; ++j)
             if (list[j].name == environment.name)
-                return refuse("Two environments are named \"" + environment.name + "\".");
+                return refuse(tr_fill("Two environments are named \"%1\".", {environment.name}));
         for (const Variable& variable : environment.variables)
             if (!is_variable_name(variable.name))
-                return refuse("\"" + variable.name + "\" in \"" + environment.name +
-                              "\" is not a variable name: use letters, digits, _ . and -.");
+                return refuse(tr_fill("\"%1\" in \"%2\" is not a variable name: use letters, digits, _ . and -.",
+                                      {variable.name, environment.name}));
     }
     return {};
 }
@@ -268,7 +269,7 @@ void run_on_draft(const std::weak_ptr<EditorDraft>& weak, Result<void> (*step)(E
 } // namespace
 
 std::string environment_selector_markup() {
-    return splice(SELECTOR_TEMPLATE, {XMLNS});
+    return splice(with_texts(SELECTOR_TEMPLATE), {XMLNS});
 }
 
 Result<void> wire_environment_selector(const Object& root) {
@@ -364,7 +365,7 @@ Result<ContentDialog> open_environment_editor(const UIElement& anchor) {
             const auto at = static_cast<std::uint32_t>(d.current);
             const std::string name(trim_white_space(d.name.Text()));
             items.RemoveAt(at);
-            items.InsertAt(at, PropertyValue::create(name.empty() ? "(no name)" : name));
+            items.InsertAt(at, PropertyValue::create(name.empty() ? tr_plain("(no name)") : name));
             d.chooser.SetSelectedIndex(d.current);
             d.filling = false;
             return {};
@@ -434,7 +435,7 @@ void refresh_url_tooltip(const RequestTab& tab) {
 Result<void> show_sent_url(const RequestTab& tab, std::string_view url) {
     const std::string text = escape_attr(url);
     auto block = TRY(load_xaml<TextBlock>(
-        splice(SENT_URL_TEMPLATE, {XMLNS, escape_attr("Sent to " + std::string(url)), text, CODE_FONT})));
+        splice(with_texts(SENT_URL_TEMPLATE), {XMLNS, escape_attr(tr_fill("Sent to %1", {url})), text, CODE_FONT})));
     tab.StatusHost.Children().Append(block);
     return {};
 }

@@ -15,6 +15,7 @@
 #include "ui/tab_rename.hpp"
 #include "ui/tabs.hpp"
 #include "ui/window_place.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -115,7 +116,7 @@ platform::Result<std::optional<std::string>> restore_session() {
         saved = std::move(loaded->tabs);
         message = std::move(loaded->set_aside);
     } else {
-        message = "The open tabs could not be restored: " + loaded.error();
+        message = tr_fill("The open tabs could not be restored: %1", {loaded.error()});
     }
     std::vector<std::shared_ptr<RequestTab>> opened;
     for (const auto& open : saved.tabs) {

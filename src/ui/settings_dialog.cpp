@@ -12,6 +12,7 @@
 #include "ui/dialogs.hpp"
 #include "ui/markup.hpp"
 #include "ui/request_settings.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -23,20 +24,20 @@ constexpr std::uint64_t MAX_TIMEOUT_SECONDS = 86'400;
 constexpr std::uint64_t MAX_REDIRECT_LIMIT = 100;
 
 constexpr std::string_view SETTINGS_CONTENT = R"xml(<StackPanel Spacing="8" MinWidth="520">
-  <TextBox x:Name="TimeoutBox" Header="Timeout (seconds)" IsSpellCheckEnabled="False" AutomationProperties.Name="Timeout in seconds" ToolTipService.ToolTip="The whole exchange, redirects included, from 1 to 86400 seconds"/>
-  <CheckBox x:Name="FollowRedirectsBox" Content="Follow redirects" AutomationProperties.Name="Follow redirects"/>
-  <TextBox x:Name="MaxRedirectsBox" Header="Maximum redirects" IsSpellCheckEnabled="False" AutomationProperties.Name="Maximum redirects"/>
-  <TextBlock Text="HTTP version" Margin="0,0,0,-4"/>
-  <ComboBox x:Name="HttpVersionBox" MinWidth="200" AutomationProperties.Name="HTTP version" ToolTipService.ToolTip="HTTP/2 is negotiated over TLS and spoken directly over plain http"><ComboBoxItem Content="HTTP/1.1"/><ComboBoxItem Content="HTTP/2"/></ComboBox>
-  <TextBox x:Name="ProxyBox" Header="Proxy" IsSpellCheckEnabled="False" PlaceholderText="Empty: the system's; e.g. socks5://127.0.0.1:1080" AutomationProperties.Name="Proxy URL"/>
-  <TextBox x:Name="NoProxyBox" Header="No proxy for" IsSpellCheckEnabled="False" PlaceholderText="Hosts reached directly, separated by commas" AutomationProperties.Name="Hosts reached without the proxy"/>
-  <TextBox x:Name="CaFileBox" Header="Extra CA file (PEM)" IsSpellCheckEnabled="False" AutomationProperties.Name="Extra CA file"/>
-  <TextBox x:Name="ClientCertificateBox" Header="Client certificate (PEM)" IsSpellCheckEnabled="False" AutomationProperties.Name="Client certificate file"/>
-  <TextBox x:Name="ClientKeyBox" Header="Client key (PEM)" IsSpellCheckEnabled="False" AutomationProperties.Name="Client key file"/>
+  <TextBox x:Name="TimeoutBox" Header="{tr:Timeout (seconds)}" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Timeout in seconds}" ToolTipService.ToolTip="{tr:The whole exchange, redirects included, from 1 to 86400 seconds}"/>
+  <CheckBox x:Name="FollowRedirectsBox" Content="{tr:Follow redirects}" AutomationProperties.Name="{tr:Follow redirects}"/>
+  <TextBox x:Name="MaxRedirectsBox" Header="{tr:Maximum redirects}" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Maximum redirects}"/>
+  <TextBlock Text="{tr:HTTP version}" Margin="0,0,0,-4"/>
+  <ComboBox x:Name="HttpVersionBox" MinWidth="200" AutomationProperties.Name="{tr:HTTP version}" ToolTipService.ToolTip="{tr:HTTP/2 is negotiated over TLS and spoken directly over plain http}"><ComboBoxItem Content="HTTP/1.1"/><ComboBoxItem Content="HTTP/2"/></ComboBox>
+  <TextBox x:Name="ProxyBox" Header="{tr:Proxy}" IsSpellCheckEnabled="False" PlaceholderText="{tr:Empty: the system's; e.g. socks5://127.0.0.1:1080}" AutomationProperties.Name="{tr:Proxy URL}"/>
+  <TextBox x:Name="NoProxyBox" Header="{tr:No proxy for}" IsSpellCheckEnabled="False" PlaceholderText="{tr:Hosts reached directly, separated by commas}" AutomationProperties.Name="{tr:Hosts reached without the proxy}"/>
+  <TextBox x:Name="CaFileBox" Header="{tr:Extra CA file (PEM)}" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Extra CA file}"/>
+  <TextBox x:Name="ClientCertificateBox" Header="{tr:Client certificate (PEM)}" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Client certificate file}"/>
+  <TextBox x:Name="ClientKeyBox" Header="{tr:Client key (PEM)}" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Client key file}"/>
 </StackPanel>)xml";
 
 [[nodiscard]] Failure field_fault(std::string_view field, std::string_view message) {
-    return Failure{E_INVALIDARG_CODE, std::string(field) + ": " + std::string(message)};
+    return Failure{E_INVALIDARG_CODE, tr_plain(field) + ": " + std::string(message)};
 }
 
 [[nodiscard]] Result<std::uint64_t> whole_number(std::string_view field, std::string_view text,
@@ -46,8 +47,8 @@ constexpr std::string_view SETTINGS_CONTENT = R"xml(<StackPanel Spacing="8" MinW
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || value < low ||
         value > high)
-        return std::unexpected(field_fault(field, "a whole number from " + std::to_string(low) + " to " +
-                                                      std::to_string(high) + " is needed"));
+        return std::unexpected(field_fault(
+            field, tr_fill("a whole number from %1 to %2 is needed", {std::to_string(low), std::to_string(high)})));
     return value;
 }
 
@@ -58,7 +59,7 @@ constexpr std::string_view SETTINGS_CONTENT = R"xml(<StackPanel Spacing="8" MinW
     if (path.empty()) return path;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
-        return std::unexpected(field_fault(field, "no file " + path));
+        return std::unexpected(field_fault(field, tr_fill("no file %1", {path})));
     return path;
 }
 
@@ -117,15 +118,15 @@ Result<RequestSettings> settings_from_dialog(const ContentDialog& dialog, const 
     if (!s.proxy_url.empty())
         if (auto checked = check_proxy_url(s.proxy_url); !checked)
             return std::unexpected(field_fault("Proxy",
-                                               "use http://, https://, socks4://, socks4a://, socks5:// "
-                                               "or socks5h://"));
+                                               tr_plain("use http://, https://, socks4://, socks4a://, socks5:// "
+                                                        "or socks5h://")));
     s.no_proxy_hosts = host_list(TRY(text_of(dialog, "NoProxyBox")));
     s.ca_file = TRY(pem_file("Extra CA file", TRY(text_of(dialog, "CaFileBox"))));
     s.client_certificate_file =
         TRY(pem_file("Client certificate", TRY(text_of(dialog, "ClientCertificateBox"))));
     s.client_key_file = TRY(pem_file("Client key", TRY(text_of(dialog, "ClientKeyBox"))));
     if (!s.client_key_file.empty() && s.client_certificate_file.empty())
-        return std::unexpected(field_fault("Client key", "a key needs its certificate"));
+        return std::unexpected(field_fault("Client key", tr_plain("a key needs its certificate")));
     return s;
 }
 

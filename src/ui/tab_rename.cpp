@@ -8,6 +8,7 @@
 #include "ui/dialogs.hpp"
 #include "ui/markup.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -15,7 +16,7 @@ namespace {
 
 // Named Input so that the common dialog selects and focuses it on opening.
 constexpr std::string_view RENAME_CONTENT =
-    R"(<TextBox x:Name="Input" Header="Name" MinWidth="420" IsSpellCheckEnabled="False" PlaceholderText="Empty: named after its URL" AutomationProperties.Name="Tab name"/>)";
+    R"(<TextBox x:Name="Input" Header="{tr:Name}" MinWidth="420" IsSpellCheckEnabled="False" PlaceholderText="{tr:Empty: named after its URL}" AutomationProperties.Name="{tr:Tab name}"/>)";
 
 } // namespace
 
