@@ -3,22 +3,22 @@
 #include <cstdio>
 #include <ctime>
 
+#include "http/body_types.hpp"
 #include "model/text.hpp"
 #include "ui/markup.hpp"
 #include "ui/splice.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 namespace {
 
 constexpr std::string_view SEPARATOR = " \u00B7 ";
 
-void append_count(std::string& parts, std::size_t count, std::string_view noun) {
+// `forms`: the text for one, then for any other count.
+void append_count(std::string& parts, std::size_t count, const std::string_view (&forms)[2]) {
     if (count == 0) return;
     if (!parts.empty()) parts += SEPARATOR;
-    parts += std::to_string(count);
-    parts += ' ';
-    parts += noun;
-    if (count != 1) parts += 's';
+    parts += tr_fill(forms[count == 1 ? 0 : 1], {std::to_string(count)});
 }
 
 void append_part(std::string& parts, std::string_view part) {
@@ -35,7 +35,7 @@ std::string_view first_line(std::string_view text) {
 }
 
 std::string url_text(const std::string& url) {
-    return url.empty() ? std::string("(no URL)") : url;
+    return url.empty() ? tr_plain("(no URL)") : url;
 }
 
 bool markup_forbids(std::string_view text, std::size_t at, std::size_t& length) {
@@ -74,15 +74,19 @@ std::string markup_safe(std::string_view value) {
 
 HistoryBadge history_badge(const HistoryEntry& entry) {
     if (entry.status) return {std::to_string(*entry.status), status_class_brushes(*entry.status)};
-    return {entry.error ? "Error" : "\u2014", failure_brushes()};
+    return {entry.error ? tr_plain("Error") : "\u2014", failure_brushes()};
 }
 
 std::string detail_line(const HistoryEntry& entry) {
     std::string parts;
-    append_count(parts, entry.params.size(), "param");
-    append_count(parts, entry.headers.size(), "header");
-    append_count(parts, entry.cookies.size(), "cookie");
-    if (entry.body_type != "None" && !entry.body.empty()) append_part(parts, entry.body_type + " body");
+    append_count(parts, entry.params.size(), {"%1 param", "%1 params"});
+    append_count(parts, entry.headers.size(), {"%1 header", "%1 headers"});
+    append_count(parts, entry.cookies.size(), {"%1 cookie", "%1 cookies"});
+    if (entry.body_type != "None" && !entry.body.empty()) {
+        // A stored label is translated only when it is one of the program's own.
+        const bool known = body_type_position(entry.body_type) != BODY_NONE;
+        append_part(parts, tr_fill("%1 body", {known ? tr_plain(entry.body_type) : entry.body_type}));
+    }
     if (entry.elapsed_ms) {
         auto ms = *entry.elapsed_ms;
         if (ms < 1000) {
@@ -94,7 +98,7 @@ std::string detail_line(const HistoryEntry& entry) {
         }
     }
     if (entry.error) append_part(parts, first_line(*entry.error));
-    return parts.empty() ? std::string("No params, headers or body") : parts;
+    return parts.empty() ? tr_plain("No params, headers or body") : parts;
 }
 
 std::string format_local_time(std::int64_t timestamp) {

@@ -37,6 +37,7 @@
 #include "ui/keyboard.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 namespace {
@@ -104,24 +105,24 @@ constexpr std::string_view WINDOW_MARKUP_AFTER = R"( Padding="16,8,16,16" RowSpa
     <RowDefinition Height="Auto"/>
   </Grid.RowDefinitions>
   <SelectorBar x:Name="Pages">
-    <SelectorBarItem Text="History" IsSelected="True"/>
-    <SelectorBarItem Text="Favorites"/>
+    <SelectorBarItem Text="{tr:History}" IsSelected="True"/>
+    <SelectorBarItem Text="{tr:Favorites}"/>
   </SelectorBar>
   <Grid Grid.Row="1" ColumnSpacing="8">
     <Grid.ColumnDefinitions>
       <ColumnDefinition Width="*"/>
       <ColumnDefinition Width="Auto"/>
     </Grid.ColumnDefinitions>
-    <TextBox x:Name="SearchBox" Height="36" Padding="10,8,6,5" AutomationProperties.Name="Search" IsSpellCheckEnabled="False"/>
+    <TextBox x:Name="SearchBox" Height="36" Padding="10,8,6,5" AutomationProperties.Name="{tr:Search}" IsSpellCheckEnabled="False"/>
     <Button x:Name="ActionButton" Grid.Column="1" Height="36" MinWidth="150">
       <StackPanel Orientation="Horizontal" Spacing="8">
         <FontIcon Glyph="&#xE74D;" FontSize="14"/>
-        <TextBlock x:Name="ActionLabel" Text="Clear history"/>
+        <TextBlock x:Name="ActionLabel" Text="{tr:Clear history}"/>
       </StackPanel>
     </Button>
   </Grid>
   <Border Grid.Row="2" CornerRadius="8" BorderThickness="1" Background="{ThemeResource CardBackgroundFillColorDefaultBrush}" BorderBrush="{ThemeResource CardStrokeColorDefaultBrush}">
-    <ListView x:Name="HistoryList" SelectionMode="Single" Padding="0,4" AutomationProperties.Name="Requests"/>
+    <ListView x:Name="HistoryList" SelectionMode="Single" Padding="0,4" AutomationProperties.Name="{tr:Requests}"/>
   </Border>
   <TextBlock x:Name="Summary" Grid.Row="3" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>
 </Grid>)";
@@ -129,14 +130,36 @@ constexpr std::string_view WINDOW_MARKUP_AFTER = R"( Padding="16,8,16,16" RowSpa
 std::string window_markup() {
     std::string markup(WINDOW_MARKUP_BEFORE);
     markup += XMLNS;
-    markup += WINDOW_MARKUP_AFTER;
+    markup += with_texts(WINDOW_MARKUP_AFTER);
     return markup;
 }
 
-std::string nouns(std::size_t count, std::string_view noun) {
-    std::string text(noun);
-    if (count != 1) text += 's';
-    return text;
+// The counted sentences of the summary line, whole, so that a language can place the number and
+// the noun's form as it needs: each pair is the text for one, then for any other count.
+struct CountedTexts {
+    std::string_view none[2];     // "No matches among %1 ..."
+    std::string_view all[2];      // "%1 ... Double-click one to load it."
+    std::string_view matching[2]; // "%1 of %2 ... match. ..."
+};
+
+constexpr CountedTexts REQUEST_COUNTS{
+    {"No matches among %1 request.", "No matches among %1 requests."},
+    {"%1 request. Double-click one to load it.", "%1 requests. Double-click one to load it."},
+    {"%1 of %2 request match. Double-click one to load it.", "%1 of %2 requests match. Double-click one to load it."},
+};
+constexpr CountedTexts FAVORITE_COUNTS{
+    {"No matches among %1 favorite.", "No matches among %1 favorites."},
+    {"%1 favorite. Double-click one to load it.", "%1 favorites. Double-click one to load it."},
+    {"%1 of %2 favorite match. Double-click one to load it.", "%1 of %2 favorites match. Double-click one to load it."},
+};
+constexpr CountedTexts NEWEST_COUNTS{
+    {"No matches among the newest %1 request.", "No matches among the newest %1 requests."},
+    {"Showing the newest %1 request.", "Showing the newest %1 requests."},
+    {"%1 of the newest %2 request match.", "%1 of the newest %2 requests match."},
+};
+
+std::string_view counted(const std::string_view (&forms)[2], std::size_t count) {
+    return forms[count == 1 ? 0 : 1];
 }
 
 void report(const Result<void>& result) {
@@ -199,7 +222,7 @@ void reload_favorites() {
 [[nodiscard]] Result<void> clear_history_confirmed() {
     auto cleared = clear_history();
     if (!cleared)
-        return std::unexpected(Failure{platform::E_FAIL_CODE, "Could not clear history: " + cleared.error()});
+        return std::unexpected(Failure{platform::E_FAIL_CODE, tr_fill("Could not clear history: %1", {cleared.error()})});
     {
         auto state = guarded_state().write();
         if (!*state) return {};
@@ -233,7 +256,7 @@ void reload_favorites() {
     auto deleted = delete_favorite(favorite);
     if (!deleted)
         return std::unexpected(
-            Failure{platform::E_FAIL_CODE, "Could not delete the favorite: " + deleted.error()});
+            Failure{platform::E_FAIL_CODE, tr_fill("Could not delete the favorite: %1", {deleted.error()})});
     reload_favorites();
     return {};
 }
@@ -261,11 +284,12 @@ bool on_favorites_page() {
 
 void on_page_changed(const platform::SelectorBar& pages) {
     auto item = pages.SelectedItem();
-    if (!item) return;
+    std::uint32_t page = 0;
+    if (!item || !pages.Items().IndexOf(item, page)) return;
     {
         auto state = guarded_state().write();
         if (!*state) return;
-        (*state)->favorites_page = item.Text() == "Favorites";
+        (*state)->favorites_page = page == 1; // History, Favorites
     }
     report(refresh_view());
 }
@@ -298,15 +322,15 @@ void on_window_closed(const platform::Object& sender) {
 // The progress line of the History page while the rest of the log is indexed: what the newest
 // entries show, and how far the index has come.
 std::string indexing_summary(std::size_t shown, std::size_t matches, std::string_view query, int percent) {
-    auto newest = "the newest " + std::to_string(shown) + " " + nouns(shown, "request");
+    const std::string count = std::to_string(shown);
     std::string text;
     if (matches == 0)
-        text = "No matches among " + newest + ".";
+        text = tr_fill(counted(NEWEST_COUNTS.none, shown), {count});
     else if (trim_white_space(query).empty())
-        text = "Showing " + newest + ".";
+        text = tr_fill(counted(NEWEST_COUNTS.all, shown), {count});
     else
-        text = std::to_string(matches) + " of " + newest + " match.";
-    return text + " Indexing the whole history: " + std::to_string(percent) + "%";
+        text = tr_fill(counted(NEWEST_COUNTS.matching, shown), {std::to_string(matches), count});
+    return text + " " + tr_fill("Indexing the whole history: %1%", {std::to_string(percent)});
 }
 
 void on_index_progress(std::uint64_t job, int percent) {
@@ -448,7 +472,7 @@ void load_history_view(HistoryWindowState& state) {
 }
 
 [[nodiscard]] Result<HistoryWindowState> build_window(platform::Window window) {
-    window.SetTitle("History and favorites");
+    window.SetTitle(tr_plain("History and favorites"));
     window.SetAppIcon();
     window.SetMicaBackdrop();
     auto root = TRY(load_xaml<platform::Grid>(window_markup()));
@@ -582,7 +606,7 @@ Result<void> refresh_view() {
         auto query = state.search_box.Text();
         auto key = search_key(query);
         if (favorites_page && !state.favorites) {
-            summary_line = "Could not read favorites: " + state.favorites.error();
+            summary_line = tr_fill("Could not read favorites: %1", {state.favorites.error()});
             state.view.clear();
         } else if (favorites_page) {
             auto matches = find_matches(state.favorites_index, key, ROW_LIMIT);
@@ -650,8 +674,8 @@ Result<void> refresh_view() {
         items.Append(row);
     if (row_failure) return std::unexpected(std::move(*row_failure));
     if (has_rows) list.SetSelectedIndex(0);
-    search_box.SetPlaceholderText(favorites_page ? FAVORITES_PLACEHOLDER : HISTORY_PLACEHOLDER);
-    action_label.SetText(favorites_page ? "Delete favorite" : "Clear history");
+    search_box.SetPlaceholderText(tr_plain(favorites_page ? FAVORITES_PLACEHOLDER : HISTORY_PLACEHOLDER));
+    action_label.SetText(tr_plain(favorites_page ? "Delete favorite" : "Clear history"));
     action_button.SetIsEnabled(available);
     summary.SetText(summary_line);
     return {};
@@ -672,24 +696,25 @@ bool favorite_matches(const Favorite& favorite, std::string_view query) {
 }
 
 std::string clear_history_message(std::size_t count) {
-    return "Delete " + std::to_string(count) + " " + nouns(count, "request") +
-           " from the history? Favorites are kept. This can't be undone.";
+    return tr_fill(count == 1 ? "Delete %1 request from the history? Favorites are kept. This can't be undone."
+                              : "Delete %1 requests from the history? Favorites are kept. This can't be undone.",
+                   {std::to_string(count)});
 }
 
 std::string delete_favorite_message(std::string_view name) {
-    return "Delete the favorite \"" + std::string(name) + "\"?";
+    return tr_fill("Delete the favorite \"%1\"?", {name});
 }
 
 std::string summary_text(std::size_t total, std::size_t matches, std::string_view query,
                          std::string_view empty_text, std::string_view noun) {
-    if (total == 0) return std::string(empty_text);
-    auto counted = " " + nouns(total, noun);
-    if (matches == 0) return "No matches among " + std::to_string(total) + counted + ".";
+    if (total == 0) return tr_plain(empty_text);
+    const CountedTexts& forms = noun == "favorite" ? FAVORITE_COUNTS : REQUEST_COUNTS;
+    const std::string count = std::to_string(total);
+    if (matches == 0) return tr_fill(counted(forms.none, total), {count});
     std::string text = trim_white_space(query).empty()
-                           ? std::to_string(total) + counted + ". Double-click one to load it."
-                           : std::to_string(matches) + " of " + std::to_string(total) + counted +
-                                 " match. Double-click one to load it.";
-    if (matches > ROW_LIMIT) text += " Showing the newest 500.";
+                           ? tr_fill(counted(forms.all, total), {count})
+                           : tr_fill(counted(forms.matching, total), {std::to_string(matches), count});
+    if (matches > ROW_LIMIT) text += " " + tr_fill("Showing the newest %1.", {std::to_string(ROW_LIMIT)});
     return text;
 }
 
