@@ -21,9 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${WEBSITE_ADDRESS})
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the display plugins, the SVG icon reader and
-# a font to draw with, and the secret store's client library, opened on its first use.
+# a font to draw with, the secret store's client library, opened on its first use, and libcurl,
+# opened on the first send (7.85 brought the protocol option given by name that every send sets).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, qt6-wayland, fonts-dejavu-core | fonts-freefont-ttf, libsecret-1-0 (>= 0.19)")
+    "qt6-qpa-plugins, qt6-wayland, fonts-dejavu-core | fonts-freefont-ttf, libsecret-1-0 (>= 0.19), libcurl4 (>= 7.85.0)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 # Only the program and its desktop files: the tests, benchmarks and tools build but do not ship.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")

@@ -9,6 +9,8 @@
 // JSON body), which it restores before its first paint.
 //
 // Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true for medians.
+// STARTUP_BENCH_COMPARE=<program> adds the rows "first_paint/compared/..." of another build of the
+// program (an earlier one, say), so that a change is measured against it in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -239,6 +241,18 @@ BENCHMARK_CAPTURE(first_paint, larkspan_20_restored_tabs, LARKSPAN_EXECUTABLE, n
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     benchmark::Initialize(&argc, argv);
+    static std::string compared;
+    if (const char* other = std::getenv("STARTUP_BENCH_COMPARE"); other && *other) {
+        compared = other;
+        for (const int tabs : {0, 20})
+            benchmark::RegisterBenchmark(tabs == 0 ? "first_paint/compared" : "first_paint/compared_20_restored_tabs",
+                                         [tabs](benchmark::State& state) {
+                                             first_paint(state, compared.c_str(), nullptr, tabs);
+                                         })
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+    }
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

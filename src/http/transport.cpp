@@ -24,15 +24,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <curl/curl.h>
-#include <openssl/asn1.h>
-#include <openssl/bio.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
 #include "http/curl_failure.hpp"
+#include "http/curl_library.hpp"
 #include "http/method_url.hpp"
 #include "http/response_text.hpp"
 #include "http/url_check.hpp"
@@ -43,14 +36,14 @@ namespace larkspan {
 namespace {
 
 struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { curl().easy_cleanup(handle); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 struct MultiDeleter {
-    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+    void operator()(CURLM* handle) const { curl().multi_cleanup(handle); }
 };
 using Multi = std::unique_ptr<CURLM, MultiDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
@@ -59,12 +52,6 @@ using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 // progress calls slow to one a second on an idle transfer, too late for a Cancel button.
 constexpr int POLL_MS = 25;
 constexpr long RECEIVE_BUFFER = 512 * 1024;
-
-// libcurl's global set-up is not safe to race; the first send on any thread does it once.
-bool curl_ready() {
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
-}
 
 // Connection reuse. libcurl 7.88 documents its connection cache in a share handle as unsafe
 // between concurrent threads (a known bug), so each connection cache stays in one multi handle,
@@ -100,20 +87,20 @@ void unlock_share(CURL*, curl_lock_data data, void* user) noexcept {
 Pool& pool() {
     static Pool* const instance = [] {
         auto* made = new Pool;
-        made->share = curl_share_init();
+        made->share = curl().share_init();
         if (made->share != nullptr) {
             // A share handle that refuses an option only shares less; sends work without it.
-            (void)curl_share_setopt(made->share, CURLSHOPT_LOCKFUNC, lock_share);
-            (void)curl_share_setopt(made->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
-            (void)curl_share_setopt(made->share, CURLSHOPT_USERDATA, made);
-            (void)curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-            (void)curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            (void)curl().share_setopt(made->share, CURLSHOPT_LOCKFUNC, lock_share);
+            (void)curl().share_setopt(made->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
+            (void)curl().share_setopt(made->share, CURLSHOPT_USERDATA, made);
+            (void)curl().share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            (void)curl().share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
         }
-        if (CURL* probe = curl_easy_init()) {
+        if (CURL* probe = curl().easy_init()) {
             const char* file = nullptr;
-            if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &file) == CURLE_OK && file != nullptr)
+            if (curl().easy_getinfo(probe, CURLINFO_CAINFO, &file) == CURLE_OK && file != nullptr)
                 made->default_ca_file = file;
-            curl_easy_cleanup(probe);
+            curl().easy_cleanup(probe);
         }
         return made;
     }();
@@ -122,12 +109,12 @@ Pool& pool() {
 
 // The request's buffers and lists end with the send; an idle handle keeps no pointer to them.
 void forget_request(CURL* h) {
-    (void)curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
-    (void)curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-    (void)curl_easy_setopt(h, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
-    (void)curl_easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
-    (void)curl_easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
-    (void)curl_easy_setopt(h, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
+    (void)curl().easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+    (void)curl().easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    (void)curl().easy_setopt(h, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
+    (void)curl().easy_setopt(h, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+    (void)curl().easy_setopt(h, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
+    (void)curl().easy_setopt(h, CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr));
 }
 
 // A session lent to one send, given back to the pool when the send ends on any path.
@@ -140,7 +127,8 @@ class Lease {
         if (!session_) return;
         forget_request(session_->easy.get());
         // A jar's cookies stay in the jar, never in a handle the next send may get.
-        if (session_->cookie_engine) (void)curl_easy_setopt(session_->easy.get(), CURLOPT_COOKIELIST, "ALL");
+        if (session_->cookie_engine)
+            (void)curl().easy_setopt(session_->easy.get(), CURLOPT_COOKIELIST, "ALL");
         std::unique_ptr<Session> dropped;
         Pool& p = pool();
         std::lock_guard hold(p.mutex);
@@ -173,7 +161,8 @@ Lease lease_session(const std::string& origin) {
             return Lease(std::move(session));
         }
     }
-    auto session = std::make_unique<Session>(Session{Multi(curl_multi_init()), Easy(curl_easy_init()), {}});
+    auto session =
+        std::make_unique<Session>(Session{Multi(curl().multi_init()), Easy(curl().easy_init()), {}});
     if (!session->multi || !session->easy) return Lease(nullptr);
     configure_session(session->easy.get());
     return Lease(std::move(session));
@@ -279,21 +268,24 @@ struct Exchange {
     std::string spool_error;
 };
 
+// OpenSSL's calls, used only on a session that tls_session() found, which needs them present.
+const OpenSslCalls& openssl() { return *curl().openssl; }
+
 struct BioDeleter {
-    void operator()(BIO* bio) const { BIO_free(bio); }
+    void operator()(BIO* bio) const { openssl().BIO_free(bio); }
 };
 
 std::string name_text(const X509_NAME* name) {
-    std::unique_ptr<BIO, BioDeleter> bio(BIO_new(BIO_s_mem()));
-    if (!bio || X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253) < 0) return {};
+    std::unique_ptr<BIO, BioDeleter> bio(openssl().BIO_new(openssl().BIO_s_mem()));
+    if (!bio || openssl().X509_NAME_print_ex(bio.get(), name, 0, XN_FLAG_RFC2253) < 0) return {};
     char* data = nullptr;
-    const long length = BIO_get_mem_data(bio.get(), &data);
+    const long length = openssl().BIO_ctrl(bio.get(), BIO_CTRL_INFO, 0, reinterpret_cast<char*>(&data));
     return to_valid_utf8(std::string_view(data, static_cast<std::size_t>(std::max(length, 0L))));
 }
 
 std::string time_text(const ASN1_TIME* time) {
     std::tm parts{};
-    if (time == nullptr || ASN1_TIME_to_tm(time, &parts) != 1) return {};
+    if (time == nullptr || openssl().ASN1_TIME_to_tm(time, &parts) != 1) return {};
     char text[32];
     return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts));
 }
@@ -301,8 +293,9 @@ std::string time_text(const ASN1_TIME* time) {
 // The OpenSSL session of the transfer in progress (or of a connect-only handle's connection);
 // libcurl hands it out only while that lasts, so this is called from a callback.
 const SSL* tls_session(CURL* handle) {
+    if (!curl().openssl) return nullptr;
     curl_tlssessioninfo* info = nullptr;
-    if (curl_easy_getinfo(handle, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
+    if (curl().easy_getinfo(handle, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
         info->backend != CURLSSLBACKEND_OPENSSL || info->internals == nullptr)
         return nullptr;
     return static_cast<const SSL*>(info->internals);
@@ -312,12 +305,13 @@ std::optional<TlsDetails> tls_details(CURL* handle) {
     const SSL* ssl = tls_session(handle);
     if (ssl == nullptr) return std::nullopt;
     TlsDetails details;
-    details.version = SSL_get_version(ssl);
-    if (const char* cipher = SSL_get_cipher_name(ssl)) details.cipher = cipher;
-    if (const X509* certificate = SSL_get0_peer_certificate(ssl)) {
-        details.subject = name_text(X509_get_subject_name(certificate));
-        details.issuer = name_text(X509_get_issuer_name(certificate));
-        details.expires = time_text(X509_get0_notAfter(certificate));
+    details.version = openssl().SSL_get_version(ssl);
+    if (const char* cipher = openssl().SSL_CIPHER_get_name(openssl().SSL_get_current_cipher(ssl)))
+        details.cipher = cipher;
+    if (const X509* certificate = openssl().SSL_get0_peer_certificate(ssl)) {
+        details.subject = name_text(openssl().X509_get_subject_name(certificate));
+        details.issuer = name_text(openssl().X509_get_issuer_name(certificate));
+        details.expires = time_text(openssl().X509_get0_notAfter(certificate));
     }
     return details;
 }
@@ -409,7 +403,7 @@ std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* 
         const std::uint64_t cap =
             exchange.spool_folder.empty() ? exchange.limit.value_or(BODY_LIMIT) : SPOOL_THRESHOLD;
         curl_off_t expected = -1;
-        if (curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK &&
+        if (curl().easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) == CURLE_OK &&
             expected > 0)
             exchange.body.reserve(
                 static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(expected), cap)));
@@ -508,7 +502,7 @@ struct ProxySetting {
 }
 
 [[nodiscard]] std::expected<void, std::string> append_line(HeaderList& list, const std::string& line) {
-    curl_slist* head = curl_slist_append(list.get(), line.c_str());
+    curl_slist* head = curl().slist_append(list.get(), line.c_str());
     if (head == nullptr) return std::unexpected(std::string("other: out of memory"));
     (void)list.release(); // the new head owns the old nodes
     list.reset(head);
@@ -547,7 +541,7 @@ struct Hop {
 template <class T> void set(CURL* handle, CURLoption option, T value) {
     // Options of this libcurl's own version: a failure here is a programming error that the
     // transfer itself would then report.
-    (void)curl_easy_setopt(handle, option, value);
+    (void)curl().easy_setopt(handle, option, value);
 }
 
 std::string version_text(long version) {
@@ -564,22 +558,22 @@ std::string version_text(long version) {
 }
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { curl().url_cleanup(url); }
 };
 
 // "scheme://host:port" in lower case with the scheme's default port filled in; empty when the
 // URL cannot be parsed, which then matches no origin.
 std::string origin_of(const std::string& url) {
-    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl().url());
+    if (!handle || curl().url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
     std::string origin;
     for (const auto& [part, separator] : {std::pair{CURLUPART_SCHEME, "://"}, std::pair{CURLUPART_HOST, ":"},
                                           std::pair{CURLUPART_PORT, ""}}) {
         char* text = nullptr;
-        if (curl_url_get(handle.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+        if (curl().url_get(handle.get(), part, &text, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
         origin += ascii_lower(text);
         origin += separator;
-        curl_free(text);
+        curl().free(text);
     }
     return origin;
 }
@@ -645,13 +639,13 @@ void configure_session(CURL* h) {
 }
 
 std::string host_of(const std::string& url) {
-    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl().url());
     char* text = nullptr;
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
-        curl_url_get(handle.get(), CURLUPART_HOST, &text, 0) != CURLUE_OK)
+    if (!handle || curl().url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl().url_get(handle.get(), CURLUPART_HOST, &text, 0) != CURLUE_OK)
         return {};
     std::string host = ascii_lower(text);
-    curl_free(text);
+    curl().free(text);
     return host;
 }
 
@@ -741,7 +735,7 @@ std::string failure_text(CURLcode code, const char* error_buffer, const Exchange
     CurlFailure failure;
     failure.code = code;
     failure.detail =
-        error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl_easy_strerror(code));
+        error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl().easy_strerror(code));
     while (!failure.detail.empty() && failure.detail.back() == '\n')
         failure.detail.pop_back();
     failure.body_too_large = exchange.body_too_large;
@@ -763,17 +757,17 @@ bool cancelled(const CancelToken* cancel) {
 // One transfer driven through the multi interface, so that the wait for the network wakes often
 // enough for the cancel token to be seen in time.
 CURLcode transfer(CURLM* multi, CURL* easy, const CancelToken* cancel) {
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    if (curl().multi_add_handle(multi, easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
     CURLcode result = CURLE_OK;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl().multi_perform(multi, &running) != CURLM_OK) {
             result = CURLE_OUT_OF_MEMORY; // the multi layer fails only on allocation or misuse
             break;
         }
         if (running == 0) {
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left))
+            while (CURLMsg* message = curl().multi_info_read(multi, &left))
                 if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
                     result = message->data.result;
             break;
@@ -783,12 +777,12 @@ CURLcode transfer(CURLM* multi, CURL* easy, const CancelToken* cancel) {
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        if (curl_multi_poll(multi, nullptr, 0, POLL_MS, nullptr) != CURLM_OK) {
+        if (curl().multi_poll(multi, nullptr, 0, POLL_MS, nullptr) != CURLM_OK) {
             result = CURLE_OUT_OF_MEMORY;
             break;
         }
     }
-    (void)curl_multi_remove_handle(multi, easy); // fails only for a handle that is not in it
+    (void)curl().multi_remove_handle(multi, easy); // fails only for a handle that is not in it
     return result;
 }
 
@@ -800,7 +794,7 @@ std::optional<WireTiming> wire_timing(CURL* h, std::optional<TlsDetails> tls) {
                                CURLINFO_APPCONNECT_TIME_T,    CURLINFO_PRETRANSFER_TIME_T,
                                CURLINFO_STARTTRANSFER_TIME_T, CURLINFO_TOTAL_TIME_T};
     for (int i = 0; i < 6; ++i) {
-        if (curl_easy_getinfo(h, infos[i], &marks[i]) != CURLE_OK) return std::nullopt;
+        if (curl().easy_getinfo(h, infos[i], &marks[i]) != CURLE_OK) return std::nullopt;
         if (i > 0) marks[i] = std::max(marks[i], marks[i - 1]);
     }
     using us = std::chrono::microseconds;
@@ -813,22 +807,22 @@ std::optional<WireTiming> wire_timing(CURL* h, std::optional<TlsDetails> tls) {
     timing.download = us(marks[5] - marks[4]);
     timing.total = us(marks[5]);
     const char* ip = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip != nullptr) timing.remote_ip = ip;
+    if (curl().easy_getinfo(h, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip != nullptr) timing.remote_ip = ip;
     long port = 0;
-    if (curl_easy_getinfo(h, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK)
+    if (curl().easy_getinfo(h, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK)
         timing.remote_port = static_cast<std::uint16_t>(port);
     long version = 0;
-    if (curl_easy_getinfo(h, CURLINFO_HTTP_VERSION, &version) == CURLE_OK)
+    if (curl().easy_getinfo(h, CURLINFO_HTTP_VERSION, &version) == CURLE_OK)
         timing.protocol = version_text(version);
     long connects = 0;
-    if (curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) timing.reused = connects == 0;
+    if (curl().easy_getinfo(h, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK) timing.reused = connects == 0;
     timing.tls_details = std::move(tls);
     return timing;
 }
 
 curl_off_t total_time(CURL* h) {
     curl_off_t total = 0;
-    return curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &total) == CURLE_OK ? total : 0;
+    return curl().easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &total) == CURLE_OK ? total : 0;
 }
 
 // The names of the cookies a hop's own Cookie header sends.
@@ -879,10 +873,10 @@ std::vector<StoredCookie> load_jar(CURL* h, const CookieJar& jar, const std::vec
 std::vector<StoredCookie> store_of(CURL* h) {
     std::vector<StoredCookie> cookies;
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_COOKIELIST, &list) != CURLE_OK) return cookies;
+    if (curl().easy_getinfo(h, CURLINFO_COOKIELIST, &list) != CURLE_OK) return cookies;
     for (const curl_slist* line = list; line != nullptr; line = line->next)
         if (auto cookie = parse_netscape_line(line->data)) cookies.push_back(*std::move(cookie));
-    curl_slist_free_all(list);
+    curl().slist_free_all(list);
     return cookies;
 }
 
@@ -891,7 +885,7 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
     Hop hop{request.method, TRY(check_request_url(composed)), request.headers, request.body};
     for (const auto& header : request.headers)
         TRY(check_header(header.name, header.value));
-    if (!curl_ready()) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+    if (const auto& library = curl_library(); !library) return std::unexpected(library.error());
 
     const CancelToken* cancel = options.cancel.get();
     if (cancelled(cancel)) return std::unexpected(std::string("cancelled"));
@@ -948,10 +942,10 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         if (code != CURLE_OK && !exchange.spool_error.empty())
             return std::unexpected("failed to read response body: " + exchange.spool_error);
         if (code != CURLE_OK) return std::unexpected(failure_text(code, error_buffer, exchange, redirects));
-        (void)curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has it
+        (void)curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has it
         const char* location = nullptr;
         if (!options.follow_redirects || !is_followed_redirect(status) ||
-            curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr)
+            curl().easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr)
             break; // a redirect status without a usable Location is the final response
         if (redirects >= options.max_redirects) return std::unexpected(std::string("too many redirects"));
         std::string next(location);
@@ -966,7 +960,7 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
 
     ResponseData response;
     long version = 0;
-    (void)curl_easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
+    (void)curl().easy_getinfo(h, CURLINFO_HTTP_VERSION, &version);
     response.status = static_cast<std::uint16_t>(status);
     response.reason = std::string(reason_phrase(response.status));
     response.version = version_text(version);
@@ -999,8 +993,8 @@ namespace {
 
 std::string base64(const unsigned char* bytes, std::size_t size) {
     std::string out(4 * ((size + 2) / 3) + 1, '\0');
-    const int written =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(size));
+    const int written = openssl().EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes,
+                                                  static_cast<int>(size));
     out.resize(static_cast<std::size_t>(std::max(written, 0)));
     return out;
 }
@@ -1024,22 +1018,22 @@ struct PeerCapture {
 
 PeerCertificate peer_of(const SSL* ssl, CURL* handle) {
     PeerCertificate peer;
-    const X509* certificate = SSL_get0_peer_certificate(ssl);
+    const X509* certificate = openssl().SSL_get0_peer_certificate(ssl);
     if (certificate == nullptr) return peer;
     peer.details = tls_details(handle).value_or(TlsDetails{});
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (X509_digest(certificate, EVP_sha256(), digest, &length) == 1)
+    if (openssl().X509_digest(certificate, openssl().EVP_sha256(), digest, &length) == 1)
         peer.fingerprint = colon_hex(digest, length);
     // The pin is of the DER SubjectPublicKeyInfo, so it survives a renewed certificate with the same key.
     unsigned char* key = nullptr;
-    const int key_length = i2d_PUBKEY(X509_get0_pubkey(certificate), &key);
+    const int key_length = openssl().i2d_PUBKEY(openssl().X509_get0_pubkey(certificate), &key);
     if (key_length > 0) {
         unsigned char key_digest[32];
-        SHA256(key, static_cast<std::size_t>(key_length), key_digest);
+        openssl().SHA256(key, static_cast<std::size_t>(key_length), key_digest);
         peer.public_key = "sha256//" + base64(key_digest, sizeof key_digest);
     }
-    OPENSSL_free(key);
+    openssl().CRYPTO_free(key, OPENSSL_FILE, OPENSSL_LINE);
     return peer;
 }
 
@@ -1059,8 +1053,8 @@ std::expected<PeerCertificate, std::string> read_peer_certificate(std::string_vi
     const std::string url = TRY(check_request_url(composed));
     if (!equals_ignoring_ascii_case(url.substr(0, 8), "https://"))
         return std::unexpected(std::string("Only an https address has a certificate."));
-    if (!curl_ready()) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
-    Easy easy(curl_easy_init());
+    if (const auto& library = curl_library(); !library) return std::unexpected(library.error());
+    Easy easy(curl().easy_init());
     if (!easy) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
     CURL* h = easy.get();
     char error_buffer[CURL_ERROR_SIZE] = {};
@@ -1085,7 +1079,7 @@ std::expected<PeerCertificate, std::string> read_peer_certificate(std::string_vi
     }
     set(h, CURLOPT_PROXY, proxy.proxy.c_str());
     set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = curl().easy_perform(h);
     if (code != CURLE_OK && code != CURLE_ABORTED_BY_CALLBACK)
         return std::unexpected(failure_text(code, error_buffer, Exchange{}, 0));
     if (!capture.peer || capture.peer->public_key.empty() || capture.peer->fingerprint.empty())

@@ -52,6 +52,19 @@ TEST_F(CommandLineTest, HelpAndVersionPrintWithoutADisplayAndTouchNothing) {
     }
 }
 
+// What the dynamic loader maps at exec, listed without running the program: the HTTP client and the
+// secret store's client are opened on their first use, so a start pays for neither chain.
+TEST_F(CommandLineTest, TheStartMapsNeitherTheHttpClientNorTheSecretStoresClient) {
+    const ProgramRun result = run({}, {{"LD_TRACE_LOADED_OBJECTS", "1"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_NE(result.out.find("libQt6Core.so.6"), std::string::npos) << result.out;
+    for (const char* library : {"libcurl.so", "libssl.so", "libcrypto.so", "libgnutls.so", "libkrb5.so",
+                                "libsecret-1.so", "libgio-2.0.so"}) {
+        SCOPED_TRACE(library);
+        EXPECT_EQ(result.out.find(library), std::string::npos) << result.out;
+    }
+}
+
 TEST_F(CommandLineTest, HelpNamesTheOptionsAndTheArgument) {
     const ProgramRun result = run({"--help"});
     ASSERT_EQ(result.status, 0);
