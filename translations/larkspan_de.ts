@@ -1007,5 +1007,29 @@
         <source>%1 of the newest %2 requests match.</source>
         <translation>%1 der neuesten %2 Anfragen passen.</translation>
     </message>
+    <message>
+        <source>Body size limit (MiB)</source>
+        <translation>Größenlimit für Antworten (MiB)</translation>
+    </message>
+    <message>
+        <source>Empty: no limit</source>
+        <translation>Leer: kein Limit</translation>
+    </message>
+    <message>
+        <source>Body size limit in MiB</source>
+        <translation>Größenlimit für Antworten in MiB</translation>
+    </message>
+    <message>
+        <source>A larger response is refused; past 8 MiB a body is kept in a file, not in memory</source>
+        <translation>Eine größere Antwort wird abgelehnt; ab 8 MiB liegt ein Inhalt in einer Datei, nicht im Speicher</translation>
+    </message>
+    <message>
+        <source>Body size limit</source>
+        <translation>Größenlimit für Antworten</translation>
+    </message>
+    <message>
+        <source>a whole number of MiB from 1 to %1 is needed, or nothing for no limit</source>
+        <translation>eine ganze Zahl MiB von 1 bis %1 ist nötig, oder nichts für kein Limit</translation>
+    </message>
 </context>
 </TS>

@@ -1007,5 +1007,29 @@
         <source>%1 of the newest %2 requests match.</source>
         <translation>[!! %1 of the newest %2 requests match. !!]</translation>
     </message>
+    <message>
+        <source>Body size limit (MiB)</source>
+        <translation>[!! Body size limit (MiB) !!]</translation>
+    </message>
+    <message>
+        <source>Empty: no limit</source>
+        <translation>[!! Empty: no limit !!]</translation>
+    </message>
+    <message>
+        <source>Body size limit in MiB</source>
+        <translation>[!! Body size limit in MiB !!]</translation>
+    </message>
+    <message>
+        <source>A larger response is refused; past 8 MiB a body is kept in a file, not in memory</source>
+        <translation>[!! A larger response is refused; past 8 MiB a body is kept in a file, not in memory !!]</translation>
+    </message>
+    <message>
+        <source>Body size limit</source>
+        <translation>[!! Body size limit !!]</translation>
+    </message>
+    <message>
+        <source>a whole number of MiB from 1 to %1 is needed, or nothing for no limit</source>
+        <translation>[!! a whole number of MiB from 1 to %1 is needed, or nothing for no limit !!]</translation>
+    </message>
 </context>
 </TS>

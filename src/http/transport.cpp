@@ -501,6 +501,24 @@ struct ProxySetting {
     return ProxySetting{proxy.value_or(std::string()), no_proxy.value_or(std::string())};
 }
 
+// The proxy of one hop: the settings' proxy with its own hosts, else the environment's. The
+// settings' hosts are reached directly under the environment's proxy too, beside its own list:
+// a user who names a host there means it whichever proxy is in force.
+[[nodiscard]] std::expected<ProxySetting, std::string> proxy_for(const TransportOptions& options, bool https) {
+    if (options.proxy) {
+        TRY(check_proxy(*options.proxy));
+        return ProxySetting{*options.proxy, options.no_proxy};
+    }
+    ProxySetting proxy = TRY(proxy_from_environment(https));
+    // libcurl reads "*" as every host only when it is the whole list.
+    if (options.no_proxy.empty() || trim_white_space(proxy.no_proxy) == "*") return proxy;
+    if (trim_white_space(options.no_proxy) == "*" || trim_white_space(proxy.no_proxy).empty())
+        proxy.no_proxy = options.no_proxy;
+    else
+        proxy.no_proxy += "," + options.no_proxy;
+    return proxy;
+}
+
 [[nodiscard]] std::expected<void, std::string> append_line(HeaderList& list, const std::string& line) {
     curl_slist* head = curl().slist_append(list.get(), line.c_str());
     if (head == nullptr) return std::unexpected(std::string("other: out of memory"));
@@ -913,13 +931,8 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         configure(h, hop, headers.get(), exchange, error_buffer, options.overall_limit - spent, cancel);
         TRY(configure_tls(h, hop, options));
         // Each hop's scheme chooses its proxy, as libcurl's own following would.
-        ProxySetting proxy;
-        if (options.proxy) {
-            TRY(check_proxy(*options.proxy));
-            proxy = {*options.proxy, options.no_proxy};
-        } else {
-            proxy = TRY(proxy_from_environment(equals_ignoring_ascii_case(hop.url.substr(0, 5), "https")));
-        }
+        const ProxySetting proxy =
+            TRY(proxy_for(options, equals_ignoring_ascii_case(hop.url.substr(0, 5), "https")));
         set(h, CURLOPT_PROXY, proxy.proxy.c_str());
         set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
 
@@ -1070,13 +1083,7 @@ std::expected<PeerCertificate, std::string> read_peer_certificate(std::string_vi
     set(h, CURLOPT_SSL_VERIFYPEER, 0L);
     set(h, CURLOPT_SSL_VERIFYHOST, 0L);
     set(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    ProxySetting proxy;
-    if (options.proxy) {
-        TRY(check_proxy(*options.proxy));
-        proxy = {*options.proxy, options.no_proxy};
-    } else {
-        proxy = TRY(proxy_from_environment(true));
-    }
+    const ProxySetting proxy = TRY(proxy_for(options, true));
     set(h, CURLOPT_PROXY, proxy.proxy.c_str());
     set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
     const CURLcode code = curl().easy_perform(h);

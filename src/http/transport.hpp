@@ -118,7 +118,8 @@ struct TransportOptions {
     // plain http ("prior knowledge": the server must speak it).
     HttpVersion http_version = HttpVersion::Http1_1;
     // Given: used instead of the environment's (http, https, socks4, socks4a, socks5, socks5h;
-    // empty for none at all), with `no_proxy` the hosts reached directly ("a.example,10.0.0.1").
+    // empty for none at all). `no_proxy`: the hosts reached directly ("a.example,10.0.0.1"), under
+    // this proxy or, when none is given, under the environment's beside its own no_proxy list.
     std::optional<std::string> proxy{};
     std::string no_proxy{};
     std::string extra_ca_file{};      // PEM authorities trusted besides the system's

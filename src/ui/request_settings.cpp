@@ -54,7 +54,7 @@ TransportOptions transport_options_for(const RequestSettings& settings) {
         static_cast<long>(std::min<std::uint64_t>(settings.max_redirects, std::numeric_limits<long>::max()));
     options.http_version =
         settings.http_version == HttpVersionSetting::Http2 ? HttpVersion::Http2 : HttpVersion::Http1_1;
-    // An empty proxy keeps the environment's proxy and its no_proxy list.
+    // An empty proxy keeps the environment's; the hosts listed go direct under either.
     if (!settings.proxy_url.empty()) options.proxy = settings.proxy_url;
     for (const auto& host : settings.no_proxy_hosts) {
         if (host.empty()) continue;

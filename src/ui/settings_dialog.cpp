@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -34,7 +35,12 @@ constexpr std::string_view SETTINGS_CONTENT = R"xml(<StackPanel Spacing="8" MinW
   <TextBox x:Name="CaFileBox" Header="{tr:Extra CA file (PEM)}" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Extra CA file}"/>
   <TextBox x:Name="ClientCertificateBox" Header="{tr:Client certificate (PEM)}" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Client certificate file}"/>
   <TextBox x:Name="ClientKeyBox" Header="{tr:Client key (PEM)}" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Client key file}"/>
+  <TextBox x:Name="BodyLimitBox" Header="{tr:Body size limit (MiB)}" IsSpellCheckEnabled="False" PlaceholderText="{tr:Empty: no limit}" AutomationProperties.Name="{tr:Body size limit in MiB}" ToolTipService.ToolTip="{tr:A larger response is refused; past 8 MiB a body is kept in a file, not in memory}"/>
 </StackPanel>)xml";
+
+constexpr std::uint64_t MIB = 1024 * 1024;
+// 1 TiB: past that a "limit" only hides a typing slip.
+constexpr std::uint64_t MAX_BODY_LIMIT_MIB = 1024 * 1024;
 
 [[nodiscard]] Failure field_fault(std::string_view field, std::string_view message) {
     return Failure{E_INVALIDARG_CODE, tr_plain(field) + ": " + std::string(message)};
@@ -61,6 +67,32 @@ constexpr std::string_view SETTINGS_CONTENT = R"xml(<StackPanel Spacing="8" MinW
     if (!std::filesystem::is_regular_file(path, error))
         return std::unexpected(field_fault(field, tr_fill("no file %1", {path})));
     return path;
+}
+
+// The limit in MiB as the field shows it: empty for none, exact even for a byte count that is no
+// whole number of MiB (written by hand into the file), so that what is shown is what holds.
+[[nodiscard]] std::string body_limit_text(const std::optional<std::uint64_t>& limit) {
+    if (!limit) return {};
+    std::string text = std::to_string(*limit / MIB);
+    std::uint64_t rest = *limit % MIB;
+    if (rest != 0) text += '.';
+    for (; rest != 0; rest = rest * 10 % MIB) // a fraction over 2^20 ends within 20 digits
+        text += static_cast<char>('0' + rest * 10 / MIB);
+    return text;
+}
+
+// Untouched, the field keeps the limit in force, whole MiB or not; typed, it takes whole MiB.
+[[nodiscard]] Result<std::optional<std::uint64_t>> body_limit(std::string_view text,
+                                                              const std::optional<std::uint64_t>& base) {
+    const std::string_view typed = trim_white_space(text);
+    if (typed == body_limit_text(base)) return base;
+    if (typed.empty()) return std::nullopt;
+    auto mib = whole_number("Body size limit", typed, 1, MAX_BODY_LIMIT_MIB);
+    if (!mib)
+        return std::unexpected(
+            field_fault("Body size limit", tr_fill("a whole number of MiB from 1 to %1 is needed, or nothing for no limit",
+                                                   {std::to_string(MAX_BODY_LIMIT_MIB)})));
+    return *mib * MIB;
 }
 
 [[nodiscard]] std::vector<std::string> host_list(std::string_view text) {
@@ -99,6 +131,7 @@ constexpr std::string_view SETTINGS_CONTENT = R"xml(<StackPanel Spacing="8" MinW
     TRY(find_named<TextBox>(dialog, "CaFileBox")).SetText(s.ca_file);
     TRY(find_named<TextBox>(dialog, "ClientCertificateBox")).SetText(s.client_certificate_file);
     TRY(find_named<TextBox>(dialog, "ClientKeyBox")).SetText(s.client_key_file);
+    TRY(find_named<TextBox>(dialog, "BodyLimitBox")).SetText(body_limit_text(s.body_size_limit));
     return {};
 }
 
@@ -127,6 +160,7 @@ Result<RequestSettings> settings_from_dialog(const ContentDialog& dialog, const 
     s.client_key_file = TRY(pem_file("Client key", TRY(text_of(dialog, "ClientKeyBox"))));
     if (!s.client_key_file.empty() && s.client_certificate_file.empty())
         return std::unexpected(field_fault("Client key", tr_plain("a key needs its certificate")));
+    s.body_size_limit = TRY(body_limit(TRY(text_of(dialog, "BodyLimitBox")), base.body_size_limit));
     return s;
 }
 

@@ -11,7 +11,8 @@
 namespace larkspan::ui {
 
 // The settings the dialog's fields describe, or the first field's fault ("Timeout: ...").
-// Fields the dialog does not show (the trusted certificates, the body limit) come from `base`.
+// Fields the dialog does not show (the trusted certificates) come from `base`, and so does the
+// body limit while its field still shows it.
 [[nodiscard]] platform::Result<RequestSettings> settings_from_dialog(const platform::ContentDialog& dialog,
                                                                      const RequestSettings& base);
 

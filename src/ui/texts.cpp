@@ -202,6 +202,12 @@ constexpr std::string_view TEXTS[] = {
     QT_TRANSLATE_NOOP("larkspan", "Timeout"),
     QT_TRANSLATE_NOOP("larkspan", "Client certificate"),
     QT_TRANSLATE_NOOP("larkspan", "Client key"),
+    QT_TRANSLATE_NOOP("larkspan", "Body size limit (MiB)"),
+    QT_TRANSLATE_NOOP("larkspan", "Empty: no limit"),
+    QT_TRANSLATE_NOOP("larkspan", "Body size limit in MiB"),
+    QT_TRANSLATE_NOOP("larkspan", "A larger response is refused; past 8 MiB a body is kept in a file, not in memory"),
+    QT_TRANSLATE_NOOP("larkspan", "Body size limit"),
+    QT_TRANSLATE_NOOP("larkspan", "a whole number of MiB from 1 to %1 is needed, or nothing for no limit"),
     // Renaming a tab.
     QT_TRANSLATE_NOOP("larkspan", "Empty: named after its URL"),
     QT_TRANSLATE_NOOP("larkspan", "Tab name"),

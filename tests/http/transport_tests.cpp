@@ -673,6 +673,49 @@ TEST_F(Transport, AProxySettingOverridesTheEnvironment) {
     EXPECT_EQ(error_of(send_request(get("/bad"), none)), "invalid proxy url");
 }
 
+TEST_F(Transport, TheSettingsNoProxyHostsGoDirectUnderTheEnvironmentsProxyToo) {
+    // A stand-in for the environment's proxy: a request that reaches it is the fault.
+    LoopbackServer proxy(
+        [](const ReceivedRequest&, LoopbackServer&) { return http_response(200, "OK", {}, "via proxy"); });
+    ::setenv("http_proxy", proxy.url("").c_str(), 1);
+    struct Case {
+        const char* environment_no_proxy; // nullptr: unset
+        const char* settings_no_proxy;
+        bool via_proxy;
+    };
+    const Case cases[] = {
+        {nullptr, "", true},                             // nothing listed: the proxy
+        {nullptr, "127.0.0.1", false},                   // the settings' list alone
+        {nullptr, "other.test, 127.0.0.1", false},       // anywhere in it
+        {nullptr, "other.test", true},                   // another host only
+        {"other.test", "127.0.0.1", false},              // beside the environment's list
+        {"127.0.0.1", "other.test", false},              // the environment's still counts
+        {"other.test", "another.test", true},            // neither lists it
+        {"*", "other.test", false},                      // the environment's "every host" stays
+        {"other.test", "*", false},                      // and the settings' too
+        {" ", "127.0.0.1", false},                       // a blank environment list
+    };
+    std::size_t proxied = 0, direct = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.environment_no_proxy ? c.environment_no_proxy : "<unset>") + " + " +
+                     c.settings_no_proxy);
+        if (c.environment_no_proxy)
+            ::setenv("no_proxy", c.environment_no_proxy, 1);
+        else
+            ::unsetenv("no_proxy");
+        TransportOptions options;
+        options.no_proxy = c.settings_no_proxy;
+        const auto sent = send_request(get("/case"), options);
+        ASSERT_TRUE(sent) << sent.error();
+        EXPECT_EQ(sent->body, c.via_proxy ? "via proxy" : "echo:");
+        (c.via_proxy ? proxied : direct) += 1;
+        EXPECT_EQ(proxy.requests().size(), proxied);
+        EXPECT_EQ(server.requests().size(), direct);
+    }
+    ::unsetenv("no_proxy");
+    ::unsetenv("http_proxy");
+}
+
 // nghttpd speaks HTTP/2 only; over plain http a client must know that beforehand.
 TEST(Http2, PriorKnowledgeOverPlainHttp) {
     std::string folder = (std::filesystem::temp_directory_path() / "larkspan-h2-XXXXXX").string();

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* FIELDS[] = {
     "TimeoutBox", "FollowRedirectsBox", "MaxRedirectsBox",      "HttpVersionBox", "ProxyBox",
-    "NoProxyBox", "CaFileBox",          "ClientCertificateBox", "ClientKeyBox"};
+    "NoProxyBox", "CaFileBox",          "ClientCertificateBox", "ClientKeyBox",   "BodyLimitBox"};
 
 class SettingsDialogTest : public MainWindowTest {
   protected:
@@ -83,6 +83,7 @@ TEST_F(SettingsDialogTest, FileMenuOpensItWithTheSettingsInForceAndEveryFieldNam
     EXPECT_EQ(qobject_cast<QLineEdit*>(visible_named("MaxRedirectsBox"))->text(), "4");
     EXPECT_EQ(qobject_cast<QLineEdit*>(visible_named("ProxyBox"))->text(), "http://127.0.0.1:3128");
     EXPECT_EQ(qobject_cast<QLineEdit*>(visible_named("NoProxyBox"))->text(), "localhost, .internal.test");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(visible_named("BodyLimitBox"))->text(), "50"); // the default, in MiB
     EXPECT_TRUE(wait_until([] { return visible_named("TimeoutBox")->hasFocus(); }));
     save_main_window_screenshot("settings_dialog.png");
 }
@@ -94,6 +95,8 @@ TEST_F(SettingsDialogTest, EachBadFieldIsRefusedWithItsMessageAndNothingIsSaved)
         std::string message;
     };
     const std::string missing = (data_dir().parent_path() / "missing.pem").string();
+    const std::string body_limit_message =
+        "Body size limit: a whole number of MiB from 1 to 1048576 is needed, or nothing for no limit";
     const Case cases[] = {
         {"TimeoutBox", "", "Timeout: a whole number from 1 to 86400 is needed"},
         {"TimeoutBox", "0", "Timeout: a whole number from 1 to 86400 is needed"},
@@ -108,6 +111,12 @@ TEST_F(SettingsDialogTest, EachBadFieldIsRefusedWithItsMessageAndNothingIsSaved)
         {"CaFileBox", missing, "Extra CA file: no file " + missing},
         {"ClientCertificateBox", missing, "Client certificate: no file " + missing},
         {"ClientKeyBox", pem("key.pem"), "Client key: a key needs its certificate"},
+        {"BodyLimitBox", "0", body_limit_message},
+        {"BodyLimitBox", "1.5", body_limit_message},
+        {"BodyLimitBox", "-1", body_limit_message},
+        {"BodyLimitBox", "50 MiB", body_limit_message},
+        {"BodyLimitBox", "1048577", body_limit_message},
+        {"BodyLimitBox", "18446744073709551616", body_limit_message},
     };
     auto dialog = open();
     ASSERT_TRUE(dialog);
@@ -164,6 +173,53 @@ TEST_F(SettingsDialogTest, SaveWritesTheFileAndTheNextSendGoesByIt) {
     expected.client_key_file = key;
     EXPECT_EQ(load_settings(), expected);
     EXPECT_EQ(ui::current_request_settings(), expected);
+}
+
+TEST_F(SettingsDialogTest, TheBodyLimitIsTypedInMiBAndEmptyMeansNone) {
+    struct Case {
+        std::optional<std::uint64_t> stored;
+        const char* shown;
+        const char* typed; // nullptr: left as shown
+        std::optional<std::uint64_t> saved;
+    };
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    const Case cases[] = {
+        {50 * MiB, "50", "200", 200 * MiB},
+        {50 * MiB, "50", " 1 ", 1 * MiB},
+        {50 * MiB, "50", "1048576", 1024 * 1024 * MiB},
+        {50 * MiB, "50", "", std::nullopt},
+        {50 * MiB, "50", "   ", std::nullopt},
+        {std::nullopt, "", "8", 8 * MiB},
+        {std::nullopt, "", nullptr, std::nullopt},
+        // A byte count written into the file by hand is shown exactly and kept while untouched.
+        {MiB + MiB / 2, "1.5", nullptr, MiB + MiB / 2},
+        {1, "0.00000095367431640625", nullptr, 1},
+        {MiB + MiB / 2, "1.5", "2", 2 * MiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + " -> " + (c.typed ? c.typed : "<untouched>"));
+        RequestSettings stored;
+        stored.body_size_limit = c.stored;
+        ASSERT_TRUE(save_settings(stored).has_value());
+        ui::use_request_settings(stored);
+        auto dialog = open();
+        ASSERT_TRUE(dialog);
+        auto* box = qobject_cast<QLineEdit*>(visible_named("BodyLimitBox"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), c.shown);
+        if (c.typed) {
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, c.typed);
+        }
+        press_save();
+        ASSERT_TRUE(wait_until([&] { return !dialog.IsOpen(); })) << error_line(dialog);
+        auto loaded = load_settings();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->body_size_limit, c.saved);
+        EXPECT_EQ(ui::current_request_settings().body_size_limit, c.saved);
+        EXPECT_EQ(ui::transport_options_for(ui::current_request_settings()).body_limit, c.saved);
+    }
 }
 
 TEST_F(SettingsDialogTest, CancelLeavesEverythingAsItWas) {
