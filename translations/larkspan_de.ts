@@ -1007,5 +1007,21 @@
         <source>%1 of the newest %2 requests match.</source>
         <translation>%1 der neuesten %2 Anfragen passen.</translation>
     </message>
+    <message>
+        <source>Add tab</source>
+        <translation>Tab hinzufügen</translation>
+    </message>
+    <message>
+        <source>Close tab</source>
+        <translation>Tab schließen</translation>
+    </message>
+    <message>
+        <source>Scroll tabs left</source>
+        <translation>Tabs nach links blättern</translation>
+    </message>
+    <message>
+        <source>Scroll tabs right</source>
+        <translation>Tabs nach rechts blättern</translation>
+    </message>
 </context>
 </TS>

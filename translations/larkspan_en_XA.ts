@@ -1007,5 +1007,21 @@
         <source>%1 of the newest %2 requests match.</source>
         <translation>[!! %1 of the newest %2 requests match. !!]</translation>
     </message>
+    <message>
+        <source>Add tab</source>
+        <translation>[!! Add tab !!]</translation>
+    </message>
+    <message>
+        <source>Close tab</source>
+        <translation>[!! Close tab !!]</translation>
+    </message>
+    <message>
+        <source>Scroll tabs left</source>
+        <translation>[!! Scroll tabs left !!]</translation>
+    </message>
+    <message>
+        <source>Scroll tabs right</source>
+        <translation>[!! Scroll tabs right !!]</translation>
+    </message>
 </context>
 </TS>
