@@ -1008,6 +1008,22 @@
         <translation>%1 der neuesten %2 Anfragen passen.</translation>
     </message>
     <message>
+        <source>Add tab</source>
+        <translation>Tab hinzufügen</translation>
+    </message>
+    <message>
+        <source>Close tab</source>
+        <translation>Tab schließen</translation>
+    </message>
+    <message>
+        <source>Scroll tabs left</source>
+        <translation>Tabs nach links blättern</translation>
+    </message>
+    <message>
+        <source>Scroll tabs right</source>
+        <translation>Tabs nach rechts blättern</translation>
+    </message>
+    <message>
         <source>Body size limit (MiB)</source>
         <translation>Größenlimit für Antworten (MiB)</translation>
     </message>

@@ -1008,6 +1008,22 @@
         <translation>[!! %1 of the newest %2 requests match. !!]</translation>
     </message>
     <message>
+        <source>Add tab</source>
+        <translation>[!! Add tab !!]</translation>
+    </message>
+    <message>
+        <source>Close tab</source>
+        <translation>[!! Close tab !!]</translation>
+    </message>
+    <message>
+        <source>Scroll tabs left</source>
+        <translation>[!! Scroll tabs left !!]</translation>
+    </message>
+    <message>
+        <source>Scroll tabs right</source>
+        <translation>[!! Scroll tabs right !!]</translation>
+    </message>
+    <message>
         <source>Body size limit (MiB)</source>
         <translation>[!! Body size limit (MiB) !!]</translation>
     </message>

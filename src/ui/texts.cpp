@@ -17,6 +17,11 @@ namespace larkspan::ui {
 namespace {
 
 constexpr std::string_view TEXTS[] = {
+    // The platform's own controls (the tab strip), translated there with this catalog.
+    QT_TRANSLATE_NOOP("larkspan", "Add tab"),
+    QT_TRANSLATE_NOOP("larkspan", "Close tab"),
+    QT_TRANSLATE_NOOP("larkspan", "Scroll tabs left"),
+    QT_TRANSLATE_NOOP("larkspan", "Scroll tabs right"),
     // The menus.
     QT_TRANSLATE_NOOP("larkspan", "File"),
     QT_TRANSLATE_NOOP("larkspan", "New request"),

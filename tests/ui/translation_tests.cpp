@@ -15,7 +15,11 @@
 #include <set>
 #include <sstream>
 
+#include "platform/testing.hpp"
 #include "platform/translation.hpp"
+#include "ui/find_bar.hpp"
+#include "ui/markup.hpp"
+#include "ui/settings_dialog.hpp"
 #include "ui/texts.hpp"
 
 namespace larkspan::ui_test {
@@ -228,6 +232,77 @@ TEST_F(TranslationTests, GermanGivesTheGermanFileMenu) {
         "curl-Befehl importieren...", "Als curl kopieren", "Als curl mit Geheimnissen kopieren...", "Einstellungen...", "Beenden",
         "Hilfe", "Hilfe", "Über"};
     EXPECT_EQ(menu_texts(), expected);
+}
+
+// The three ways a text reaches the markup, under the pseudo-language: marks in a template, a
+// pattern filled with values, and a plain text; values are never read for marks or patterns.
+TEST_F(TranslationTests, PseudoLanguageFillsMarksPatternsAndPlainTexts) {
+    if (loaded_ != "en_XA") GTEST_SKIP() << "runs under LANGUAGE=en_XA";
+    const struct {
+        std::string got;
+        std::string expected;
+    } cases[] = {
+        {ui::with_texts(R"(<B Content="{tr:Send}" T="{tr:Send request (Enter)}"/>)"),
+         R"(<B Content="[!! Send !!]" T="[!! Send request (Enter) !!]"/>)"},
+        // Braces of the text's own are balanced inside the mark.
+        {ui::with_texts(R"(T="{tr:The environment whose variables {{name}} refers to}")"),
+         R"(T="[!! The environment whose variables {{name}} refers to !!]")"},
+        // The translation is escaped for the attribute; a text the catalog lacks stays as written.
+        {ui::with_texts(R"(T="{tr:Sent as the header  Authorization: Bearer <token>}" U="{tr:not a program text}")"),
+         R"(T="[!! Sent as the header  Authorization: Bearer &lt;token&gt; !!]" U="not a program text")"},
+        {ui::with_texts("{ThemeResource X} {tr:unclosed"), "{ThemeResource X} {tr:unclosed"},
+        {ui::tr_fill("%1 of %2", {"3", "41"}), "[!! 3 of 41 !!]"},
+        {ui::tr_fill("%1 of %2", {"%2", "{tr:Send}"}), "[!! %2 of {tr:Send} !!]"},
+        {ui::tr_fill("Showing the first %1 of %2", {"1.9 MB"}), "[!! Showing the first 1.9 MB of %2 !!]"},
+        {ui::find_count_text(2, 41, true), "[!! 3 of 41 !!]"},
+        {ui::find_count_text(0, 0, true), "[!! No results !!]"},
+        {ui::tr_plain("Save response body\u2026"), "[!! Save response body\u2026 !!]"},
+        {ui::tr("Filter with jq, e.g. .items[] | select(.id > 3) | .name"),
+         "[!! Filter with jq, e.g. .items[] | select(.id &gt; 3) | .name !!]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(c.got, c.expected);
+    }
+}
+
+// German end to end beyond the menus: the request page, the card's counts and a dialog.
+TEST_F(TranslationTests, GermanGivesTheGermanPageCardAndDialog) {
+    if (loaded_ != "de") GTEST_SKIP() << "runs under LANGUAGE=de";
+    auto tab = ui::selected_tab();
+    ASSERT_TRUE(tab);
+    auto sections = ui::find_named<platform::SelectorBar>(tab->tab_item.Content(), "RequestTabs");
+    ASSERT_TRUE(sections);
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < sections->Items().Size(); ++i)
+        names.push_back(sections->Items().GetAt(i).Text());
+    EXPECT_EQ(names, (std::vector<std::string>{"Parameter", "Header", "Body", "Cookies", "Auth"}));
+    auto* send = find_in_tab(*tab, "SendButton");
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->accessibleName().toStdString(), "Senden");
+    EXPECT_EQ(send->toolTip().toStdString(), "Anfrage senden (Eingabe)");
+    EXPECT_EQ(tab->HeaderTitle.Text(), "Neue Anfrage");
+    EXPECT_EQ(ui::find_count_text(0, 7, true), "1 von 7");
+    EXPECT_EQ(ui::find_count_text(0, 0, true), "Keine Treffer");
+
+    auto dialog = ui::open_settings_dialog(tab->SendButton);
+    ASSERT_TRUE(dialog.has_value()) << platform::to_text(dialog.error());
+    EXPECT_EQ(dialog->Title(), "Einstellungen");
+    auto* card = static_cast<QWidget*>(platform::testing::dialog_widget(*dialog));
+    ASSERT_NE(card, nullptr);
+    auto* save = card->findChild<QAbstractButton*>(QStringLiteral("PrimaryButton"));
+    auto* cancel = card->findChild<QAbstractButton*>(QStringLiteral("CloseButton"));
+    ASSERT_TRUE(save && cancel);
+    EXPECT_EQ(save->text().toStdString(), "Speichern");
+    EXPECT_EQ(cancel->text().toStdString(), "Abbrechen");
+    // A fault found by the dialog's own check, in German with its figures.
+    auto timeout = ui::find_named<platform::TextBox>(*dialog, "TimeoutBox");
+    ASSERT_TRUE(timeout);
+    timeout->SetText("0");
+    auto checked = ui::settings_from_dialog(*dialog, {});
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(checked.error().message, "Zeitlimit: eine ganze Zahl von 1 bis 86400 ist nötig");
+    dialog->Hide();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/qt/text_view_accessible.hpp"
 #include "platform/qt/theme.hpp"
 #include "platform/qt/values.hpp"
+#include "platform/translation.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,7 +100,7 @@ class TabWidget : public QWidget {
         layout_ = new XamlLayout(header_, item, XamlLayout::Mode::Single);
         layout_->set_use_padding(false);
         close_->setObjectName(QStringLiteral("CloseButton"));
-        close_->setToolTip(QStringLiteral("Close tab"));
+        close_->setToolTip(qs(translate("Close tab"))); // the control's own texts, in the user's language
         close_->setAccessibleName(close_->toolTip()); // a glyph has no text of its own
         mark_page_tab(this);
         QObject::connect(close_, &QAbstractButton::clicked, this, [this] {
@@ -240,14 +241,14 @@ TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setObjectName(QString::fromLatin1(name));
-        button->setToolTip(QString::fromLatin1(tip));
+        button->setToolTip(qs(translate(tip)));
         button->setAccessibleName(button->toolTip());
         button->hide();
     }
     QObject::connect(left_, &QToolButton::clicked, this, [this] { scroll_by(-MIN_TAB_WIDTH / 2); });
     QObject::connect(right_, &QToolButton::clicked, this, [this] { scroll_by(MIN_TAB_WIDTH / 2); });
     add_->setObjectName(QStringLiteral("AddTabButton"));
-    add_->setToolTip(QStringLiteral("Add tab"));
+    add_->setToolTip(qs(translate("Add tab")));
     add_->setAccessibleName(add_->toolTip());
     QObject::connect(add_, &QAbstractButton::clicked, this, [this] {
         NodePtr n = node_.lock();
