@@ -60,6 +60,11 @@
     </message>
     <message>
         <location filename="../src/ui/texts.cpp" line="30"/>
+        <source>Cookies...</source>
+        <translation>[!! Cookies... !!]</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/texts.cpp" line="30"/>
         <source>Settings...</source>
         <translation>[!! Settings... !!]</translation>
     </message>

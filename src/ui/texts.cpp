@@ -15,7 +15,7 @@ namespace larkspan::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 15> TEXTS{
+constexpr std::array<std::string_view, 16> TEXTS{
     QT_TRANSLATE_NOOP("larkspan", "File"),
     QT_TRANSLATE_NOOP("larkspan", "New request"),
     QT_TRANSLATE_NOOP("larkspan", "Duplicate request"),
@@ -27,6 +27,7 @@ constexpr std::array<std::string_view, 15> TEXTS{
     QT_TRANSLATE_NOOP("larkspan", "Import curl command..."),
     QT_TRANSLATE_NOOP("larkspan", "Copy as curl"),
     QT_TRANSLATE_NOOP("larkspan", "Copy as curl with secrets..."),
+    QT_TRANSLATE_NOOP("larkspan", "Cookies..."),
     QT_TRANSLATE_NOOP("larkspan", "Settings..."),
     QT_TRANSLATE_NOOP("larkspan", "Exit"),
     QT_TRANSLATE_NOOP("larkspan", "Help"),
