@@ -1047,5 +1047,93 @@
         <source>a whole number of MiB from 1 to %1 is needed, or nothing for no limit</source>
         <translation>eine ganze Zahl MiB von 1 bis %1 ist nötig, oder nichts für kein Limit</translation>
     </message>
+    <message>
+        <source>Cookies...</source>
+        <translation>Cookies...</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Domain</source>
+        <translation>Domain</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>Secure</source>
+        <translation>Secure</translation>
+    </message>
+    <message>
+        <source>HttpOnly</source>
+        <translation>HttpOnly</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Session</source>
+        <translation>Sitzung</translation>
+    </message>
+    <message>
+        <source>No cookies in this jar.</source>
+        <translation>Keine Cookies in diesem Speicher.</translation>
+    </message>
+    <message>
+        <source>Delete selected cookie</source>
+        <translation>Ausgewähltes Cookie löschen</translation>
+    </message>
+    <message>
+        <source>Delete the selected cookie (Delete)</source>
+        <translation>Das ausgewählte Cookie löschen (Entf)</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>Alle löschen</translation>
+    </message>
+    <message>
+        <source>Delete all cookies</source>
+        <translation>Alle Cookies löschen</translation>
+    </message>
+    <message>
+        <source>Show values</source>
+        <translation>Werte zeigen</translation>
+    </message>
+    <message>
+        <source>Show cookie values</source>
+        <translation>Cookie-Werte zeigen</translation>
+    </message>
+    <message>
+        <source>Default jar, used when no environment is active</source>
+        <translation>Standardspeicher, gilt ohne aktive Umgebung</translation>
+    </message>
+    <message>
+        <source>Jar of the environment &quot;%1&quot;</source>
+        <translation>Speicher der Umgebung „%1“</translation>
+    </message>
+    <message>
+        <source>Cookies not deleted: %1</source>
+        <translation>Cookies nicht gelöscht: %1</translation>
+    </message>
+    <message>
+        <source>Delete cookie</source>
+        <translation>Cookie löschen</translation>
+    </message>
+    <message>
+        <source>Delete the cookie &quot;%1&quot; (%2)?</source>
+        <translation>Das Cookie „%1“ (%2) löschen?</translation>
+    </message>
+    <message>
+        <source>Delete every cookie of this jar? (%1)</source>
+        <translation>Alle Cookies dieses Speichers löschen? (%1)</translation>
+    </message>
 </context>
 </TS>

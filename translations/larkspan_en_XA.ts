@@ -1047,5 +1047,93 @@
         <source>a whole number of MiB from 1 to %1 is needed, or nothing for no limit</source>
         <translation>[!! a whole number of MiB from 1 to %1 is needed, or nothing for no limit !!]</translation>
     </message>
+    <message>
+        <source>Cookies...</source>
+        <translation>[!! Cookies... !!]</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>[!! Close !!]</translation>
+    </message>
+    <message>
+        <source>Domain</source>
+        <translation>[!! Domain !!]</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>[!! Path !!]</translation>
+    </message>
+    <message>
+        <source>Secure</source>
+        <translation>[!! Secure !!]</translation>
+    </message>
+    <message>
+        <source>HttpOnly</source>
+        <translation>[!! HttpOnly !!]</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>[!! Yes !!]</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>[!! No !!]</translation>
+    </message>
+    <message>
+        <source>Session</source>
+        <translation>[!! Session !!]</translation>
+    </message>
+    <message>
+        <source>No cookies in this jar.</source>
+        <translation>[!! No cookies in this jar. !!]</translation>
+    </message>
+    <message>
+        <source>Delete selected cookie</source>
+        <translation>[!! Delete selected cookie !!]</translation>
+    </message>
+    <message>
+        <source>Delete the selected cookie (Delete)</source>
+        <translation>[!! Delete the selected cookie (Delete) !!]</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>[!! Delete all !!]</translation>
+    </message>
+    <message>
+        <source>Delete all cookies</source>
+        <translation>[!! Delete all cookies !!]</translation>
+    </message>
+    <message>
+        <source>Show values</source>
+        <translation>[!! Show values !!]</translation>
+    </message>
+    <message>
+        <source>Show cookie values</source>
+        <translation>[!! Show cookie values !!]</translation>
+    </message>
+    <message>
+        <source>Default jar, used when no environment is active</source>
+        <translation>[!! Default jar, used when no environment is active !!]</translation>
+    </message>
+    <message>
+        <source>Jar of the environment &quot;%1&quot;</source>
+        <translation>[!! Jar of the environment &quot;%1&quot; !!]</translation>
+    </message>
+    <message>
+        <source>Cookies not deleted: %1</source>
+        <translation>[!! Cookies not deleted: %1 !!]</translation>
+    </message>
+    <message>
+        <source>Delete cookie</source>
+        <translation>[!! Delete cookie !!]</translation>
+    </message>
+    <message>
+        <source>Delete the cookie &quot;%1&quot; (%2)?</source>
+        <translation>[!! Delete the cookie &quot;%1&quot; (%2)? !!]</translation>
+    </message>
+    <message>
+        <source>Delete every cookie of this jar? (%1)</source>
+        <translation>[!! Delete every cookie of this jar? (%1) !!]</translation>
+    </message>
 </context>
 </TS>

@@ -96,4 +96,13 @@ std::expected<void, std::string> write_cookie_file(const std::optional<std::stri
     return storage::write_data_file(cookie_file_path(environment), stored);
 }
 
+std::expected<void, std::string> move_cookie_file(const std::optional<std::string>& from,
+                                                  const std::optional<std::string>& to) {
+    return storage::move_data_file(cookie_file_path(from), cookie_file_path(to));
+}
+
+std::expected<void, std::string> remove_cookie_file(const std::optional<std::string>& environment) {
+    return storage::remove_data_file(cookie_file_path(environment));
+}
+
 } // namespace larkspan

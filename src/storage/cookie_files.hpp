@@ -22,4 +22,12 @@ read_cookie_file(const std::optional<std::string>& environment);
 [[nodiscard]] std::expected<void, std::string>
 write_cookie_file(const std::optional<std::string>& environment, std::string_view text);
 
+// An environment renamed takes its jar along: its file moves to the new name's, replacing one
+// there, in one rename under both files' locks. With no file to move, the new name's is removed,
+// so a renamed environment never inherits the cookies of another of that name.
+[[nodiscard]] std::expected<void, std::string> move_cookie_file(const std::optional<std::string>& from,
+                                                                const std::optional<std::string>& to);
+// An environment deleted takes its jar along: the file is removed under its lock (none: done).
+[[nodiscard]] std::expected<void, std::string> remove_cookie_file(const std::optional<std::string>& environment);
+
 } // namespace larkspan

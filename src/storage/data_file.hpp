@@ -38,6 +38,15 @@ using DataFileChange =
 [[nodiscard]] std::expected<void, std::string> update_data_file(const std::filesystem::path& path,
                                                                 const DataFileChange& change);
 
+// Renames `from` to `to` in one step, replacing a file there, under both files' locks (taken in
+// the order of their paths, so two processes moving the other way cannot wait on each other),
+// then syncs the folder. No file at `from`: a file at `to` is removed, so `to` never keeps another's.
+[[nodiscard]] std::expected<void, std::string> move_data_file(const std::filesystem::path& from,
+                                                              const std::filesystem::path& to);
+// Removes the file under its lock and syncs the folder; no file is no failure. The lock file stays:
+// removing it could let a process that waits on it lock a file another has made afresh.
+[[nodiscard]] std::expected<void, std::string> remove_data_file(const std::filesystem::path& path);
+
 // Moves a file that does not read aside, to its name with ".bad" added (replacing an older one),
 // under its lock, so the user keeps it to look at and the program starts afresh.
 [[nodiscard]] std::expected<std::filesystem::path, std::string>

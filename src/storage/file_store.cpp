@@ -42,15 +42,6 @@ constexpr std::string_view TEMPORARY_MARK = ".tmp.";
     }
 }
 
-// Makes the rename durable: without it a power cut can bring back the old directory entry, or
-// one that points at a file whose data never reached the disk.
-void sync_folder(const std::filesystem::path& folder) {
-    auto opened = open_fd(folder, O_RDONLY | O_DIRECTORY);
-    if (!opened) return;
-    // The new content is in place whatever this says; some file systems refuse to sync folders.
-    (void)::fsync(opened->get().fd);
-}
-
 // Temporary companions of `name` left by a writer that died between making and renaming one.
 // Only lock holders make them, and the caller holds the lock, so none of them is being written.
 void remove_leftovers(const std::filesystem::path& folder, const std::string& name) {
@@ -65,6 +56,15 @@ void remove_leftovers(const std::filesystem::path& folder, const std::string& na
 }
 
 } // namespace
+
+// Without it a power cut can bring back the old directory entry, or one that points at a file
+// whose data never reached the disk.
+void sync_folder(const std::filesystem::path& folder) {
+    auto opened = open_fd(folder, O_RDONLY | O_DIRECTORY);
+    if (!opened) return;
+    // The change is in place whatever this says; some file systems refuse to sync folders.
+    (void)::fsync(opened->get().fd);
+}
 
 std::filesystem::path lock_path_of(const std::filesystem::path& path) {
     auto lock = path;

@@ -24,6 +24,9 @@ using FileLock = UniqueFd;
 // other too. The folder must exist.
 [[nodiscard]] std::expected<FileLock, std::string> lock_exclusive(const std::filesystem::path& path);
 
+// Makes a rename or removal in `folder` durable (fsync of the folder).
+void sync_folder(const std::filesystem::path& folder);
+
 // The whole file, or nullopt when it or its folder does not exist. A symbolic link is refused.
 [[nodiscard]] std::expected<std::optional<std::string>, std::string>
 read_whole_file(const std::filesystem::path& path);

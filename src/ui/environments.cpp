@@ -13,6 +13,7 @@
 #include "ui/main_window.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
+#include "ui/cookie_view.hpp"
 #include "ui/rows.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
@@ -117,6 +118,12 @@ std::string free_name(const std::vector<Environment>& list, const std::string& b
 // closes, since the handlers that hold this copy belong to those elements.
 struct EditorDraft {
     std::vector<Environment> list;
+    // Beside each entry, the stored name it was opened under (none for one added or duplicated
+    // here), so that Save can take each cookie jar along with its environment's rename or deletion.
+    std::vector<std::optional<std::string>> origins;
+    std::vector<std::string> opened_names;
+    // A failure after the environments were saved, shown once the editor has closed.
+    std::string late_failure;
     std::int32_t current = -1;
     std::int32_t active = -1;
     bool filling = false;
@@ -193,6 +200,7 @@ void run_on_draft(const std::weak_ptr<EditorDraft>& weak, Result<void> (*step)(E
 [[nodiscard]] Result<void> add_environment(EditorDraft& draft) {
     TRY(commit_current(draft));
     draft.list.push_back({free_name(draft.list, tr_plain("New environment")), {}});
+    draft.origins.emplace_back();
     draft.current = static_cast<std::int32_t>(draft.list.size() - 1);
     TRY(show_current(draft));
     draft.name.SelectAll();
@@ -206,6 +214,7 @@ void run_on_draft(const std::weak_ptr<EditorDraft>& weak, Result<void> (*step)(E
     Environment copy = draft.list[static_cast<std::size_t>(draft.current)];
     copy.name = free_name(draft.list, tr_fill("%1 copy", {copy.name}));
     draft.list.insert(draft.list.begin() + draft.current + 1, std::move(copy));
+    draft.origins.insert(draft.origins.begin() + draft.current + 1, std::nullopt); // a copy starts with no cookies
     if (draft.active > draft.current) ++draft.active;
     ++draft.current;
     return show_current(draft);
@@ -214,6 +223,7 @@ void run_on_draft(const std::weak_ptr<EditorDraft>& weak, Result<void> (*step)(E
 [[nodiscard]] Result<void> delete_environment(EditorDraft& draft) {
     if (draft.current < 0) return {};
     draft.list.erase(draft.list.begin() + draft.current);
+    draft.origins.erase(draft.origins.begin() + draft.current);
     if (draft.active == draft.current)
         draft.active = -1;
     else if (draft.active > draft.current)
@@ -263,6 +273,26 @@ void run_on_draft(const std::weak_ptr<EditorDraft>& weak, Result<void> (*step)(E
     selector.environments = std::move(saved);
     fill_selector();
     refresh_all_url_tooltips();
+
+    std::vector<EnvironmentRename> renames;
+    std::vector<std::string> deleted;
+    for (std::size_t i = 0; i < draft.list.size(); ++i)
+        if (draft.origins[i] && *draft.origins[i] != draft.list[i].name)
+            renames.push_back({*draft.origins[i], draft.list[i].name});
+    for (const std::string& opened : draft.opened_names)
+        if (std::ranges::find(draft.origins, std::optional<std::string>(opened)) == draft.origins.end())
+            deleted.push_back(opened);
+    // The environments are saved whatever happens to the jars: the failure is shown once the
+    // editor has closed, and a Save again would find nothing left to rename.
+    if (auto followed = follow_environment_changes(std::move(renames), deleted); !followed) {
+        draft.late_failure = followed.error();
+        report_failure("environments: ", Failure{E_FAIL_CODE, followed.error()});
+    }
+    for (std::size_t i = 0; i < draft.list.size(); ++i)
+        draft.origins[i] = draft.list[i].name;
+    draft.opened_names.clear();
+    for (const Environment& environment : draft.list)
+        draft.opened_names.push_back(environment.name);
     return {};
 }
 
@@ -332,6 +362,10 @@ Result<ContentDialog> open_environment_editor(const UIElement& anchor) {
     auto draft = std::make_shared<EditorDraft>();
     draft->self = draft;
     draft->list = selector.environments.list;
+    for (const Environment& environment : draft->list) {
+        draft->origins.emplace_back(environment.name);
+        draft->opened_names.push_back(environment.name);
+    }
     for (std::size_t i = 0; i < draft->list.size(); ++i)
         if (selector.environments.active == draft->list[i].name) draft->active = static_cast<std::int32_t>(i);
     draft->current = draft->list.empty() ? -1 : std::max<std::int32_t>(draft->active, 0);
@@ -372,7 +406,16 @@ Result<ContentDialog> open_environment_editor(const UIElement& anchor) {
         });
     });
     dialog.Closed([weak](const ContentDialog&, ContentDialogClosedEventArgs&) {
-        if (auto held = weak.lock()) *held = EditorDraft{};
+        auto held = weak.lock();
+        if (!held) return;
+        const std::string late = std::move(held->late_failure);
+        *held = EditorDraft{};
+        if (!late.empty() && main_window_exists())
+            if (auto shown = open_confirmation_dialog(main_window_state().tabs, "Cookies not moved",
+                                                      "The environments were saved, but " + late + ".", "OK",
+                                                      nullptr);
+                !shown)
+                report_failure("environments: ", shown.error());
     });
     TRY(show_current(*draft));
     return dialog;

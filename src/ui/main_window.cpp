@@ -7,6 +7,7 @@
 #include "platform/try.hpp"
 #include "ui/curl_io.hpp"
 #include "ui/closed_tabs.hpp"
+#include "ui/cookies_dialog.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/environments.hpp"
 #include "ui/history_hooks.hpp"
@@ -226,6 +227,9 @@ Result<void> dispatch_menu_action(MenuAction action) {
         return tab ? copy_as_curl_with_secrets(tab->tab_id) : Result<void>{};
     case MenuAction::Settings:
         TRY(open_settings_dialog(state.tabs));
+        return {};
+    case MenuAction::Cookies:
+        TRY(open_cookies_dialog(state.tabs));
         return {};
     case MenuAction::Separator:
         return {};

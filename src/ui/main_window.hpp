@@ -31,6 +31,7 @@ enum class MenuAction : std::uint8_t {
     CopyAsCurlWithSecrets = 12,
     ReopenTab = 13,
     Settings = 14,
+    Cookies = 15,
     Separator = 255,
 };
 
@@ -42,7 +43,7 @@ struct MenuEntry {
     std::string_view key;
 };
 
-inline constexpr std::array<MenuEntry, 16> FILE_MENU{{
+inline constexpr std::array<MenuEntry, 17> FILE_MENU{{
     {"New request", "&#xE710;", MenuAction::NewTab, "Control", "T"},
     {"Duplicate request", "&#xE8C8;", MenuAction::DuplicateTab, "Control", "D"},
     {"", "", MenuAction::Separator, "", ""},
@@ -56,6 +57,7 @@ inline constexpr std::array<MenuEntry, 16> FILE_MENU{{
     {"Copy as curl", "", MenuAction::CopyAsCurl, "Control,Shift", "C"},
     {"Copy as curl with secrets...", "", MenuAction::CopyAsCurlWithSecrets, "", ""},
     {"", "", MenuAction::Separator, "", ""},
+    {"Cookies...", "", MenuAction::Cookies, "", ""},
     {"Settings...", "", MenuAction::Settings, "", ""},
     {"", "", MenuAction::Separator, "", ""},
     {"Exit", "", MenuAction::Exit, "", ""},

@@ -15,9 +15,11 @@
 #include <sstream>
 #include <thread>
 
+#include "storage/cookie_files.hpp"
 #include "storage/data_folder.hpp"
 #include "storage/environments.hpp"
 #include "storage/history.hpp"
+#include "ui/cookie_view.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/environments.hpp"
 #include "ui/send_support.hpp"
@@ -418,6 +420,108 @@ TEST_F(EditorTest, BadNamesKeepTheEditorOpenWithTheReason) {
     auto stored = load_environments();
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, local());
+}
+
+// Each environment's cookie jar goes with it: renamed, its file and its jar in memory take the new
+// name; deleted, the file goes and a later environment of that name starts with none.
+class EditorJarTest : public EditorTest {
+  protected:
+    static std::string jar_line(const std::string& value) {
+        return "127.0.0.1\tFALSE\t/\tFALSE\t0\tsession\t" + value;
+    }
+    static void give_jar(const std::string& environment, const std::string& value) {
+        ASSERT_TRUE(write_cookie_file(environment, "# Netscape HTTP Cookie File\n" + jar_line(value) + "\n"));
+    }
+    // The value of the jar's one cookie in memory, or "" for none.
+    static std::string in_memory(const std::string& environment) {
+        const auto cookies = ui::cookie_jar_for(environment)->cookies();
+        return cookies.size() == 1 ? cookies[0].value : cookies.empty() ? "" : "<several>";
+    }
+    static std::string on_disk(const std::string& environment) {
+        const auto text = read_cookie_file(environment);
+        if (!text) return "<" + text.error() + ">";
+        if (!*text) return "<no file>";
+        const auto at = (*text)->find("\tsession\t");
+        return at == std::string::npos ? "<no cookie>" : (*text)->substr(at + 9, (*text)->find('\n', at) - at - 9);
+    }
+    void rename_shown(const char* to) {
+        auto* name = line("EnvironmentName");
+        ASSERT_NE(name, nullptr);
+        name->selectAll();
+        QTest::keyClicks(name, to);
+    }
+};
+
+TEST_F(EditorJarTest, RenamedJarsFollowAndDeletedOnesGo) {
+    give_jar("Local", "local-cookie");
+    give_jar("Other", "other-cookie");
+    restart_with(local());
+    EXPECT_EQ(in_memory("Local"), "local-cookie"); // loaded before the rename, as a send would
+    open_editor();
+    rename_shown("Home");
+    auto* chooser = qobject_cast<QComboBox*>(visible_named("EnvironmentChooser"));
+    ASSERT_NE(chooser, nullptr);
+    choose_with_keys(chooser, 1);
+    ASSERT_TRUE(wait_until([&] { return line("EnvironmentName")->text() == "Other"; }));
+    press("Delete");
+    press("Save");
+    ASSERT_TRUE(wait_until([&] { return !editor_open(); }));
+
+    EXPECT_EQ(on_disk("Home"), "local-cookie");
+    EXPECT_EQ(in_memory("Home"), "local-cookie");
+    EXPECT_FALSE(std::filesystem::exists(cookie_file_path(std::string("Local"))));
+    EXPECT_FALSE(std::filesystem::exists(cookie_file_path(std::string("Other"))));
+    EXPECT_EQ(in_memory("Local"), "");
+    EXPECT_EQ(in_memory("Other"), "") << "a new Other starts with no cookies";
+    EXPECT_EQ(visible_named("DialogError"), nullptr) << "no failure shown";
+}
+
+TEST_F(EditorJarTest, TwoNamesSwappedSwapTheirJars) {
+    give_jar("Local", "local-cookie");
+    give_jar("Other", "other-cookie");
+    restart_with(local());
+    open_editor();
+    rename_shown("Other");
+    auto* chooser = qobject_cast<QComboBox*>(visible_named("EnvironmentChooser"));
+    choose_with_keys(chooser, 1);
+    ASSERT_TRUE(wait_until([&] { return line("EnvironmentName")->text() == "Other"; }));
+    rename_shown("Local");
+    press("Save");
+    ASSERT_TRUE(wait_until([&] { return !editor_open(); }));
+    auto stored = load_environments();
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->list.size(), 2u);
+    EXPECT_EQ(stored->list[0].name, "Other");
+    EXPECT_EQ(on_disk("Other"), "local-cookie");
+    EXPECT_EQ(on_disk("Local"), "other-cookie");
+    EXPECT_EQ(in_memory("Other"), "local-cookie");
+    EXPECT_EQ(in_memory("Local"), "other-cookie");
+}
+
+TEST_F(EditorJarTest, AJarThatCannotMoveIsSaidOnceTheEditorCloses) {
+    give_jar("Local", "local-cookie");
+    restart_with(local());
+    std::filesystem::create_directories(cookie_file_path(std::string("Blocked")) / "inside");
+    StderrCapture errors;
+    open_editor();
+    rename_shown("Blocked");
+    press("Save");
+    ASSERT_TRUE(wait_until([&] { return !editor_open(); }));
+    auto stored = load_environments();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->list[0].name, "Blocked") << "the environments are saved all the same";
+    const std::string message = "The environments were saved, but the cookies of \"Local\" could not follow "
+                                "its new name \"Blocked\": Is a directory (os error 21).";
+    ASSERT_TRUE(wait_until([&] {
+        auto* shown = visible_named("Message");
+        return shown && shown->property("text").toString().toStdString() == message;
+    }));
+    EXPECT_EQ(on_disk("Local"), "local-cookie") << "the jar stays where it was";
+    const auto lines = errors.lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("Is a directory (os error 21)") != l.npos; }),
+              lines.end());
+    press("OK");
 }
 
 } // namespace

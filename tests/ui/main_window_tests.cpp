@@ -53,6 +53,7 @@ TEST_F(MainWindowTests, MenuBarHoldsTenWiredItemsInTableOrder) {
         {MenuAction::ImportCurl, "Import curl command..."},
         {MenuAction::CopyAsCurl, "Copy as curl"},
         {MenuAction::CopyAsCurlWithSecrets, "Copy as curl with secrets..."},
+        {MenuAction::Cookies, "Cookies..."},
         {MenuAction::Settings, "Settings..."},
         {MenuAction::Exit, "Exit"},
         {MenuAction::Help, "Help"},
@@ -77,7 +78,7 @@ TEST_F(MainWindowTests, MenuEntriesBecomeItemsWithIconAndAccelerator) {
               "</MenuFlyoutItem.Icon><MenuFlyoutItem.KeyboardAccelerators><KeyboardAccelerator "
               "Modifiers=\"Control\" Key=\"T\"/></MenuFlyoutItem.KeyboardAccelerators></MenuFlyoutItem>");
     EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[2]), "<MenuFlyoutSeparator/>");
-    EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[15]), "<MenuFlyoutItem Text=\"Exit\"></MenuFlyoutItem>");
+    EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[16]), "<MenuFlyoutItem Text=\"Exit\"></MenuFlyoutItem>");
     EXPECT_EQ(ui::menu_entry_markup(ui::FILE_MENU[10]),
               "<MenuFlyoutItem Text=\"Copy as curl\"><MenuFlyoutItem.KeyboardAccelerators><KeyboardAccelerator "
               "Modifiers=\"Control,Shift\" Key=\"C\"/></MenuFlyoutItem.KeyboardAccelerators></MenuFlyoutItem>");

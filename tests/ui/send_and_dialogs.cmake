@@ -36,7 +36,7 @@ larkspan_test(ui_request_settings_tests QT
   LIBS larkspan_ui Qt6::Test Qt6::Widgets PkgConfig::SEND_HTTPLIB ${send_test_main})
 
 larkspan_test(ui_cookie_tests QT
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/cookie_view_tests.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/cookie_view_tests.cpp ${CMAKE_CURRENT_LIST_DIR}/cookies_dialog_tests.cpp
   LIBS larkspan_ui Qt6::Test Qt6::Widgets PkgConfig::SEND_HTTPLIB ${send_test_main})
 
 larkspan_test(ui_settings_dialog_tests QT

@@ -217,7 +217,7 @@ TEST_F(TranslationTests, PseudoLanguageWrapsEveryMenuText) {
     if (loaded_ != "en_XA") GTEST_SKIP() << "runs under LANGUAGE=en_XA";
     const auto texts = menu_texts();
     // Two titles and every item ("Help" is both a title and an item).
-    ASSERT_EQ(texts.size(), 2 + 12 + 2);
+    ASSERT_EQ(texts.size(), 2 + 13 + 2);
     for (const auto& text : texts) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(text.starts_with("[!! ") && text.ends_with(" !!]"));
@@ -229,7 +229,7 @@ TEST_F(TranslationTests, GermanGivesTheGermanFileMenu) {
     const std::vector<std::string> expected{
         "Datei", "Neue Anfrage", "Anfrage duplizieren", "Anfrage schließen", "Andere Anfragen schließen",
         "Anfragen links schließen", "Anfragen rechts schließen", "Geschlossene Anfrage wieder öffnen",
-        "curl-Befehl importieren...", "Als curl kopieren", "Als curl mit Geheimnissen kopieren...", "Einstellungen...", "Beenden",
+        "curl-Befehl importieren...", "Als curl kopieren", "Als curl mit Geheimnissen kopieren...", "Cookies...", "Einstellungen...", "Beenden",
         "Hilfe", "Hilfe", "Über"};
     EXPECT_EQ(menu_texts(), expected);
 }
