@@ -87,6 +87,10 @@ std::string table_markup(std::span<const MenuEntry> table) {
     tabs.AddTabButtonClick([](const TabView&, const Object&) {
         if (auto opened = open_new_tab(); !opened) report_failure("failed to open tab: ", opened.error());
     });
+    // A double click on the strip beside the tabs opens a new one, as in tabbed programs.
+    tabs.DoubleTapped([](const Object&, DoubleTappedRoutedEventArgs&) {
+        if (auto opened = open_new_tab(); !opened) report_failure("failed to open tab: ", opened.error());
+    });
     tabs.TabCloseRequested([](const TabView&, TabViewTabCloseRequestedEventArgs& args) {
         const TabViewItem tab = args.Tab();
         if (!tab) return;

@@ -17,6 +17,7 @@
 #include "ui/rows.hpp"
 #include "ui/send_flow.hpp"
 #include "ui/splice.hpp"
+#include "ui/tab_rename.hpp"
 #include "ui/tabs.hpp"
 
 namespace larkspan::ui {
@@ -387,6 +388,7 @@ Result<std::shared_ptr<RequestTab>> create_request_page(const RequestTab* source
     TRY(attach_handlers(root, *tab));
     TRY(attach_response_card(root, *tab));
     TRY(attach_tab_context_menu(*tab));
+    rename_on_double_tap(tab->tab_item, id);
     TRY(refresh_tab_header(*tab));
     TRY(attach_page_keys(*tab));
     insert_tab(tab, source);
