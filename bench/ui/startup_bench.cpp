@@ -9,6 +9,8 @@
 // JSON body), which it restores before its first paint.
 //
 // Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true for medians.
+// BENCH_BASELINE_EXECUTABLE names another build of the program (an earlier commit's, say), which
+// then runs beside this one, interleaved with it in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -238,6 +240,20 @@ BENCHMARK_CAPTURE(first_paint, larkspan_20_restored_tabs, LARKSPAN_EXECUTABLE, n
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    static std::string baseline;
+    if (const char* other = std::getenv("BENCH_BASELINE_EXECUTABLE"); other && *other) {
+        baseline = other;
+        for (int tabs : {0, 20}) {
+            const std::string name = tabs ? "first_paint/baseline_20_restored_tabs" : "first_paint/baseline";
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [tabs](benchmark::State& state) {
+                                             first_paint(state, baseline.c_str(), nullptr, tabs);
+                                         })
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

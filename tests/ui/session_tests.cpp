@@ -72,13 +72,27 @@ TEST_F(SessionTests, EveryFieldTheSelectedTabAndEachSectionComeBack) {
     ASSERT_TRUE(after.has_value());
     EXPECT_EQ(*after, *before);
     EXPECT_EQ(ui::selected_tab(), tab_at(1));
+    // Only the shown tab has its page before the first paint; the others show their headers.
+    EXPECT_FALSE(tab_at(1)->unbuilt);
+    EXPECT_TRUE(tab_at(0)->unbuilt);
+    EXPECT_TRUE(tab_at(2)->unbuilt);
     EXPECT_EQ(tab_at(0)->HeaderTitle.Text(), "api.example/items?page=2");
     EXPECT_EQ(tab_at(0)->HeaderMethod.Text(), "PUT");
+    EXPECT_TRUE(ui::tabs_were_restored());
+
+    // Shown, a tab gets its page at once; the last one is built by the idle time after the looks begin.
+    select(*tab_at(0));
+    ASSERT_FALSE(tab_at(0)->unbuilt);
     EXPECT_EQ(tab_at(0)->BearerTokenBox.Text(), "secret-token-value");
     EXPECT_EQ(section_of(*tab_at(0)), 2u);
     EXPECT_TRUE(tab_at(0)->BodyPage.Visibility() == platform::Visibility::Visible);
+    ASSERT_TRUE(wait_until([] { return !tab_at(2)->unbuilt; }));
     EXPECT_EQ(section_of(*tab_at(2)), 4u);
-    EXPECT_TRUE(ui::tabs_were_restored());
+    EXPECT_EQ(tab_at(2)->UrlBox.Text(), "http://127.0.0.1:9/third");
+    select(*tab_at(1));
+    auto built = ui::capture_session();
+    ASSERT_TRUE(built.has_value());
+    EXPECT_EQ(*built, *before);
 }
 
 TEST_F(SessionTests, TheLastEditBeforeTheWindowClosesIsKept) {
