@@ -270,6 +270,48 @@ TEST_F(GalleryTest, TabsSelectCloseAddAndOpenTheirMenu) {
     EXPECT_EQ(title.Text(), "first");
 }
 
+// Whenever the selected tab is another one, SelectionChanged says so: also when the selected tab
+// goes and its neighbour moves into its place.
+TEST_F(GalleryTest, RemovingTheSelectedTabSelectsItsNeighbourAndSaysSo) {
+    auto tabs = named<TabView>("Tabs");
+    std::vector<TabViewItem> items;
+    for (const char* title : {"a", "b", "c", "d"}) {
+        auto item = TabViewItem::create();
+        item.SetHeader(must(ui::load_xaml<Panel>(tab_header(title))));
+        tabs.TabItems().Append(item);
+        items.push_back(item);
+    }
+    std::vector<std::string> said; // the selected tab's title at each SelectionChanged
+    auto title_of = [](const Object& item) {
+        return item ? must(ui::find_named<TextBlock>(must(item.as<TabViewItem>()).Header(), "HeaderTitle")).Text()
+                    : std::string("none");
+    };
+    tabs.SelectionChanged([&](const Object&, SelectionChangedEventArgs&) { said.push_back(title_of(tabs.SelectedItem())); });
+    const struct {
+        const char* remove;
+        const char* select_first; // or null
+        std::vector<std::string> said;
+    } cases[] = {
+        {"a", nullptr, {"b"}},    // the first and selected: the next moves into its index
+        {"c", "c", {"c", "d"}},   // selected in the middle: the next
+        {"d", nullptr, {"b"}},    // selected and last: the one before
+        {"b", nullptr, {"none"}}, // the only one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remove);
+        said.clear();
+        if (c.select_first)
+            for (auto& item : items)
+                if (title_of(item) == c.select_first) tabs.SetSelectedItem(item);
+        for (std::uint32_t i = 0; i < tabs.TabItems().Size(); ++i)
+            if (title_of(tabs.TabItems().GetAt(i)) == c.remove) {
+                tabs.TabItems().RemoveAt(i);
+                break;
+            }
+        EXPECT_EQ(said, c.said);
+    }
+}
+
 // A double click on a tab is its item's double tap, one on the strip beside the tabs is the tab
 // view's; the close and add buttons, the page and other buttons keep what they do.
 TEST_F(GalleryTest, ADoubleClickOnATabOrBesideTheTabsRaisesItsDoubleTap) {
