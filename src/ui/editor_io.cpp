@@ -51,6 +51,11 @@ template <class Table, class Key> std::int32_t position_in(const Table& table, c
 } // namespace
 
 Result<HistoryEntry> capture_request(const RequestTab& tab) {
+    if (tab.unbuilt) { // a restored tab not shown yet: its request is still the one it was saved with
+        HistoryEntry entry = tab.unbuilt->entry;
+        entry.timestamp = now_seconds();
+        return entry;
+    }
     HistoryEntry entry;
     const std::int32_t body_index = tab.BodyTypeBox.SelectedIndex();
     entry.timestamp = now_seconds();
@@ -102,6 +107,10 @@ Auth read_auth(const RequestTab& tab) {
 }
 
 Result<void> load_request(RequestTab& tab, const HistoryEntry& entry) {
+    if (tab.unbuilt) { // its page will load the request when it is built
+        tab.unbuilt->entry = entry;
+        return refresh_tab_header(tab);
+    }
     const std::int32_t method =
         position_in(METHODS, std::string_view(entry.method), [](auto m) { return m; });
     if (method >= 0) {

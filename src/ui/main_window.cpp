@@ -84,8 +84,15 @@ std::string table_markup(std::span<const MenuEntry> table) {
     auto menu_items = TRY(wire_menu(menu_bar));
     TRY(wire_environment_selector(root));
 
-    tabs.SelectionChanged([](const Object&, SelectionChangedEventArgs&) { update_menu_state(); });
+    tabs.SelectionChanged([](const Object&, SelectionChangedEventArgs&) {
+        build_selected_page(); // a restored tab shown for the first time
+        update_menu_state();
+    });
     tabs.AddTabButtonClick([](const TabView&, const Object&) {
+        if (auto opened = open_new_tab(); !opened) report_failure("failed to open tab: ", opened.error());
+    });
+    // A double click on the strip beside the tabs opens a new one, as in tabbed programs.
+    tabs.DoubleTapped([](const Object&, DoubleTappedRoutedEventArgs&) {
         if (auto opened = open_new_tab(); !opened) report_failure("failed to open tab: ", opened.error());
     });
     tabs.TabCloseRequested([](const TabView&, TabViewTabCloseRequestedEventArgs& args) {

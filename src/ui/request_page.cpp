@@ -368,26 +368,20 @@ std::string request_page_markup() {
                    CODE_FONT, body_items, CODE_FONT, CODE_FONT, CODE_FONT});
 }
 
-Result<std::shared_ptr<RequestTab>> create_request_page(const RequestTab* source) {
-    MainWindowState& state = main_window_state();
-    // The id is used up even when the creation fails later.
-    const std::uint64_t id = state.next_tab_id++;
-
+Result<Grid> build_request_page(RequestTab& tab) {
     auto root = TRY(load_xaml<Grid>(request_page_markup()));
-    auto frame = TRY(build_tab_frame(root));
-    auto tab = std::make_shared<RequestTab>();
-    tab->tab_item = frame.item;
-    tab->HeaderMethod = frame.header_method;
-    tab->HeaderTitle = frame.header_title;
-    TRY(look_up_page_elements(root, *tab));
-    tab->tab_id = id;
-    tab->response_shows_body = true;
+    TRY(look_up_page_elements(root, tab));
+    tab.response_shows_body = true;
+    TRY(attach_handlers(root, tab));
+    TRY(attach_response_card(root, tab));
+    TRY(attach_page_keys(tab));
+    return root;
+}
 
-    TRY(attach_handlers(root, *tab));
-    TRY(attach_response_card(root, *tab));
-    TRY(attach_tab_context_menu(*tab));
+Result<std::shared_ptr<RequestTab>> create_request_page(const RequestTab* source) {
+    auto tab = TRY(create_tab());
+    tab->tab_item.SetContent(TRY(build_request_page(*tab)));
     TRY(refresh_tab_header(*tab));
-    TRY(attach_page_keys(*tab));
     insert_tab(tab, source);
     (void)tab->UrlBox.Focus(FocusState::Programmatic); // a page never focused starts at its URL
     return tab;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "http/request.hpp"
@@ -14,6 +16,13 @@
 namespace larkspan::ui {
 
 struct ResponseCard; // the card's reading tools (response_view.hpp)
+
+// What a restored tab holds until its page is built (when first shown, or in the idle time after
+// the window's first paint): its request as saved and its selected section.
+struct UnbuiltPage {
+    HistoryEntry entry;
+    std::uint64_t section = 0;
+};
 
 // One open request tab. Field names follow the element names of the page template.
 struct RequestTab {
@@ -55,6 +64,8 @@ struct RequestTab {
     std::uint64_t tab_id = 0;
     bool response_shows_body = true;
     std::string title; // the name the user gave the tab; empty: named after its URL
+    // Set while the page is not built: the page's element handles above are empty meanwhile.
+    std::optional<UnbuiltPage> unbuilt;
 };
 
 inline constexpr std::array<std::string_view, 7> METHODS{"GET",    "POST", "PUT",    "PATCH",
@@ -83,6 +94,9 @@ inline constexpr std::array<AuthChoice, 4> AUTH_KINDS{{
 // where the tab item goes (right after it).
 [[nodiscard]] platform::Result<std::shared_ptr<RequestTab>>
 create_request_page(const RequestTab* source = nullptr);
+// Builds the page's elements into the tab's handles and wires them; returns the page's root for
+// the caller to make the tab item's content.
+[[nodiscard]] platform::Result<platform::Grid> build_request_page(RequestTab& tab);
 
 // Shows the panel of the selected authorization kind and collapses the others.
 [[nodiscard]] platform::Result<void> show_auth_panel(const RequestTab& tab);

@@ -12,7 +12,6 @@
 #include "ui/editor_io.hpp"
 #include "ui/main_window.hpp"
 #include "ui/markup.hpp"
-#include "ui/tab_rename.hpp"
 #include "ui/tabs.hpp"
 #include "ui/window_place.hpp"
 #include "ui/texts.hpp"
@@ -36,6 +35,7 @@ struct Saver {
     std::thread thread;
     bool restored = false;             // UI thread only
     platform::ContentDialog set_aside; // likewise
+    bool building = false;             // likewise: building the unbuilt pages has begun
 };
 
 // Never destroyed: a process may end (std::exit) with the window open, and a joinable thread's
@@ -68,6 +68,23 @@ void look() {
     s.wake.notify_all();
 }
 
+// One unbuilt page per turn of the event loop, so that input is never kept waiting by more than
+// one page (a few milliseconds).
+void build_unbuilt_pages() {
+    if (!build_next_unbuilt_page()) return;
+    (void)platform::DispatcherQueue::GetForCurrentThread().TryEnqueue(build_unbuilt_pages); // closed: exit
+}
+
+// The looks' own turn. The first one comes a look after the window was shown, when it has been
+// painted, and starts building the pages that restoring left for later.
+void look_soon() {
+    if (main_window_exists() && !saver().building) {
+        saver().building = true;
+        build_unbuilt_pages();
+    }
+    look();
+}
+
 void run_looks(platform::DispatcherQueue queue) {
     Saver& s = saver();
     std::unique_lock lock(s.mutex);
@@ -82,7 +99,7 @@ void run_looks(platform::DispatcherQueue queue) {
         }
         if (s.wake.wait_for(lock, SESSION_LOOK, [&] { return s.stopping || s.pending.has_value(); })) continue;
         lock.unlock();
-        const bool queued = queue.TryEnqueue(look);
+        const bool queued = queue.TryEnqueue(look_soon);
         lock.lock();
         if (!queued) break; // the loop is over; the window's close writes the last state
     }
@@ -99,10 +116,14 @@ platform::Result<OpenTabs> capture_session() {
         open.entry = TRY(capture_request(*tabs[i]));
         open.entry.timestamp = 0; // the capture's clock would make every look a change
         if (!tabs[i]->title.empty()) open.title = tabs[i]->title;
-        auto bar = TRY(section_bar(*tabs[i]));
-        auto items = bar.Items();
-        for (std::uint32_t k = 0; k < items.Size(); ++k)
-            if (items.GetAt(k).IsSelected()) open.section = k;
+        if (tabs[i]->unbuilt) {
+            open.section = tabs[i]->unbuilt->section;
+        } else {
+            auto bar = TRY(section_bar(*tabs[i]));
+            auto items = bar.Items();
+            for (std::uint32_t k = 0; k < items.Size(); ++k)
+                if (items.GetAt(k).IsSelected()) open.section = k;
+        }
         if (tabs[i] == selected) session.selected = i;
         session.tabs.push_back(std::move(open));
     }
@@ -118,23 +139,24 @@ platform::Result<std::optional<std::string>> restore_session() {
     } else {
         message = tr_fill("The open tabs could not be restored: %1", {loaded.error()});
     }
-    std::vector<std::shared_ptr<RequestTab>> opened;
-    for (const auto& open : saved.tabs) {
-        auto tab = TRY(create_request_page(nullptr));
-        TRY(load_request(*tab, open.entry));
-        if (open.title) TRY(rename_tab(tab->tab_id, *open.title));
-        auto bar = TRY(section_bar(*tab));
-        if (open.section < bar.Items().Size())
-            bar.Items().GetAt(static_cast<std::uint32_t>(open.section)).SetIsSelected(true);
-        opened.push_back(std::move(tab));
+    // Only the selected tab's page is built before the first paint; the others are built when
+    // first shown, or one per turn of the event loop once the looks have begun (see look_soon).
+    // The selected one goes in first, which selects and builds it; the others are placed around it.
+    const std::size_t count = saved.tabs.size();
+    const std::size_t chosen = count == 0 ? 0 : std::min<std::size_t>(saved.selected, count - 1);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = k == 0 ? chosen : k <= chosen ? k - 1 : k;
+        const OpenTab& open = saved.tabs[i];
+        TRY(open_unbuilt_tab(UnbuiltPage{open.entry, open.section}, open.title.value_or(std::string()),
+                             static_cast<std::uint32_t>(i)));
     }
-    saver().restored = !opened.empty();
+    saver().restored = count > 0;
     saver().set_aside = platform::ContentDialog{};
-    if (opened.empty()) TRY(open_new_tab());
-    else main_window_state().tabs.SetSelectedItem(opened[std::min<std::size_t>(saved.selected, opened.size() - 1)]->tab_item);
+    saver().building = false;
+    if (count == 0) TRY(open_new_tab());
 
     // What was just read needs no write until something changes.
-    if (auto text = open_tabs_to_json(saved); text && !opened.empty()) {
+    if (auto text = open_tabs_to_json(saved); text && count > 0) {
         std::lock_guard lock(saver().mutex);
         saver().written = std::move(*text);
     }

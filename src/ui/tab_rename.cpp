@@ -6,7 +6,9 @@
 #include "model/text.hpp"
 #include "platform/try.hpp"
 #include "ui/dialogs.hpp"
+#include "ui/main_window.hpp"
 #include "ui/markup.hpp"
+#include "ui/report.hpp"
 #include "ui/tabs.hpp"
 #include "ui/texts.hpp"
 
@@ -33,8 +35,16 @@ platform::Result<platform::ContentDialog> open_rename_dialog(std::uint64_t tab_i
     DialogAction rename = [tab_id](const platform::ContentDialog& dialog) -> platform::Result<void> {
         return rename_tab(tab_id, TRY(find_named<platform::TextBox>(dialog, "Input")).Text());
     };
-    return show_dialog(tab->SendButton, "Rename request", "Rename", RENAME_CONTENT, std::move(rename),
+    // Over the tab view, which a tab whose page is not built yet has as well.
+    return show_dialog(main_window_state().tabs, "Rename request", "Rename", RENAME_CONTENT, std::move(rename),
                        {{"Input", tab->HeaderTitle.Text()}});
+}
+
+void rename_on_double_tap(const platform::TabViewItem& item, std::uint64_t tab_id) {
+    item.DoubleTapped([tab_id](const platform::Object&, platform::DoubleTappedRoutedEventArgs& args) {
+        args.SetHandled(true);
+        if (auto shown = open_rename_dialog(tab_id); !shown) report_tab_failure(tab_id, shown.error());
+    });
 }
 
 } // namespace larkspan::ui

@@ -12,7 +12,9 @@ namespace larkspan::ui {
 // Sets the tab's name (trimmed) and refreshes its header; nothing when the tab is gone.
 [[nodiscard]] platform::Result<void> rename_tab(std::uint64_t tab_id, std::string_view name);
 
-// The tab's context menu "Rename...": a name box filled with the current title, selected.
+// The tab's context menu "Rename..." and a double click on its title: a name box filled with the
+// current title, selected. The tab's page need not be built.
 [[nodiscard]] platform::Result<platform::ContentDialog> open_rename_dialog(std::uint64_t tab_id);
+void rename_on_double_tap(const platform::TabViewItem& item, std::uint64_t tab_id);
 
 } // namespace larkspan::ui

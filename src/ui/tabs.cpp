@@ -132,6 +132,7 @@ std::string header_title(std::string_view url_text) {
 }
 
 std::string header_method_text(const RequestTab& tab) {
+    if (tab.unbuilt) return std::string(trim_white_space(tab.unbuilt->entry.method));
     const std::int32_t index = tab.MethodBox.SelectedIndex();
     if (index >= 0 && index < static_cast<std::int32_t>(METHODS.size()))
         return std::string(METHODS[static_cast<std::size_t>(index)]);
@@ -139,7 +140,8 @@ std::string header_method_text(const RequestTab& tab) {
 }
 
 Result<void> refresh_tab_header(const RequestTab& tab) {
-    const std::string title = tab.title.empty() ? header_title(tab.UrlBox.Text()) : tab.title;
+    const std::string url = tab.unbuilt ? tab.unbuilt->entry.url : tab.UrlBox.Text();
+    const std::string title = tab.title.empty() ? header_title(url) : tab.title;
     const std::string method = header_method_text(tab);
     TextBlock header_method = tab.HeaderMethod;
     TextBlock header_title_block = tab.HeaderTitle;
@@ -148,17 +150,19 @@ Result<void> refresh_tab_header(const RequestTab& tab) {
     return {};
 }
 
-Result<TabFrame> build_tab_frame(const UIElement& page_root) {
+Result<std::shared_ptr<RequestTab>> create_tab() {
+    auto tab = std::make_shared<RequestTab>();
+    tab->tab_id = main_window_state().next_tab_id++;
     auto header = TRY(load_xaml<Panel>(splice(HEADER_TEMPLATE, {XMLNS, CODE_FONT})));
-    TabFrame frame;
-    frame.item = TabViewItem::create();
-    frame.item.SetHeader(header);
-    frame.item.SetContent(page_root);
-    frame.item.SetHorizontalContentAlignment(HorizontalAlignment::Stretch);
-    frame.item.SetVerticalContentAlignment(VerticalAlignment::Stretch);
-    frame.header_method = TRY(find_named<TextBlock>(header, "HeaderMethod"));
-    frame.header_title = TRY(find_named<TextBlock>(header, "HeaderTitle"));
-    return frame;
+    tab->tab_item = TabViewItem::create();
+    tab->tab_item.SetHeader(header);
+    tab->tab_item.SetHorizontalContentAlignment(HorizontalAlignment::Stretch);
+    tab->tab_item.SetVerticalContentAlignment(VerticalAlignment::Stretch);
+    tab->HeaderMethod = TRY(find_named<TextBlock>(header, "HeaderMethod"));
+    tab->HeaderTitle = TRY(find_named<TextBlock>(header, "HeaderTitle"));
+    TRY(attach_tab_context_menu(*tab));
+    rename_on_double_tap(tab->tab_item, tab->tab_id);
+    return tab;
 }
 
 Result<void> attach_tab_context_menu(const RequestTab& tab) {
@@ -210,6 +214,66 @@ void insert_tab(std::shared_ptr<RequestTab> tab, const RequestTab* source) {
         items.Append(item);
     }
     state.tabs.SetSelectedItem(item);
+}
+
+Result<std::shared_ptr<RequestTab>> open_unbuilt_tab(UnbuiltPage page, std::string title, std::uint32_t index) {
+    auto tab = TRY(create_tab());
+    tab->unbuilt = std::move(page);
+    tab->title = std::move(title);
+    TRY(refresh_tab_header(*tab));
+    MainWindowState& state = main_window_state();
+    {
+        auto open = state.open_tabs.write();
+        open->push_back(tab);
+    }
+    // Released: placing the first item selects it, and the selection's handlers read the list.
+    auto items = state.tabs.TabItems();
+    if (index < items.Size()) {
+        items.InsertAt(index, tab->tab_item);
+    } else {
+        items.Append(tab->tab_item);
+    }
+    return tab;
+}
+
+Result<void> build_tab_page(RequestTab& tab) {
+    if (!tab.unbuilt) return {};
+    UnbuiltPage page = std::move(*tab.unbuilt);
+    tab.unbuilt.reset(); // from here on the handles are the truth: loading goes into them
+    auto built = [&]() -> Result<Grid> {
+        auto root = TRY(build_request_page(tab));
+        TRY(load_request(tab, page.entry));
+        auto sections = TRY(find_named<SelectorBar>(root, "RequestTabs")).Items();
+        if (page.section < sections.Size()) sections.GetAt(static_cast<std::uint32_t>(page.section)).SetIsSelected(true);
+        return root;
+    }();
+    if (!built) {
+        tab.unbuilt = std::move(page);
+        return std::unexpected(built.error());
+    }
+    // Filled before it goes in, so that its widgets are made once, with their final texts.
+    tab.tab_item.SetContent(*built);
+    (void)tab.UrlBox.Focus(FocusState::Programmatic); // a page never focused starts at its URL
+    return {};
+}
+
+void build_selected_page() {
+    auto tab = selected_tab();
+    if (!tab || !tab->unbuilt) return;
+    if (auto built = build_tab_page(*tab); !built) report_tab_failure(tab->tab_id, built.error());
+}
+
+bool build_next_unbuilt_page() {
+    if (!main_window_exists()) return false;
+    for (const auto& tab : ordered_tabs()) {
+        if (!tab->unbuilt) continue;
+        if (auto built = build_tab_page(*tab); !built) {
+            report_tab_failure(tab->tab_id, built.error());
+            return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 Result<void> open_new_tab() {

@@ -28,16 +28,26 @@ enum class CloseKind : std::uint8_t { Others = 0, Left = 1, Right = 2 };
 [[nodiscard]] std::string header_method_text(const RequestTab& tab);
 [[nodiscard]] platform::Result<void> refresh_tab_header(const RequestTab& tab);
 
-// Parts of a tab that request_page builds around its page root.
-struct TabFrame {
-    platform::TabViewItem item;
-    platform::TextBlock header_method;
-    platform::TextBlock header_title;
-};
-[[nodiscard]] platform::Result<TabFrame> build_tab_frame(const platform::UIElement& page_root);
+// A tab under a new id: its item with the header, the context menu and rename on a double click;
+// no page yet, not yet open. The id is used up even when a later step fails.
+[[nodiscard]] platform::Result<std::shared_ptr<RequestTab>> create_tab();
 [[nodiscard]] platform::Result<void> attach_tab_context_menu(const RequestTab& tab);
 // Registers the tab as open, then places its item (after `source` when given) and selects it.
 void insert_tab(std::shared_ptr<RequestTab> tab, const RequestTab* source);
+
+// Opens a tab whose page waits (restored tabs): its header, title and context menu work at once,
+// and every reader of its request gets the saved one. Placed at `index` (the end when past it)
+// without changing the selected tab, unless none was selected, in which case it is selected and
+// built at once.
+[[nodiscard]] platform::Result<std::shared_ptr<RequestTab>> open_unbuilt_tab(UnbuiltPage page, std::string title,
+                                                                            std::uint32_t index);
+// Builds the tab's page from what it holds, if it is not built yet; on failure it stays unbuilt.
+[[nodiscard]] platform::Result<void> build_tab_page(RequestTab& tab);
+// The tab view's selection changed: the shown tab gets its page.
+void build_selected_page();
+// Builds the first unbuilt page in visual order; false when none is left (or building failed,
+// which was reported).
+bool build_next_unbuilt_page();
 
 // Opens a new empty tab at the end and selects it.
 [[nodiscard]] platform::Result<void> open_new_tab();

@@ -270,6 +270,114 @@ TEST_F(GalleryTest, TabsSelectCloseAddAndOpenTheirMenu) {
     EXPECT_EQ(title.Text(), "first");
 }
 
+// Whenever the selected tab is another one, SelectionChanged says so: also when the selected tab
+// goes and its neighbour moves into its place.
+TEST_F(GalleryTest, RemovingTheSelectedTabSelectsItsNeighbourAndSaysSo) {
+    auto tabs = named<TabView>("Tabs");
+    std::vector<TabViewItem> items;
+    for (const char* title : {"a", "b", "c", "d"}) {
+        auto item = TabViewItem::create();
+        item.SetHeader(must(ui::load_xaml<Panel>(tab_header(title))));
+        tabs.TabItems().Append(item);
+        items.push_back(item);
+    }
+    std::vector<std::string> said; // the selected tab's title at each SelectionChanged
+    auto title_of = [](const Object& item) {
+        return item ? must(ui::find_named<TextBlock>(must(item.as<TabViewItem>()).Header(), "HeaderTitle")).Text()
+                    : std::string("none");
+    };
+    tabs.SelectionChanged([&](const Object&, SelectionChangedEventArgs&) { said.push_back(title_of(tabs.SelectedItem())); });
+    const struct {
+        const char* remove;
+        const char* select_first; // or null
+        std::vector<std::string> said;
+    } cases[] = {
+        {"a", nullptr, {"b"}},    // the first and selected: the next moves into its index
+        {"c", "c", {"c", "d"}},   // selected in the middle: the next
+        {"d", nullptr, {"b"}},    // selected and last: the one before
+        {"b", nullptr, {"none"}}, // the only one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remove);
+        said.clear();
+        if (c.select_first)
+            for (auto& item : items)
+                if (title_of(item) == c.select_first) tabs.SetSelectedItem(item);
+        for (std::uint32_t i = 0; i < tabs.TabItems().Size(); ++i)
+            if (title_of(tabs.TabItems().GetAt(i)) == c.remove) {
+                tabs.TabItems().RemoveAt(i);
+                break;
+            }
+        EXPECT_EQ(said, c.said);
+    }
+}
+
+// A double click on a tab is its item's double tap, one on the strip beside the tabs is the tab
+// view's; the close and add buttons, the page and other buttons keep what they do.
+TEST_F(GalleryTest, ADoubleClickOnATabOrBesideTheTabsRaisesItsDoubleTap) {
+    auto tabs = named<TabView>("Tabs");
+    std::vector<std::string> taps;
+    tabs.DoubleTapped([&](const Object&, DoubleTappedRoutedEventArgs&) { taps.push_back("strip"); });
+    int closes = 0, adds = 0;
+    tabs.TabCloseRequested([&](const TabView&, TabViewTabCloseRequestedEventArgs&) { ++closes; });
+    tabs.AddTabButtonClick([&](const TabView&, const Object&) { ++adds; });
+    std::vector<TabViewItem> items;
+    for (const char* title : {"first", "second"}) {
+        auto item = TabViewItem::create();
+        item.SetHeader(must(ui::load_xaml<Panel>(tab_header(title))));
+        item.SetContent(must(
+            ui::load_xaml<Grid>("<Grid " + std::string(ui::XMLNS) + "><TextBlock Text=\"page\"/></Grid>")));
+        item.SetContextFlyout(must(ui::load_xaml<MenuFlyout>(tab_menu())));
+        item.DoubleTapped([&taps, title](const Object&, DoubleTappedRoutedEventArgs&) { taps.push_back(title); });
+        tabs.TabItems().Append(item);
+        items.push_back(item);
+    }
+    testing::process_events();
+    auto tab = [&](std::size_t i) { return static_cast<QWidget*>(testing::tab_widget_of(items[i])); };
+    QWidget* add = top()->findChild<QWidget*>("AddTabButton");
+    ASSERT_NE(add, nullptr);
+    QWidget* strip = add->parentWidget();
+    const int beside = (add->geometry().right() + strip->width()) / 2;
+    ASSERT_GT(beside, add->geometry().right() + 2) << "no room beside the tabs";
+    QWidget* close = tab(0)->findChild<QWidget*>("CloseButton");
+    ASSERT_NE(close, nullptr);
+    auto* page = static_cast<QWidget*>(testing::widget_of(items[0].Content().as<UIElement>().value()));
+    ASSERT_NE(page, nullptr);
+
+    struct Case {
+        const char* where;
+        QWidget* target;
+        QPoint at;
+        Qt::MouseButton button;
+        std::vector<std::string> taps;
+        int closes, adds;
+    };
+    const Case cases[] = {
+        {"first tab's title", tab(0), QPoint(20, tab(0)->height() / 2), Qt::LeftButton, {"first"}, 0, 0},
+        {"second tab, just before its close button", tab(1), QPoint(close->x() - 4, tab(1)->height() / 2),
+         Qt::LeftButton, {"second"}, 0, 0},
+        {"beside the add button", strip, QPoint(beside, strip->height() / 2),
+         Qt::LeftButton, {"strip"}, 0, 0},
+        {"the close button", close, QPoint(close->width() / 2, close->height() / 2), Qt::LeftButton, {}, 2, 0},
+        {"the add button", add, QPoint(add->width() / 2, add->height() / 2), Qt::LeftButton, {}, 0, 2},
+        {"the page", page, QPoint(5, 5), Qt::LeftButton, {}, 0, 0},
+        {"the first tab, right button", tab(0), QPoint(20, tab(0)->height() / 2), Qt::RightButton, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        taps.clear();
+        closes = adds = 0;
+        // Through the window, as the display server gives it: two presses and releases at one place.
+        QWidget* window = c.target->window();
+        QTest::mouseDClick(window->windowHandle(), c.button, {}, c.target->mapTo(window, c.at));
+        EXPECT_EQ(taps, c.taps);
+        EXPECT_EQ(closes, c.closes);
+        EXPECT_EQ(adds, c.adds);
+        for (auto& item : items)
+            item.ContextFlyout().Hide();
+    }
+}
+
 TEST_F(GalleryTest, ListViewRealizesOnlyTheRowsInView) {
     auto list = named<ListView>("HistoryList");
     for (int i = 0; i < 500; ++i)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 
 #include "platform/testing.hpp"
 #include "ui/dialogs.hpp"
@@ -70,6 +71,49 @@ TEST_F(TabRenameTests, TheContextMenuRenamesAndTheNameOutlivesARestart) {
     ASSERT_TRUE(ui::open_save_prompt(restored->tab_id));
     ASSERT_TRUE(wait_until([] { return name_box() != nullptr; }));
     EXPECT_EQ(name_box()->text(), "Items list");
+}
+
+// A double click as the display server gives it: two presses and releases at one place.
+void double_click(QWidget* target, QPoint at) {
+    QWidget* window = target->window();
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, at));
+}
+
+TEST_F(TabRenameTests, ADoubleClickOnTheTitleRenamesAndOneBesideTheTabsOpensATab) {
+    open_tabs_until(2);
+    auto first = tab_at(0);
+    first->UrlBox.SetText("https://api.example/first");
+    auto* strip_tab = static_cast<QWidget*>(platform::testing::tab_widget_of(first->tab_item));
+    ASSERT_NE(strip_tab, nullptr);
+    double_click(strip_tab, QPoint(30, strip_tab->height() / 2));
+    ASSERT_TRUE(wait_until([] { return name_box() != nullptr && name_box()->hasFocus(); }));
+    EXPECT_EQ(ui::selected_tab(), first);
+    EXPECT_EQ(name_box()->text(), "api.example/first");
+    QTest::keyClicks(name_box(), "First");
+    QTest::keyClick(name_box(), Qt::Key_Return);
+    ASSERT_TRUE(wait_until([] { return visible_button("Rename") == nullptr; }));
+    EXPECT_EQ(first->HeaderTitle.Text(), "First");
+    EXPECT_EQ(tab_ids().size(), 2u);
+
+    // Beside the tabs and the add button: a new tab, selected, and no name box.
+    auto* add = widget_of(state().tabs)->findChild<QWidget*>("AddTabButton");
+    ASSERT_NE(add, nullptr);
+    QWidget* strip = add->parentWidget();
+    double_click(strip, QPoint(add->geometry().right() + 40, strip->height() / 2));
+    ASSERT_EQ(tab_ids().size(), 3u);
+    EXPECT_EQ(ui::selected_tab(), tab_at(2));
+    EXPECT_EQ(tab_at(2)->HeaderTitle.Text(), "New request");
+
+    // On the close button both clicks close (the second one the tab that moved in under it), and
+    // nothing asks for a name.
+    auto* close = strip_tab->findChild<QWidget*>("CloseButton");
+    ASSERT_NE(close, nullptr);
+    double_click(close, QPoint(close->width() / 2, close->height() / 2));
+    platform::testing::process_events();
+    EXPECT_FALSE(ui::find_tab(first->tab_id));
+    EXPECT_EQ(tab_ids().size(), 1u);
+    EXPECT_EQ(name_box(), nullptr);
+    EXPECT_EQ(visible_button("Rename"), nullptr);
 }
 
 TEST_F(TabRenameTests, AnEmptyNameGivesTheUrlBackAndNoTitleIsKept) {

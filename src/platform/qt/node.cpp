@@ -128,8 +128,9 @@ static void select_after_change(Node& owner, const NodePtr& previously_selected,
         // The selected tab went (or there was none): its neighbour takes over.
         index = removed_at < 0 ? 0 : std::min(removed_at, size - 1);
     }
-    const bool changed =
-        index != selected_index || (index >= 0 && !previously_selected) || (previously_selected && index < 0);
+    // A removed selected item whose neighbour moves into its index is a change as well.
+    const NodePtr now_selected = index >= 0 ? owner.children[static_cast<std::size_t>(index)] : nullptr;
+    const bool changed = index != selected_index || now_selected != previously_selected;
     selected_index = index;
     if (owner.type->after_reselect) owner.type->after_reselect(owner);
     sync(owner);

@@ -148,6 +148,18 @@ class TabWidget : public QWidget {
         TabViewTabCloseRequestedEventArgs args{TabViewItem(item)};
         detail::raise(*tabs, Event::TabCloseRequested, &args);
     }
+    // A double click on the tab raises its item's DoubleTapped; the close button keeps its own
+    // clicks, and other buttons act as their single presses do.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || close_->geometry().contains(event->position().toPoint())) {
+            QWidget::mouseDoubleClickEvent(event);
+            return;
+        }
+        NodePtr item = item_.lock();
+        if (!item) return;
+        DoubleTappedRoutedEventArgs args;
+        detail::raise(*item, Event::DoubleTapped, &args);
+    }
     void mousePressEvent(QMouseEvent* event) override {
         NodePtr tabs = tabs_.lock();
         NodePtr item = item_.lock();
@@ -225,6 +237,7 @@ class TabViewWidget : public QWidget {
 
   protected:
     void wheelEvent(QWheelEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focus_page(Node& item);
     void step_selection(int step);
 };
@@ -425,6 +438,18 @@ void TabViewWidget::wheelEvent(QWheelEvent* event) {
     const int steps = (delta.y() != 0 ? -delta.y() : -delta.x());
     scroll_by(steps * MIN_TAB_WIDTH / 240);
     event->accept();
+}
+
+// What reaches the tab view itself from the strip is a double click beside the tabs and buttons
+// (they take their own): it raises the tab view's DoubleTapped.
+void TabViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    NodePtr n = node_.lock();
+    if (!n || event->button() != Qt::LeftButton || !strip_->geometry().contains(event->position().toPoint())) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    DoubleTappedRoutedEventArgs args;
+    detail::raise(*n, Event::DoubleTapped, &args);
 }
 
 void TabViewWidget::show_selected() {
