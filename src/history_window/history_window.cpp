@@ -82,8 +82,11 @@ struct HistoryWindowState {
     std::uint64_t job = 0;              // which building the worker's posts belong to
     int indexed_percent = 0;
     std::expected<std::vector<Favorite>, std::string> favorites;
-    // The rows' positions: in the favorites, in `newest`, or (view_in_index) records of the index.
+    // The rows' positions: in the favorites, in `newest`, or (view_in_index) records of the index;
+    // on the History page also the rows' entries, which the list makes its rows from as they come
+    // into view.
     std::vector<std::size_t> view;
+    std::vector<HistoryEntry> shown;
     bool view_in_index = false;
     bool favorites_page = false;
     SearchIndex favorites_index;
@@ -189,10 +192,34 @@ std::optional<HistoryEntry> selected_entry() {
         if (!window.favorites || position >= window.favorites->size()) return std::nullopt;
         return (*window.favorites)[position].entry;
     }
-    if (window.view_in_index)
-        return window.index ? read_history_record(*window.index, position) : std::nullopt;
-    if (position >= window.newest.size()) return std::nullopt;
-    return window.newest[position];
+    auto row = static_cast<std::size_t>(window.list.SelectedIndex());
+    if (row >= window.shown.size()) return std::nullopt;
+    return window.shown[row];
+}
+
+// Row `row` of the list as it is now, made when the list first needs it; empty when the view has
+// no such row (the list is ahead of a change) or its markup does not load.
+platform::UIElement make_row(std::uint32_t row) {
+    std::string markup;
+    {
+        auto state = guarded_state().read();
+        if (!*state) return {};
+        const auto& window = **state;
+        if (row >= window.view.size()) return {};
+        if (window.favorites_page) {
+            if (!window.favorites || window.view[row] >= window.favorites->size()) return {};
+            markup = favorite_row_markup((*window.favorites)[window.view[row]]);
+        } else {
+            if (row >= window.shown.size()) return {};
+            markup = history_row_markup(window.shown[row]);
+        }
+    }
+    auto element = load_xaml<platform::UIElement>(markup);
+    if (!element) {
+        report(std::unexpected(std::move(element).error()));
+        return {};
+    }
+    return *element;
 }
 
 void open_selected_row() {
@@ -586,10 +613,8 @@ Result<void> refresh_view() {
     platform::TextBlock action_label;
     bool favorites_page = false;
     bool available = false;
-    bool has_rows = false;
+    std::uint32_t rows = 0;
     std::string summary_line;
-    std::vector<platform::UIElement> rows;
-    std::optional<Failure> row_failure;
     {
         auto guard = guarded_state().write();
         if (!*guard) return {};
@@ -605,21 +630,13 @@ Result<void> refresh_view() {
         tzset();
         auto query = state.search_box.Text();
         auto key = search_key(query);
+        state.shown.clear();
         if (favorites_page && !state.favorites) {
             summary_line = tr_fill("Could not read favorites: %1", {state.favorites.error()});
             state.view.clear();
         } else if (favorites_page) {
             auto matches = find_matches(state.favorites_index, key, ROW_LIMIT);
             state.view = std::move(matches.first);
-            rows.reserve(state.view.size());
-            for (auto position : state.view) {
-                auto row = favorite_row((*state.favorites)[position]);
-                if (!row) {
-                    row_failure = std::move(row).error();
-                    break;
-                }
-                rows.push_back(std::move(*row));
-            }
             summary_line =
                 summary_text(state.favorites->size(), matches.count, query, FAVORITES_EMPTY, "favorite");
             available = !state.view.empty();
@@ -627,18 +644,13 @@ Result<void> refresh_view() {
             auto matches = find_history_matches(*state.index, key, ROW_LIMIT);
             state.view.clear();
             state.view_in_index = true;
-            rows.reserve(matches.newest.size());
+            state.shown.reserve(matches.newest.size());
             for (auto record : matches.newest) {
                 // A record that no longer reads (the log was changed under the window) has no row.
                 auto entry = read_history_record(*state.index, record);
                 if (!entry) continue;
-                auto row = history_row(*entry);
-                if (!row) {
-                    row_failure = std::move(row).error();
-                    break;
-                }
                 state.view.push_back(record);
-                rows.push_back(std::move(*row));
+                state.shown.push_back(std::move(*entry));
             }
             summary_line = summary_text(state.index->size(), matches.count, query, HISTORY_EMPTY, "request");
             available = state.index->size() > 0;
@@ -646,15 +658,9 @@ Result<void> refresh_view() {
             auto matches = find_matches(state.newest_search, key, ROW_LIMIT);
             state.view = std::move(matches.first);
             state.view_in_index = false;
-            rows.reserve(state.view.size());
-            for (auto position : state.view) {
-                auto row = history_row(state.newest[position]);
-                if (!row) {
-                    row_failure = std::move(row).error();
-                    break;
-                }
-                rows.push_back(std::move(*row));
-            }
+            state.shown.reserve(state.view.size());
+            for (auto position : state.view)
+                state.shown.push_back(state.newest[position]);
             if (state.newest_is_all) {
                 summary_line =
                     summary_text(state.newest.size(), matches.count, query, HISTORY_EMPTY, "request");
@@ -664,16 +670,13 @@ Result<void> refresh_view() {
                     indexing_summary(state.newest.size(), matches.count, query, state.indexed_percent);
             }
         }
-        has_rows = !state.view.empty();
+        rows = static_cast<std::uint32_t>(state.view.size());
     }
 
-    // The list's own events may run handlers, so the guard is free from here on.
-    auto items = list.Items();
-    items.Clear();
-    for (const auto& row : rows)
-        items.Append(row);
-    if (row_failure) return std::unexpected(std::move(*row_failure));
-    if (has_rows) list.SetSelectedIndex(0);
+    // The list's own events may run handlers, and it makes its rows through the state, so the
+    // guard is free from here on.
+    list.SetRowSource(rows, make_row);
+    if (rows > 0) list.SetSelectedIndex(0);
     search_box.SetPlaceholderText(tr_plain(favorites_page ? FAVORITES_PLACEHOLDER : HISTORY_PLACEHOLDER));
     action_label.SetText(tr_plain(favorites_page ? "Delete favorite" : "Clear history"));
     action_button.SetIsEnabled(available);

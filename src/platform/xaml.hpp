@@ -491,6 +491,11 @@ class ListView : public Control {
     LARKSPAN_HANDLE(ListView, Control)
     // The rows; only those in view are realized as widgets.
     UIElementCollection Items() const;
+    // Rows made as they are needed instead of items: `count` rows, row i made by `make(i)` when it
+    // first comes into view or is asked for (a null element leaves its place empty). Rows all have
+    // the height of row 0. Replaces the items and clears the selection; the items returns to plain
+    // ones when they are changed through Items().
+    void SetRowSource(std::uint32_t count, std::function<UIElement(std::uint32_t index)> make) const;
     std::int32_t SelectedIndex() const; // -1 when none
     void SetSelectedIndex(std::int32_t index) const;
     UIElement SelectedItem() const;

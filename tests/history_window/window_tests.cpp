@@ -547,6 +547,42 @@ TEST_F(LargeHistoryTest, ShowsTheNewestAtOnceThenTheWholeHistoryKeepingTheSelect
     EXPECT_EQ(row_texts(3)[1], url_of(ENTRIES - 4));
 }
 
+// The rows are made as they come into view; a selection made by the keyboard far down the list,
+// before the index arrives, stays on its row once the whole history is indexed, and opens it.
+TEST_F(LargeHistoryTest, RowsAreMadeInViewAndTheKeyboardSelectionSurvivesTheIndex) {
+    open_unindexed();
+    EXPECT_EQ(row_count(), ui::ROW_LIMIT);
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget_of(list()));
+    ASSERT_NE(area, nullptr);
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_End);
+    const auto last = static_cast<std::int32_t>(ui::ROW_LIMIT) - 1;
+    EXPECT_EQ(list().SelectedIndex(), last);
+    QTest::keyClick(area, Qt::Key_PageUp);
+    QTest::keyClick(area, Qt::Key_Up);
+    const std::int32_t selected = list().SelectedIndex();
+    EXPECT_LT(selected, last - 2);
+    EXPECT_GT(selected, last - 40);
+    EXPECT_FALSE(ui::history_indexed());
+
+    ASSERT_TRUE(wait_until(ui::history_indexed));
+    EXPECT_EQ(summary(), "1200 requests. Double-click one to load it. Showing the newest 500.");
+    EXPECT_EQ(list().SelectedIndex(), selected);
+    const auto row = static_cast<std::uint32_t>(selected);
+    EXPECT_EQ(row_texts(row)[1], url_of(ENTRIES - 1 - selected));
+    // Only about a screenful of rows has widgets: the last ones, where the keyboard went.
+    ASSERT_TRUE(wait_until([&] { return widget_of(list().Items().GetAt(row)) != nullptr; }));
+    auto* first = static_cast<QWidget*>(widget_of(list().Items().GetAt(0)));
+    EXPECT_TRUE(!first || !first->isVisible());
+    EXPECT_LT(platform::testing::realized_row_count(list()), 40);
+
+    auto tab = ui::selected_tab();
+    ASSERT_NE(tab, nullptr);
+    QTest::keyClick(area, Qt::Key_Return);
+    ASSERT_TRUE(wait_until([] { return !ui::history_window_open(); }));
+    EXPECT_EQ(tab->UrlBox.Text(), url_of(ENTRIES - 1 - selected));
+}
+
 TEST_F(LargeHistoryTest, SearchCoversTheNewestFirstAndTheWholeHistoryOnceIndexed) {
     open_unindexed();
     search("/OLDEST");

@@ -43,6 +43,8 @@ enum class ContentKind : std::uint8_t {
     Text,     // character data is its Text
 };
 
+struct VirtualRows;
+
 struct ElementType {
     std::string_view name;
     Kind kind;
@@ -71,10 +73,22 @@ struct ElementType {
     std::int32_t* (*selected_index)(Node& node) = nullptr;
     void (*after_reselect)(Node& node) = nullptr; // the new selection is shown
     bool select_neighbour = false;                // a removed selected item passes it on
+    // Lists whose rows are made as they are needed: when `virtual_rows` says so, the handles'
+    // collections count and get the rows through it instead of the children.
+    const VirtualRows* virtual_rows = nullptr;
     // Default alignments where the platform's differ from Stretch.
     HorizontalAlignment halign = HorizontalAlignment::Stretch;
     VerticalAlignment valign = VerticalAlignment::Stretch;
     VerticalAlignment (*valign_of)(const Node& node) = nullptr; // when it depends on the element
+};
+
+struct VirtualRows {
+    bool (*active)(const Node& node);
+    std::uint32_t (*size)(const Node& node);
+    NodePtr (*get)(Node& node, std::uint32_t index); // made when it is not yet
+    bool (*index_of)(const Node& node, const NodePtr& row, std::uint32_t& index);
+    // A change made through the collection returns the list to plain children (none, at first).
+    void (*end)(Node& node);
 };
 
 // The element list.

@@ -83,13 +83,25 @@ static std::vector<NodePtr>* slot_list(Node& owner, Slot slot) {
     return &owner.children;
 }
 
+static const VirtualRows* virtual_rows(const Node& owner, Slot slot) {
+    const VirtualRows* rows = owner.type->virtual_rows;
+    return slot == Slot::Children && rows && rows->active(owner) ? rows : nullptr;
+}
+
+// Items changed through the collection end a list's rows made on demand.
+static void end_virtual_rows(Node& owner, Slot slot) {
+    if (auto* rows = virtual_rows(owner, slot)) rows->end(owner);
+}
+
 std::uint32_t collection_size(const NodePtr& owner, Slot slot) {
     if (!owner) return 0;
+    if (auto* rows = virtual_rows(*owner, slot)) return rows->size(*owner);
     return static_cast<std::uint32_t>(slot_list(*owner, slot)->size());
 }
 
 NodePtr collection_get(const NodePtr& owner, Slot slot, std::uint32_t index) {
     if (!owner) return nullptr;
+    if (auto* rows = virtual_rows(*owner, slot)) return rows->get(*owner, index);
     auto* list = slot_list(*owner, slot);
     if (index >= list->size()) return nullptr;
     return (*list)[index];
@@ -150,6 +162,7 @@ static NodePtr selected_child(Node& owner) {
 void collection_insert(const NodePtr& owner, Slot slot, std::uint32_t index, const NodePtr& item) {
     if (!owner || !item || item == owner) return;
     detach_from_parent(item);
+    end_virtual_rows(*owner, slot);
     auto* list = slot_list(*owner, slot);
     index = std::min<std::uint32_t>(index, static_cast<std::uint32_t>(list->size()));
     NodePtr selected = selected_child(*owner);
@@ -162,6 +175,7 @@ void collection_insert(const NodePtr& owner, Slot slot, std::uint32_t index, con
 
 void collection_remove(const NodePtr& owner, Slot slot, std::uint32_t index) {
     if (!owner) return;
+    end_virtual_rows(*owner, slot);
     auto* list = slot_list(*owner, slot);
     if (index >= list->size()) return;
     NodePtr selected = selected_child(*owner);
@@ -175,6 +189,7 @@ void collection_remove(const NodePtr& owner, Slot slot, std::uint32_t index) {
 
 void collection_clear(const NodePtr& owner, Slot slot) {
     if (!owner) return;
+    end_virtual_rows(*owner, slot);
     auto* list = slot_list(*owner, slot);
     if (list->empty()) return;
     NodePtr selected = selected_child(*owner);
@@ -189,6 +204,7 @@ void collection_clear(const NodePtr& owner, Slot slot) {
 
 bool collection_index_of(const NodePtr& owner, Slot slot, const NodePtr& item, std::uint32_t& index) {
     if (!owner || !item) return false;
+    if (auto* rows = virtual_rows(*owner, slot)) return rows->index_of(*owner, item, index);
     auto* list = slot_list(*owner, slot);
     auto found = std::find(list->begin(), list->end(), item);
     if (found == list->end()) return false;
