@@ -1,19 +1,25 @@
 #include "http/jq_filter.hpp"
 
 // libjq 1.6 as Debian builds it keeps no mutable process-wide state on the evaluation path: the
-// out-of-memory handler is thread-local, the string hash seed is set once under pthread_once, and
-// only jq_set_colors (never called here) writes a global. So one jq_state per call, with no jv
-// value crossing threads, is safe. The regular expression library it links is not: its
-// encoding tables are set up on first use without a lock, so the first regex runs once, alone.
+// out-of-memory handler is thread-local (jq_start sets it for the running thread), the string
+// hash seed is set once under pthread_once, and only jq_set_colors (never called here) writes a
+// global. So a jq_state used by one thread at a time, with no jv value used by two threads at
+// once, is safe: a compiled state kept for the next run passes between threads under a lock.
+// The regular expression library it links is not: its encoding tables are set up on first use
+// without a lock, so the first regex runs once, alone.
 extern "C" { // libjq's headers do not say so themselves
 #include <jq.h>
 }
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include <malloc.h>
 
@@ -384,6 +390,17 @@ JqState new_state(std::string& messages) {
     return state;
 }
 
+// Whether the expression can reach the regular expression library: only through a builtin it
+// names (jq has no calls by computed name, and modules are off), all of whose names hold one of
+// these. A name that merely contains one (a key "subtotal") costs one needless warm-up.
+bool may_use_regex(std::string_view expression) {
+    constexpr std::array<std::string_view, 6> PARTS{"match", "test", "capture", "scan", "split", "sub"};
+    return std::ranges::any_of(
+        PARTS, [&](std::string_view part) { return expression.find(part) != std::string_view::npos; });
+}
+
+// Compiling `test` itself takes as long as any filter (jq compiles its builtins each time), so
+// this runs only for filters that may use a regex.
 void warm_up_regex() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -395,8 +412,220 @@ void warm_up_regex() {
     });
 }
 
-// Writes one result after the others, laid out; false once the limit is reached.
-bool append_result(JqOutput& out, jv result, std::size_t limit) {
+// jq's number text (what jv_dump_string writes): the shortest digits that read back as the same
+// double, in fixed form unless the exponent is below -4 or it would take more than 15 zeros
+// after the digits; a two-digit exponent at least, with its sign. NaN is null and the
+// infinities are the largest doubles. Tested against libjq's own output.
+void append_number(std::string& out, double number) {
+    if (number != number) {
+        out += "null";
+        return;
+    }
+    number = std::clamp(number, -DBL_MAX, DBL_MAX);
+    std::array<char, 32> buffer{};
+    const auto written =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::scientific);
+    const std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+    std::size_t at = 0;
+    if (text[0] == '-') {
+        out += '-';
+        at = 1;
+    }
+    const std::size_t e = text.find('e');
+    std::array<char, 20> digits{};
+    int count = 0;
+    for (std::size_t i = at; i < e; ++i)
+        if (text[i] != '.') digits[static_cast<std::size_t>(count++)] = text[i];
+    int exponent = 0;
+    (void)std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    const int point = exponent + 1; // digits before the decimal point
+    const char* d = digits.data();
+    if (point <= -4 || point > count + 15) {
+        out += d[0];
+        if (count > 1) out.append(1, '.').append(d + 1, static_cast<std::size_t>(count - 1));
+        out += exponent < 0 ? "e-" : "e+";
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) out += '0';
+        std::array<char, 4> power{};
+        const auto end = std::to_chars(power.data(), power.data() + power.size(), magnitude).ptr;
+        out.append(power.data(), end);
+    } else if (point <= 0) {
+        out.append("0.").append(static_cast<std::size_t>(-point), '0').append(d, static_cast<std::size_t>(count));
+    } else if (point >= count) {
+        out.append(d, static_cast<std::size_t>(count)).append(static_cast<std::size_t>(point - count), '0');
+    } else {
+        out.append(d, static_cast<std::size_t>(point))
+            .append(1, '.')
+            .append(d + point, static_cast<std::size_t>(count - point));
+    }
+}
+
+// A string as jv_dump_string quotes it: the two JSON escapes, controls and DEL as \b \f \n \r \t or
+// \u00xx, everything else (UTF-8, which jq's strings always are) as it is.
+void append_quoted(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F) continue;
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            constexpr char HEX[] = "0123456789abcdef";
+            const char escape[] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 0xF]};
+            out.append(escape, sizeof escape);
+        }
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+    out += '"';
+}
+
+// Deeper than any layout reads: such a result goes to jq's own writer, as it did before.
+constexpr int COMPACT_DEPTH = 1000;
+
+// Appends `value` (borrowed) in jq's compact form, byte for byte what jv_dump_string(value, 0)
+// gives: jq's own writer grows a jv string and formats each number through dtoa, which was over
+// half of a whole `.` run on a large body. False past COMPACT_DEPTH.
+bool append_compact(std::string& out, jv value, int depth = 0) {
+    switch (jv_get_kind(value)) {
+    case JV_KIND_NULL: out += "null"; return true;
+    case JV_KIND_TRUE: out += "true"; return true;
+    case JV_KIND_FALSE: out += "false"; return true;
+    case JV_KIND_NUMBER: append_number(out, jv_number_value(value)); return true;
+    case JV_KIND_STRING:
+        append_quoted(out, std::string_view(jv_string_value(value),
+                                            static_cast<std::size_t>(jv_string_length_bytes(jv_copy(value)))));
+        return true;
+    case JV_KIND_ARRAY: {
+        if (depth >= COMPACT_DEPTH) return false;
+        out += '[';
+        const int length = jv_array_length(jv_copy(value));
+        for (int i = 0; i < length; ++i) {
+            if (i > 0) out += ',';
+            jv item = jv_array_get(jv_copy(value), i);
+            const bool written = append_compact(out, item, depth + 1);
+            jv_free(item);
+            if (!written) return false;
+        }
+        out += ']';
+        return true;
+    }
+    case JV_KIND_OBJECT: {
+        if (depth >= COMPACT_DEPTH) return false;
+        out += '{';
+        bool first = true;
+        for (int it = jv_object_iter(value); jv_object_iter_valid(value, it); it = jv_object_iter_next(value, it)) {
+            if (!first) out += ',';
+            first = false;
+            jv key = jv_object_iter_key(value, it);
+            append_quoted(out, std::string_view(jv_string_value(key),
+                                                static_cast<std::size_t>(jv_string_length_bytes(jv_copy(key)))));
+            jv_free(key);
+            out += ':';
+            jv item = jv_object_iter_value(value, it);
+            const bool written = append_compact(out, item, depth + 1);
+            jv_free(item);
+            if (!written) return false;
+        }
+        out += '}';
+        return true;
+    }
+    case JV_KIND_INVALID:
+        return false;
+    }
+    return false;
+}
+
+// Compiled filters kept for the next run of the same text: jq 1.6 compiles its whole builtin
+// library with every filter (about 25 ms), and a tab's filter runs again on each new response.
+// Each run is on a thread of its own, so the pool is shared under a lock rather than kept per
+// thread; a state is out of the pool while a run uses it. Never destroyed: a run still going on
+// a detached worker at exit gives its state back to it.
+class CompiledFilters {
+  public:
+    static CompiledFilters& instance() {
+        static CompiledFilters& pool = *new CompiledFilters;
+        return pool;
+    }
+
+    // A compiled state of `program` for one run: a kept one, else a new one.
+    std::expected<JqState, std::string> take(const std::string& program) {
+        {
+            const std::lock_guard guard(lock_);
+            const auto kept = std::ranges::find(idle_, program, &Kept::program);
+            if (kept != idle_.end()) {
+                JqState state = std::move(kept->state);
+                idle_.erase(kept);
+                return state;
+            }
+        }
+        return compile(program);
+    }
+
+    // Keeps a used state, the newest few at most. It lets go of the run's values first: an
+    // interrupted run still holds the body's on its stack. A halted state is torn down instead:
+    // libjq 1.6 frees the halt's message on each reset without forgetting it, so a second reset
+    // (the next run's, or the teardown after one) would free it twice.
+    void give_back(std::string program, JqState state) {
+        if (jq_halted(state.get())) return;
+        jq_start(state.get(), jv_null(), 0);
+        jq_set_input_cb(state.get(), nullptr, nullptr);
+        const std::lock_guard guard(lock_);
+        idle_.push_back({std::move(program), std::move(state)});
+        if (idle_.size() > KEEP) idle_.erase(idle_.begin());
+    }
+
+  private:
+    static constexpr std::size_t KEEP = 4; // each a few tens of kilobytes (the builtins it uses)
+
+    struct Kept {
+        std::string program;
+        JqState state;
+    };
+
+    static std::expected<JqState, std::string> compile(const std::string& program) {
+        std::string messages;
+        JqState state = new_state(messages);
+        if (!state) return std::unexpected("jq: error: cannot start jq");
+        if (!jq_compile(state.get(), program.c_str())) {
+            if (messages.empty()) messages = "jq: error: the expression does not compile";
+            return std::unexpected(std::move(messages));
+        }
+        // Runtime messages are reported by the run itself; `messages` ends here.
+        jq_set_error_cb(state.get(), drop_message, nullptr);
+        return state;
+    }
+
+    std::mutex lock_;
+    std::vector<Kept> idle_; // oldest first
+};
+
+// A kept state out of the pool for one run, back to it when the run ends however it ends.
+class Lease {
+  public:
+    Lease(std::string program, JqState state) : program_(std::move(program)), state_(std::move(state)) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() { CompiledFilters::instance().give_back(std::move(program_), std::move(state_)); }
+    jq_state* get() const { return state_.get(); }
+
+  private:
+    std::string program_;
+    JqState state_;
+};
+
+// Writes one result after the others, laid out; false once the limit is reached. `compact` is
+// the run's buffer for a result's compact text.
+bool append_result(JqOutput& out, jv result, std::size_t limit, std::string& compact) {
     if (out.results > 0) {
         if (out.text.size() == limit) {
             jv_free(result);
@@ -412,12 +641,9 @@ bool append_result(JqOutput& out, jv result, std::size_t limit) {
     }
     ++out.results;
     const std::size_t room = limit - out.text.size();
-    // Laid out from jq's own string, uncopied: for `.` on a large body it is the size of the body.
-    jv compact = jv_dump_string(jv_copy(result), 0);
-    const std::string_view compact_text(jv_string_value(compact),
-                                        static_cast<std::size_t>(jv_string_length_bytes(jv_copy(compact))));
-    auto laid_out = layout_json_limited(compact_text, room);
-    jv_free(compact);
+    compact.clear();
+    std::optional<std::string> laid_out;
+    if (append_compact(compact, result)) laid_out = layout_json_limited(compact, room);
     if (laid_out) {
         jv_free(result);
         if (out.text.empty()) out.text = std::move(*laid_out);
@@ -441,22 +667,18 @@ std::expected<JqOutput, std::string> run_jq_filter(std::string_view body, std::s
                                                    std::size_t output_limit, std::stop_token stop) {
     if (expression.find('\0') != std::string_view::npos)
         return std::unexpected("jq: error: the expression holds a NUL character");
-    warm_up_regex();
-    std::string messages;
-    JqState state = new_state(messages);
-    if (!state) return std::unexpected("jq: error: cannot start jq");
-    const std::string program(expression);
-    if (!jq_compile(state.get(), program.c_str())) {
-        if (messages.empty()) messages = "jq: error: the expression does not compile";
-        return std::unexpected(std::move(messages));
-    }
-    jq_set_error_cb(state.get(), drop_message, nullptr);
+    if (may_use_regex(expression)) warm_up_regex();
+    std::string program(expression);
+    auto compiled = CompiledFilters::instance().take(program);
+    if (!compiled) return std::unexpected(std::move(compiled.error()));
+    const Lease state(std::move(program), std::move(*compiled));
 
     Parser parser(jv_parser_new(0));
     BodyInput input{.parser = parser.get(), .body = body, .parse_error = {}};
     jq_set_input_cb(state.get(), next_input, &input);
 
     JqOutput out;
+    std::string compact;
     for (;;) {
         if (stop.stop_requested()) {
             out.error = "Cancelled";
@@ -471,7 +693,7 @@ std::expected<JqOutput, std::string> run_jq_filter(std::string_view body, std::s
         jq_start(state.get(), value, 0);
         jv result;
         while (jv_is_valid(result = jq_next(state.get()))) {
-            if (!append_result(out, result, output_limit)) return out;
+            if (!append_result(out, result, output_limit, compact)) return out;
             if (stop.stop_requested()) {
                 out.error = "Cancelled";
                 return out;

@@ -1062,9 +1062,10 @@ std::optional<std::string> layout_json_limited(std::string_view text, std::size_
     Parser parser(text, 0, tape, 0, budget);
     if (!parser.parse_document()) return std::nullopt;
     // Written in place: the bound is never exceeded, and room beyond the layout is never touched.
-    // A capped layout needs only a little more than its limit to show that it goes past it.
-    const std::size_t capacity =
-        std::min(parser.layout_bound(), limit == static_cast<std::size_t>(-1) ? limit : limit + 64);
+    // A capped layout needs only a little more than its limit to show that it goes past it (the
+    // sum saturates: a caller's remaining room can be just below the largest size).
+    const std::size_t capacity = std::min(
+        parser.layout_bound(), limit > static_cast<std::size_t>(-1) - 64 ? static_cast<std::size_t>(-1) : limit + 64);
     std::string laid_out;
     laid_out.resize_and_overwrite(capacity, [&](char* out, std::size_t size) {
         Writer writer(text, tape, parser.end_index(), budget, limit, out, size);

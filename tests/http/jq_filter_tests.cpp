@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+extern "C" { // libjq's headers do not say so themselves
+#include <jq.h>
+}
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "http/jq_filter.hpp"
+#include "http/json_layout.hpp"
 #include "model/text.hpp"
 
 using namespace larkspan;
@@ -22,7 +33,116 @@ std::string text_of(const std::expected<JqOutput, std::string>& outcome) {
     return outcome->text;
 }
 
+// What `.[]` on `body` must show: jq's own compact text of each element (its reader, its
+// writer), laid out.
+std::string laid_out_by_jq(const std::string& body) {
+    jv array = jv_parse_sized(body.data(), static_cast<int>(body.size()));
+    if (jv_get_kind(array) != JV_KIND_ARRAY) {
+        jv_free(array);
+        return "<not an array>";
+    }
+    std::string out;
+    const int length = jv_array_length(jv_copy(array));
+    for (int i = 0; i < length; ++i) {
+        jv text = jv_dump_string(jv_array_get(jv_copy(array), i), 0);
+        const auto laid_out = layout_json_limited(
+            std::string_view(jv_string_value(text), static_cast<std::size_t>(jv_string_length_bytes(jv_copy(text)))),
+            NO_LIMIT);
+        jv_free(text);
+        if (i > 0) out += '\n';
+        out += laid_out.value_or("<no layout>");
+    }
+    jv_free(array);
+    return out;
+}
+
+std::string shortest(double number) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+    return std::string(buffer, end);
+}
+
 } // namespace
+
+// The filter writes jq's compact form of a result itself (jq's writer was most of a large run's
+// time); laid out, every number and every character must come out as from jq's own text.
+TEST(JqFilter, EachResultIsWrittenAsJqWritesIt) {
+    std::vector<std::string> numbers{"0", "-0", "1", "-1", "10", "1e15", "1e16", "1e17", "123456789012345678",
+                                     "18446744073709551615", "18446744073709551616", "9223372036854775807",
+                                     "-9223372036854775809", "0.1", "0.0001", "0.00001", "1.5e-7", "12345.678",
+                                     "1e21", "2.5e20", "1e100", "1.7976931348623157e308", "5e-324",
+                                     "2.2250738585072014e-308", "9007199254740993", "123456789012345678901234567890",
+                                     "0.000123", "1e-4", "9.999999999999999e-5", "-1.5e300", "100", "1e2"};
+    std::mt19937_64 random(20261221);
+    for (int i = 0; i < 3000; ++i) {
+        const double any = std::bit_cast<double>(random());
+        if (std::isfinite(any)) numbers.push_back(shortest(any));
+        numbers.push_back(shortest(static_cast<double>(static_cast<std::int64_t>(random() % 2'000'000'000'000) -
+                                                       1'000'000'000'000) /
+                                   std::pow(10.0, static_cast<int>(random() % 25))));
+    }
+    std::string body = "[";
+    for (const auto& number : numbers)
+        body += number + ",";
+    // Every character jq escapes and some it does not, alone and together.
+    std::string all = "\"";
+    for (int c = 0; c < 128; ++c) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+        body += std::string("\"") + escaped + "\",";
+        all += escaped;
+    }
+    body += all + "\",";
+    body += R"("caf\u00e9 \ud83d\ude00 \u2028 /",{"b":1,"a":[{},[],null,true,false],"b":"x"},{"":{"\n":[-0.0]}}])";
+    const auto outcome = run_jq_filter(body, ".[]", NO_LIMIT);
+    const std::string expected = laid_out_by_jq(body);
+    const std::string got = text_of(outcome);
+    const auto differ = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    const auto around = [](const std::string& text, std::string::const_iterator at) {
+        return ::testing::PrintToString(std::string(at, std::min(at + 40, text.end())));
+    };
+    EXPECT_TRUE(got == expected) << "the results differ from jq's own text at byte " << differ.first - got.begin()
+                                 << ": " << around(got, differ.first) << " instead of "
+                                 << around(expected, differ.second);
+    // NaN and the infinities exist only inside jq.
+    EXPECT_EQ(text_of(run_jq_filter("null", "[nan, infinite, -infinite]", NO_LIMIT)),
+              "[\n  null,\n  1.7976931348623157e308,\n  -1.7976931348623157e308\n]");
+}
+
+// A compiled filter is kept for the next run of the same text (jq compiles its builtins with
+// each filter). Whatever ended a run (a stop, the output limit, a halt, an error, inputs read)
+// leaves nothing that changes the next one.
+TEST(JqFilter, AKeptFilterGivesTheSameResultRunAfterRun) {
+    struct Case {
+        const char* expression;
+        std::string body;
+        std::size_t limit;
+        std::string out;
+    } cases[] = {
+        {".items[] | .name", LISTING, NO_LIMIT, "\"ant\"\n\"bee\"\n\"cat\""},
+        {"range(10)", "null", 3, "0\n1"},
+        {"repeat(1)", "null", 4, "1\n1\n"},
+        {"halt_error", "\"bye\"", NO_LIMIT, "<error: bye>"},
+        {"halt_error(3)", "{\"a\":1}", NO_LIMIT, "<error: {\"a\":1}>"},
+        {"1, halt, 2", "0", NO_LIMIT, "1"},
+        {"1, error(\"stop\"), 2", "0", NO_LIMIT, "1<error: jq: error: stop>"},
+        {"[., input]", "1 2 3", NO_LIMIT, "[\n  1,\n  2\n]<error: jq: error: break>"},
+        {"label $out | 1, break $out, 2", "0", NO_LIMIT, "1"},
+        {"$__loc__", "0", NO_LIMIT, "{\n  \"file\": \"<top-level>\",\n  \"line\": 1\n}"},
+        {"[.[] | test(\"^b\")]", R"(["bee","ant"])", NO_LIMIT, "[\n  true,\n  false\n]"},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.expression) + ", round " + std::to_string(round));
+            EXPECT_EQ(text_of(run_jq_filter(c.body, c.expression, c.limit)), c.out);
+        }
+    }
+    // A run stopped before its first result, then the same filter in full.
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(text_of(run_jq_filter(LISTING, ".total", NO_LIMIT, stopped.get_token())), "<error: Cancelled>");
+    EXPECT_EQ(text_of(run_jq_filter(LISTING, ".total", NO_LIMIT)), "5");
+}
 
 TEST(JqFilter, ResultsAreLaidOutLikeTheBodyOneAfterAnother) {
     struct Case {

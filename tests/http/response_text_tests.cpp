@@ -243,6 +243,12 @@ TEST(JsonLayout, CappedLayoutIsTheStartOfTheFullLayout) {
             EXPECT_TRUE(capped->size() > limit || *capped == *full);
             EXPECT_LE(capped->size(), limit + 64);
         }
+        // The room left under no limit is just below the largest size: the full layout, not a
+        // capacity that wrapped around.
+        for (const std::size_t limit : {static_cast<std::size_t>(-2), static_cast<std::size_t>(-64)}) {
+            SCOPED_TRACE(limit);
+            EXPECT_EQ(layout_json_limited(c.text, limit), full);
+        }
     }
 }
 
