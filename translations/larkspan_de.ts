@@ -1023,5 +1023,9 @@
         <source>Scroll tabs right</source>
         <translation>Tabs nach rechts blättern</translation>
     </message>
+    <message>
+        <source>could not start the filter: %1</source>
+        <translation>der Filter konnte nicht gestartet werden: %1</translation>
+    </message>
 </context>
 </TS>

@@ -1023,5 +1023,9 @@
         <source>Scroll tabs right</source>
         <translation>[!! Scroll tabs right !!]</translation>
     </message>
+    <message>
+        <source>could not start the filter: %1</source>
+        <translation>[!! could not start the filter: %1 !!]</translation>
+    </message>
 </context>
 </TS>
