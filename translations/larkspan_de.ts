@@ -337,11 +337,11 @@
     </message>
     <message>
         <source>Type</source>
-        <translation>Art</translation>
+        <translation>Typ</translation>
     </message>
     <message>
         <source>Authorization type</source>
-        <translation>Art der Autorisierung</translation>
+        <translation>Autorisierungstyp</translation>
     </message>
     <message>
         <source>This request does not use any authorization.</source>
