@@ -337,11 +337,11 @@
     </message>
     <message>
         <source>Type</source>
-        <translation>Art</translation>
+        <translation>Typ</translation>
     </message>
     <message>
         <source>Authorization type</source>
-        <translation>Art der Autorisierung</translation>
+        <translation>Autorisierungstyp</translation>
     </message>
     <message>
         <source>This request does not use any authorization.</source>
@@ -1024,6 +1024,14 @@
         <translation>Tabs nach rechts blättern</translation>
     </message>
     <message>
+        <source>could not start the filter: %1</source>
+        <translation>der Filter konnte nicht gestartet werden: %1</translation>
+    </message>
+    <message>
+        <source>Cookies...</source>
+        <translation>Cookies...</translation>
+    </message>
+    <message>
         <source>Body size limit (MiB)</source>
         <translation>Größenlimit für Antworten (MiB)</translation>
     </message>
@@ -1046,10 +1054,6 @@
     <message>
         <source>a whole number of MiB from 1 to %1 is needed, or nothing for no limit</source>
         <translation>eine ganze Zahl MiB von 1 bis %1 ist nötig, oder nichts für kein Limit</translation>
-    </message>
-    <message>
-        <source>Cookies...</source>
-        <translation>Cookies...</translation>
     </message>
     <message>
         <source>Close</source>

@@ -1024,6 +1024,14 @@
         <translation>[!! Scroll tabs right !!]</translation>
     </message>
     <message>
+        <source>could not start the filter: %1</source>
+        <translation>[!! could not start the filter: %1 !!]</translation>
+    </message>
+    <message>
+        <source>Cookies...</source>
+        <translation>[!! Cookies... !!]</translation>
+    </message>
+    <message>
         <source>Body size limit (MiB)</source>
         <translation>[!! Body size limit (MiB) !!]</translation>
     </message>
@@ -1046,10 +1054,6 @@
     <message>
         <source>a whole number of MiB from 1 to %1 is needed, or nothing for no limit</source>
         <translation>[!! a whole number of MiB from 1 to %1 is needed, or nothing for no limit !!]</translation>
-    </message>
-    <message>
-        <source>Cookies...</source>
-        <translation>[!! Cookies... !!]</translation>
     </message>
     <message>
         <source>Close</source>

@@ -10,6 +10,7 @@
 #include "ui/find_bar.hpp"
 #include "ui/response_view.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -73,7 +74,7 @@ void apply_body_filter(RequestTab& tab) {
     try {
         std::thread(std::move(work)).detach();
     } catch (const std::system_error& error) {
-        card.filtered = std::string("could not start the filter: ") + error.what();
+        card.filtered = tr_fill("could not start the filter: %1", {error.what()});
         show_filtered(tab);
     }
 }

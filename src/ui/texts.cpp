@@ -163,6 +163,7 @@ constexpr std::string_view TEXTS[] = {
     QT_TRANSLATE_NOOP("larkspan", "Binary body, %1 (%2)"),
     QT_TRANSLATE_NOOP("larkspan", "Showing the first %1 of %2"),
     QT_TRANSLATE_NOOP("larkspan", "%1 (Alt+%2)"),
+    QT_TRANSLATE_NOOP("larkspan", "could not start the filter: %1"),
     // Rows of the lists.
     QT_TRANSLATE_NOOP("larkspan", "Include in request"),
     QT_TRANSLATE_NOOP("larkspan", "Remove"),

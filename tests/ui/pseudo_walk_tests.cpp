@@ -6,8 +6,12 @@
 // the table below, each with its reason. CTest runs this under LANGUAGE=en_XA.
 #include "ui_fixture.hpp"
 
+#include <httplib.h>
+
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +22,7 @@
 #include <deque>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "history_window/history_window.hpp"
 #include "platform/translation.hpp"
@@ -26,7 +31,6 @@
 #include "ui/dialogs.hpp"
 #include "ui/environments.hpp"
 #include "ui/find_bar.hpp"
-#include "ui/send_server.hpp"
 #include "ui/send_support.hpp"
 #include "ui/session.hpp"
 #include "ui/settings_dialog.hpp"
@@ -94,9 +98,10 @@ std::string path_of(const QWidget* widget) {
 
 class Walk {
   public:
-    // Names of widgets whose texts are data on the screen being walked (with the reason beside the call).
-    explicit Walk(std::string screen, std::vector<std::string> data_names = {})
-        : screen_(std::move(screen)), data_names_(std::move(data_names)) {}
+    // Names of widgets whose texts are data on the screen being walked, and texts that are data
+    // wherever they appear (each with the reason beside the call).
+    explicit Walk(std::string screen, std::vector<std::string> data_names = {}, std::vector<std::string> data_texts = {})
+        : screen_(std::move(screen)), data_names_(std::move(data_names)), data_texts_(std::move(data_texts)) {}
 
     void widget(QWidget* w) {
         if (!w || !w->isVisible()) return;
@@ -129,6 +134,9 @@ class Walk {
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
             for (int i = 0; i < combo->count(); ++i)
                 check_q("item", combo->itemText(i));
+        } else if (auto* menu = qobject_cast<QMenu*>(w)) {
+            for (QAction* item : menu->actions())
+                check_q("menu item", item->text().remove(QLatin1Char('&')));
         } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
             for (QAction* title : bar->actions()) {
                 check_q("menu", title->text().remove(QLatin1Char('&')));
@@ -146,13 +154,62 @@ class Walk {
     void check(const std::string& where, const std::string& text) {
         if (text.empty()) return;
         ++checked_;
-        if (has_letters(unwrapped_rest(text))) faults_.push_back({screen_ + ": " + where, text});
+        std::string rest = text;
+        for (const std::string& data : data_texts_)
+            for (auto at = rest.find(data); at != std::string::npos; at = rest.find(data))
+                rest.replace(at, data.size(), " ");
+        if (has_letters(unwrapped_rest(rest))) faults_.push_back({screen_ + ": " + where, text});
     }
 
     std::string screen_;
     std::vector<std::string> data_names_;
+    std::vector<std::string> data_texts_;
     std::vector<Fault> faults_;
     std::size_t checked_ = 0;
+};
+
+// The answers that bring out each of the card's lines: a laid-out body, bytes, a picture, a body
+// past the display cap and a redirect chain.
+class WalkServer {
+  public:
+    WalkServer() {
+        auto route = [this](const char* path, std::string body, const char* type) {
+            server_.Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
+                res.set_content(body, type);
+            });
+        };
+        route("/json", R"({"id":7,"tags":["a","b"]})", "application/json");
+        route("/bin", std::string("\x00\x01\x02\xff", 4) + std::string(3000, '\x00'), "application/octet-stream");
+        route("/large", std::string(2'500'000, 'x'), "text/plain");
+        QImage image(64, 40, QImage::Format_RGB32);
+        image.fill(QColor(0, 0, 255));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        route("/png", png.toStdString(), "image/png");
+        server_.Get("/hop", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/json");
+        });
+        server_.set_keep_alive_max_count(1); // no kept connection for the stop to wait out
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    WalkServer(const WalkServer&) = delete;
+    WalkServer& operator=(const WalkServer&) = delete;
+    ~WalkServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(std::string_view path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    }
+
+  private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
 };
 
 class PseudoWalkTest : public MainWindowTest {
@@ -179,9 +236,13 @@ class PseudoWalkTest : public MainWindowTest {
         walks_.back().widget(main_window_widget());
         return walks_.back();
     }
+    // The errors of the history's entries are records of the sends, as stored: never translated.
     Walk& walk_history(std::string screen) {
         platform::testing::process_events();
-        walks_.emplace_back(std::move(screen));
+        std::vector<std::string> errors;
+        for (const HistoryEntry& entry : load_history())
+            if (entry.error) errors.push_back(*entry.error);
+        walks_.emplace_back(std::move(screen), std::vector<std::string>{}, std::move(errors));
         walks_.back().widget(static_cast<QWidget*>(platform::testing::window_widget(ui::history_window())));
         return walks_.back();
     }
@@ -206,6 +267,13 @@ class PseudoWalkTest : public MainWindowTest {
         bar.Items().GetAt(index).SetIsSelected(true);
         platform::testing::process_events();
     }
+    void send(ui::RequestTab& tab, const std::string& url) {
+        const std::size_t before = history_count();
+        tab.UrlBox.SetText(url);
+        click(tab.SendButton);
+        ASSERT_TRUE(wait_until([&] { return history_count() == before + 1 && tab.SendButton.IsEnabled(); }));
+        platform::testing::process_events();
+    }
 
     static inline std::string loaded_;
     std::deque<Walk> walks_; // handed out by reference
@@ -228,14 +296,34 @@ TEST_F(PseudoWalkTest, EveryShownTextOfTheWindowsAndDialogsIsTheCatalogs) {
     }
     select(*sections, 0);
 
-    SendServer server;
-    t->UrlBox.SetText(server.url("/json"));
-    click(t->SendButton);
-    ASSERT_TRUE(wait_until([&] { return history_count() == 1 && t->SendButton.IsEnabled(); }));
+    auto menu = t->tab_item.ContextFlyout();
+    menu.ShowAt(t->tab_item);
+    ASSERT_TRUE(wait_until([&] { return menu.IsOpen(); }));
+    walks_.emplace_back("tab menu");
+    walks_.back().widget(static_cast<QWidget*>(platform::testing::flyout_widget(menu)));
+    menu.Hide();
+
+    WalkServer server;
+    auto card_sections = response_tabs(*t);
+    const std::pair<const char*, const char*> answers[] = {
+        {"/bin", "binary body"}, {"/png", "picture"}, {"/large", "body past the cap"}, {"/hop", "redirected"}};
+    for (const auto& [path, screen] : answers) {
+        send(*t, server.url(path));
+        walk_main(screen);
+        select(card_sections, 2);
+        walk_main(std::string(screen) + ", timing");
+        select(card_sections, 0);
+    }
+    send(*t, "http://127.0.0.1:1/refused"); // port 1: nothing listens, the send fails
+    walk_main("failed send");
+    select(card_sections, 2);
+    walk_main("failed send, timing");
+    select(card_sections, 0);
+
+    send(*t, server.url("/json"));
     walk_main("card after a send").text("response body placeholder", t->ResponseBody.PlaceholderText());
     ui::open_find(t->tab_id);
     walk_main("find bar open");
-    auto card_sections = response_tabs(*t);
     select(card_sections, 1);
     walk_main("response headers");
     select(card_sections, 2);
@@ -291,6 +379,7 @@ TEST_F(PseudoWalkTest, EveryShownTextOfTheWindowsAndDialogsIsTheCatalogs) {
     ASSERT_TRUE(ui::open_history_window().has_value());
     auto* history = static_cast<QWidget*>(platform::testing::window_widget(ui::history_window()));
     ASSERT_TRUE(wait_until([&] { return history && history->isVisible(); }));
+    // Rows of every kind: the sends above, the failed one among them.
     walk_history("history");
     auto* action = history->findChild<QWidget*>(QStringLiteral("ActionButton"));
     ASSERT_NE(action, nullptr);

@@ -175,6 +175,41 @@ TEST(ProgramTexts, ListForTheExtractionToolHoldsTheMenusAndEveryTextTheSourcesPa
         EXPECT_TRUE(unique.contains(text)) << file << " passes a text that is not listed: " << text;
 }
 
+// The other way round: a listed text that no source writes any more is stale in the list and in
+// the catalogs. Texts may come from tables, so this looks for the text as written anywhere: in a
+// literal (adjacent literals joined) or in a mark.
+TEST(ProgramTexts, EveryListedTextIsStillWrittenInTheSources) {
+    std::string sources;
+    const std::string root = LARKSPAN_SOURCE_DIR;
+    for (const char* folder : {"/src/ui", "/src/history_window", "/src/platform/qt"}) {
+        for (const auto& file : std::filesystem::directory_iterator(root + folder)) {
+            const auto name = file.path().filename().string();
+            if (name == "texts.cpp" || !(name.ends_with(".cpp") || name.ends_with(".hpp"))) continue;
+            std::ifstream in(file.path());
+            std::stringstream all;
+            all << in.rdbuf();
+            sources += all.str();
+        }
+    }
+    { // the body types' labels, shown in the body type box, are the stored ones
+        std::ifstream in(root + "/src/http/body_types.hpp");
+        std::stringstream all;
+        all << in.rdbuf();
+        sources += all.str();
+    }
+    sources = std::regex_replace(sources, std::regex(R"("\s*\n\s*")"), "");
+    for (std::string_view text : ui::program_texts()) {
+        std::string literal;
+        for (char c : text) {
+            if (c == '"' || c == '\\') literal += '\\';
+            literal += c == '\n' ? std::string("\\n") : std::string(1, c);
+        }
+        const bool written = sources.find('"' + literal + '"') != std::string::npos ||
+                             sources.find("{tr:" + std::string(text) + "}") != std::string::npos;
+        EXPECT_TRUE(written) << "listed but written nowhere: " << text;
+    }
+}
+
 // The scan itself, on the forms the sources use.
 TEST(ProgramTexts, ScanOfACallTakesEachLiteralOfItsFirstArgument) {
     const struct {
