@@ -75,8 +75,8 @@ void build_unbuilt_pages() {
     (void)platform::DispatcherQueue::GetForCurrentThread().TryEnqueue(build_unbuilt_pages); // closed: exit
 }
 
-// The looks' own turn. The first one comes a look after the window was shown, when it has been
-// painted, and starts building the pages that restoring left for later.
+// The looks' own turn. The first one, a look after the window was shown (by then it has been
+// painted), starts building the pages that restoring left for later.
 void look_soon() {
     if (main_window_exists() && !saver().building) {
         saver().building = true;

@@ -216,7 +216,8 @@ void insert_tab(std::shared_ptr<RequestTab> tab, const RequestTab* source) {
     state.tabs.SetSelectedItem(item);
 }
 
-Result<std::shared_ptr<RequestTab>> open_unbuilt_tab(UnbuiltPage page, std::string title, std::uint32_t index) {
+Result<std::shared_ptr<RequestTab>> open_unbuilt_tab(UnbuiltPage page, std::string title,
+                                                     std::uint32_t index) {
     auto tab = TRY(create_tab());
     tab->unbuilt = std::move(page);
     tab->title = std::move(title);
@@ -244,7 +245,8 @@ Result<void> build_tab_page(RequestTab& tab) {
         auto root = TRY(build_request_page(tab));
         TRY(load_request(tab, page.entry));
         auto sections = TRY(find_named<SelectorBar>(root, "RequestTabs")).Items();
-        if (page.section < sections.Size()) sections.GetAt(static_cast<std::uint32_t>(page.section)).SetIsSelected(true);
+        if (page.section < sections.Size())
+            sections.GetAt(static_cast<std::uint32_t>(page.section)).SetIsSelected(true);
         return root;
     }();
     if (!built) {

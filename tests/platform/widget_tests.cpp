@@ -283,10 +283,11 @@ TEST_F(GalleryTest, RemovingTheSelectedTabSelectsItsNeighbourAndSaysSo) {
     }
     std::vector<std::string> said; // the selected tab's title at each SelectionChanged
     auto title_of = [](const Object& item) {
-        return item ? must(ui::find_named<TextBlock>(must(item.as<TabViewItem>()).Header(), "HeaderTitle")).Text()
-                    : std::string("none");
+        if (!item) return std::string("none");
+        return must(ui::find_named<TextBlock>(must(item.as<TabViewItem>()).Header(), "HeaderTitle")).Text();
     };
-    tabs.SelectionChanged([&](const Object&, SelectionChangedEventArgs&) { said.push_back(title_of(tabs.SelectedItem())); });
+    tabs.SelectionChanged(
+        [&](const Object&, SelectionChangedEventArgs&) { said.push_back(title_of(tabs.SelectedItem())); });
     const struct {
         const char* remove;
         const char* select_first; // or null
@@ -328,7 +329,8 @@ TEST_F(GalleryTest, ADoubleClickOnATabOrBesideTheTabsRaisesItsDoubleTap) {
         item.SetContent(must(
             ui::load_xaml<Grid>("<Grid " + std::string(ui::XMLNS) + "><TextBlock Text=\"page\"/></Grid>")));
         item.SetContextFlyout(must(ui::load_xaml<MenuFlyout>(tab_menu())));
-        item.DoubleTapped([&taps, title](const Object&, DoubleTappedRoutedEventArgs&) { taps.push_back(title); });
+        item.DoubleTapped(
+            [&taps, title](const Object&, DoubleTappedRoutedEventArgs&) { taps.push_back(title); });
         tabs.TabItems().Append(item);
         items.push_back(item);
     }
@@ -352,16 +354,17 @@ TEST_F(GalleryTest, ADoubleClickOnATabOrBesideTheTabsRaisesItsDoubleTap) {
         std::vector<std::string> taps;
         int closes, adds;
     };
+    const int middle = tab(0)->height() / 2;
     const Case cases[] = {
-        {"first tab's title", tab(0), QPoint(20, tab(0)->height() / 2), Qt::LeftButton, {"first"}, 0, 0},
-        {"second tab, just before its close button", tab(1), QPoint(close->x() - 4, tab(1)->height() / 2),
-         Qt::LeftButton, {"second"}, 0, 0},
-        {"beside the add button", strip, QPoint(beside, strip->height() / 2),
-         Qt::LeftButton, {"strip"}, 0, 0},
-        {"the close button", close, QPoint(close->width() / 2, close->height() / 2), Qt::LeftButton, {}, 2, 0},
-        {"the add button", add, QPoint(add->width() / 2, add->height() / 2), Qt::LeftButton, {}, 0, 2},
-        {"the page", page, QPoint(5, 5), Qt::LeftButton, {}, 0, 0},
-        {"the first tab, right button", tab(0), QPoint(20, tab(0)->height() / 2), Qt::RightButton, {}, 0, 0},
+        // clang-format off
+        {"first tab's title",            tab(0), QPoint(20, middle),                  Qt::LeftButton, {"first"},  0, 0},
+        {"second tab, before its close", tab(1), QPoint(close->x() - 4, middle),      Qt::LeftButton, {"second"}, 0, 0},
+        {"beside the add button",        strip,  QPoint(beside, strip->height() / 2), Qt::LeftButton, {"strip"},  0, 0},
+        {"the close button",             close,  close->rect().center(),              Qt::LeftButton, {},         2, 0},
+        {"the add button",               add,    add->rect().center(),                Qt::LeftButton, {},         0, 2},
+        {"the page",                     page,   QPoint(5, 5),                        Qt::LeftButton, {},         0, 0},
+        {"the first tab, right button",  tab(0), QPoint(20, middle),                  Qt::RightButton, {},        0, 0},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

@@ -302,7 +302,8 @@ TEST_F(SessionTests, EveryActionOnATabWhosePageIsNotBuiltYetActsOnItsSavedReques
         {"renaming it from its context menu",
          [&](auto target) {
              ASSERT_TRUE(ui::open_rename_dialog(target->tab_id));
-             ASSERT_TRUE(wait_until([] { return shown_name_box() != nullptr && shown_name_box()->hasFocus(); }));
+             ASSERT_TRUE(
+                 wait_until([] { return shown_name_box() != nullptr && shown_name_box()->hasFocus(); }));
              EXPECT_EQ(shown_name_box()->text(), "127.0.0.1:9/items?x=1");
              QTest::keyClicks(shown_name_box(), "Items");
              QTest::keyClick(shown_name_box(), Qt::Key_Return);
@@ -326,7 +327,9 @@ TEST_F(SessionTests, EveryActionOnATabWhosePageIsNotBuiltYetActsOnItsSavedReques
         ASSERT_TRUE(target->unbuilt);
         EXPECT_FALSE(target->UrlBox); // no page yet
         check(target);
-        if (!ui::main_window_exists()) ASSERT_TRUE(ui::create_main_window()); // for TearDown
+        if (!ui::main_window_exists()) { // for the next case and TearDown
+            ASSERT_TRUE(ui::create_main_window());
+        }
     }
 }
 

@@ -444,7 +444,8 @@ void TabViewWidget::wheelEvent(QWheelEvent* event) {
 // (they take their own): it raises the tab view's DoubleTapped.
 void TabViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     NodePtr n = node_.lock();
-    if (!n || event->button() != Qt::LeftButton || !strip_->geometry().contains(event->position().toPoint())) {
+    if (!n || event->button() != Qt::LeftButton ||
+        !strip_->geometry().contains(event->position().toPoint())) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
