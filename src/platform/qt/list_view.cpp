@@ -220,6 +220,19 @@ void ListViewWidget::update_rows() {
             ++it;
         }
     }
+    // Each widget shown under the pointer has the toolkit ask the display where the pointer is, a
+    // round trip that costs about a millisecond while the display is busy drawing; rows shown
+    // while the viewport is hidden show with it, after one question. A new set of rows (a search
+    // keystroke) shows a screenful at once.
+    int appearing = 0;
+    for (int i = first; i <= last; ++i) {
+        Node* row = row_node(*n, i, false);
+        if (!row ||
+            (row->visible && !(row->layout_widget() && row->layout_widget()->isVisibleTo(viewport()))))
+            ++appearing;
+    }
+    const bool together = appearing >= 3 && viewport()->isVisible();
+    if (together) viewport()->hide();
     for (int i = s.virtual_rows ? first : 0; i < (s.virtual_rows ? last + 1 : count); ++i) {
         Node* made = row_node(*n, i, true);
         if (!made) continue;
@@ -236,6 +249,7 @@ void ListViewWidget::update_rows() {
         w->installEventFilter(this); // once: installing again only moves it to the front
         w->show();
     }
+    if (together) viewport()->show();
     viewport()->update();
 }
 
