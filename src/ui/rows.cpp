@@ -7,6 +7,7 @@
 #include "ui/report.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -46,7 +47,8 @@ constexpr std::string_view VARIABLE_ROW_TEMPLATE = R"xml(<Grid @@ ColumnSpacing=
   <CheckBox x:Name="Enabled" IsChecked="True" MinWidth="0" Padding="0" VerticalAlignment="Center" ToolTipService.ToolTip="Enabled" AutomationProperties.Name="Variable enabled"/>
   <TextBox x:Name="Key" Grid.Column="1" PlaceholderText="Name" FontFamily="@@" AutomationProperties.Name="Variable name" IsSpellCheckEnabled="False"/>
   <TextBox x:Name="Value" Grid.Column="2" PlaceholderText="Value" FontFamily="@@" AutomationProperties.Name="Variable value" IsSpellCheckEnabled="False"/>
-  <CheckBox x:Name="Secret" Grid.Column="3" Content="Secret" VerticalAlignment="Center" ToolTipService.ToolTip="Stored protected, shown masked outside this editor" AutomationProperties.Name="Secret variable"/>
+  <PasswordBox x:Name="SecretValue" Grid.Column="2" PlaceholderText="@@" PasswordRevealMode="Peek" Visibility="Collapsed" AutomationProperties.Name="@@"/>
+  <CheckBox x:Name="Secret" Grid.Column="3" Content="Secret" VerticalAlignment="Center" ToolTipService.ToolTip="@@" AutomationProperties.Name="Secret variable"/>
   <Button x:Name="Remove" Grid.Column="4" Height="32" Width="36" Padding="0" Background="Transparent" BorderThickness="0" ToolTipService.ToolTip="Remove" AutomationProperties.Name="Remove variable">
     <FontIcon Glyph="&#xE74D;" FontSize="14"/>
   </Button>
@@ -124,10 +126,44 @@ Result<void> add_row(std::uint64_t tab_id, const StackPanel& list, ListKind kind
 }
 
 std::string variable_row_markup() {
-    return splice(VARIABLE_ROW_TEMPLATE, {XMLNS, CODE_FONT, CODE_FONT});
+    return splice(VARIABLE_ROW_TEMPLATE, {XMLNS, CODE_FONT, CODE_FONT, tr("Value"), tr("Secret variable value"),
+                                          tr("Stored protected and shown masked")});
 }
 
-Result<void> add_variable_row(const StackPanel& list, const Variable* variable, RemoveRow on_remove) {
+namespace {
+
+// A secret's value is typed into a password box (its eye shows it while pressed) unless the
+// editor shows secret values; the other box keeps the same text, taken over at each switch.
+void show_value(const TextBox& plain, const PasswordBox& masked, bool mask) {
+    const bool masked_now = masked.Visibility() == Visibility::Visible;
+    if (mask == masked_now) return;
+    if (mask)
+        masked.SetPassword(plain.Text());
+    else
+        plain.SetText(masked.Password());
+    const bool had_focus = (mask ? plain.FocusState() : masked.FocusState()) != FocusState::Unfocused;
+    plain.SetVisibility(mask ? Visibility::Collapsed : Visibility::Visible);
+    masked.SetVisibility(mask ? Visibility::Visible : Visibility::Collapsed);
+    if (had_focus) (void)(mask ? masked.Focus(FocusState::Programmatic) : plain.Focus(FocusState::Programmatic));
+}
+
+[[nodiscard]] Result<void> show_row_value(const UIElement& row, bool reveal) {
+    const bool secret = TRY(find_named<ToggleButton>(row, "Secret")).IsChecked();
+    show_value(TRY(find_named<TextBox>(row, "Value")), TRY(find_named<PasswordBox>(row, "SecretValue")),
+               secret && !reveal);
+    return {};
+}
+
+[[nodiscard]] Result<std::string> row_value(const UIElement& row) {
+    auto masked = TRY(find_named<PasswordBox>(row, "SecretValue"));
+    if (masked.Visibility() == Visibility::Visible) return masked.Password();
+    return TRY(find_named<TextBox>(row, "Value")).Text();
+}
+
+} // namespace
+
+Result<void> add_variable_row(const StackPanel& list, const Variable* variable, RemoveRow on_remove,
+                              std::shared_ptr<const bool> reveal) {
     auto root = TRY(load_xaml<UIElement>(variable_row_markup()));
     if (variable) {
         TRY(find_named<TextBox>(root, "Key")).SetText(variable->name);
@@ -135,11 +171,29 @@ Result<void> add_variable_row(const StackPanel& list, const Variable* variable, 
         TRY(find_named<CheckBox>(root, "Enabled")).SetIsChecked(variable->enabled);
         TRY(find_named<CheckBox>(root, "Secret")).SetIsChecked(variable->secret);
     }
+    TRY(show_row_value(root, reveal && *reveal));
+    // The check box holds this handler, so it holds the two boxes beside it, never the row.
+    auto secret = TRY(find_named<CheckBox>(root, "Secret"));
+    secret.Click([plain = TRY(find_named<TextBox>(root, "Value")),
+                  masked = TRY(find_named<PasswordBox>(root, "SecretValue")),
+                  weak_reveal = std::weak_ptr<const bool>(reveal)](const Object& sender, RoutedEventArgs&) {
+        auto box = sender.as<ToggleButton>();
+        if (!box) return;
+        const auto shown = weak_reveal.lock();
+        show_value(plain, masked, box->IsChecked() && !(shown && *shown));
+    });
     auto remove = TRY(find_named<Button>(root, "Remove"));
     remove.Click([on_remove = std::move(on_remove)](const Object& sender, RoutedEventArgs&) {
         if (on_remove) on_remove(sender);
     });
     list.Children().Append(root);
+    return {};
+}
+
+Result<void> show_variable_values(const StackPanel& list, bool reveal) {
+    auto children = list.Children();
+    for (std::uint32_t i = 0; i < children.Size(); ++i)
+        TRY(show_row_value(children.GetAt(i), reveal));
     return {};
 }
 
@@ -161,7 +215,7 @@ Result<std::vector<Variable>> read_variable_rows(const StackPanel& list) {
         const UIElement row = children.GetAt(i);
         Variable v;
         v.name = std::string(trim_white_space(TRY(find_named<TextBox>(row, "Key")).Text()));
-        v.value = TRY(find_named<TextBox>(row, "Value")).Text();
+        v.value = TRY(row_value(row));
         v.enabled = TRY(find_named<ToggleButton>(row, "Enabled")).IsChecked();
         v.secret = TRY(find_named<ToggleButton>(row, "Secret")).IsChecked();
         if (!v.name.empty() || !v.value.empty()) variables.push_back(std::move(v));
