@@ -564,10 +564,6 @@
         <translation>Geheim</translation>
     </message>
     <message>
-        <source>Stored protected, shown masked outside this editor</source>
-        <translation>Geschützt gespeichert, außerhalb dieses Editors maskiert angezeigt</translation>
-    </message>
-    <message>
         <source>Secret variable</source>
         <translation>Geheime Variable</translation>
     </message>
@@ -1138,6 +1134,22 @@
     <message>
         <source>Delete every cookie of this jar? (%1)</source>
         <translation>Alle Cookies dieses Speichers löschen? (%1)</translation>
+    </message>
+    <message>
+        <source>Stored protected and shown masked</source>
+        <translation>Geschützt gespeichert und verdeckt angezeigt</translation>
+    </message>
+    <message>
+        <source>Secret variable value</source>
+        <translation>Wert der geheimen Variable</translation>
+    </message>
+    <message>
+        <source>Show secret values</source>
+        <translation>Geheime Werte zeigen</translation>
+    </message>
+    <message>
+        <source>Shows the values of secret variables in clear</source>
+        <translation>Zeigt die Werte geheimer Variablen im Klartext</translation>
     </message>
 </context>
 </TS>

@@ -564,10 +564,6 @@
         <translation>[!! Secret !!]</translation>
     </message>
     <message>
-        <source>Stored protected, shown masked outside this editor</source>
-        <translation>[!! Stored protected, shown masked outside this editor !!]</translation>
-    </message>
-    <message>
         <source>Secret variable</source>
         <translation>[!! Secret variable !!]</translation>
     </message>
@@ -1138,6 +1134,22 @@
     <message>
         <source>Delete every cookie of this jar? (%1)</source>
         <translation>[!! Delete every cookie of this jar? (%1) !!]</translation>
+    </message>
+    <message>
+        <source>Stored protected and shown masked</source>
+        <translation>[!! Stored protected and shown masked !!]</translation>
+    </message>
+    <message>
+        <source>Secret variable value</source>
+        <translation>[!! Secret variable value !!]</translation>
+    </message>
+    <message>
+        <source>Show secret values</source>
+        <translation>[!! Show secret values !!]</translation>
+    </message>
+    <message>
+        <source>Shows the values of secret variables in clear</source>
+        <translation>[!! Shows the values of secret variables in clear !!]</translation>
     </message>
 </context>
 </TS>

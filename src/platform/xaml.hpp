@@ -536,6 +536,9 @@ class MenuFlyoutItem : public MenuFlyoutItemBase {
     LARKSPAN_HANDLE(MenuFlyoutItem, MenuFlyoutItemBase)
     std::string Text() const;
     void SetText(std::string_view text) const;
+    // Shown beside the text in place of the accelerators' keys, for a key that acts elsewhere.
+    std::string KeyboardAcceleratorTextOverride() const;
+    void SetKeyboardAcceleratorTextOverride(std::string_view text) const;
     Collection<KeyboardAccelerator> KeyboardAccelerators() const;
     EventToken Click(std::function<void(const Object& sender, RoutedEventArgs& args)> handler) const;
 };

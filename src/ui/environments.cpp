@@ -62,6 +62,7 @@ constexpr std::string_view EDITOR_CONTENT = R"xml(<StackPanel Spacing="10" MinWi
       <TextBlock Text="{tr:Add variable}"/>
     </StackPanel>
   </Button>
+  <CheckBox x:Name="ShowSecretValues" Content="{tr:Show secret values}" AutomationProperties.Name="{tr:Show secret values}" ToolTipService.ToolTip="{tr:Shows the values of secret variables in clear}"/>
 </StackPanel>)xml";
 
 constexpr std::string_view SENT_URL_TEMPLATE =
@@ -124,6 +125,8 @@ struct EditorDraft {
     std::vector<std::string> opened_names;
     // A failure after the environments were saved, shown once the editor has closed.
     std::string late_failure;
+    // "Show secret values": off whenever the editor opens; the rows look at it when Secret changes.
+    std::shared_ptr<bool> reveal_secrets = std::make_shared<bool>(false);
     std::int32_t current = -1;
     std::int32_t active = -1;
     bool filling = false;
@@ -181,8 +184,8 @@ void fill_chooser(EditorDraft& draft) {
     draft.name.SetText(environment.name);
     draft.filling = false;
     for (const Variable& variable : environment.variables)
-        TRY(add_variable_row(draft.rows, &variable, remover(draft.self)));
-    TRY(add_variable_row(draft.rows, nullptr, remover(draft.self)));
+        TRY(add_variable_row(draft.rows, &variable, remover(draft.self), draft.reveal_secrets));
+    TRY(add_variable_row(draft.rows, nullptr, remover(draft.self), draft.reveal_secrets));
     return {};
 }
 
@@ -382,11 +385,21 @@ Result<ContentDialog> open_environment_editor(const UIElement& anchor) {
     auto add = TRY(find_named<Button>(dialog, "AddEnvironment"));
 
     const std::weak_ptr<EditorDraft> weak = draft;
+    TRY(find_named<CheckBox>(dialog, "ShowSecretValues")).Click([weak](const Object& sender, RoutedEventArgs&) {
+        auto draft = weak.lock();
+        auto box = sender.as<ToggleButton>();
+        if (!draft || !draft->rows || !box || !draft->reveal_secrets) return;
+        *draft->reveal_secrets = box->IsChecked();
+        if (auto shown = show_variable_values(draft->rows, *draft->reveal_secrets); !shown)
+            report_failure("environment editor: ", shown.error());
+    });
     add.Click([weak](const Object&, RoutedEventArgs&) { run_on_draft(weak, add_environment); });
     draft->duplicate.Click([weak](const Object&, RoutedEventArgs&) { run_on_draft(weak, duplicate_environment); });
     draft->remove.Click([weak](const Object&, RoutedEventArgs&) { run_on_draft(weak, delete_environment); });
     draft->add_variable.Click([weak](const Object&, RoutedEventArgs&) {
-        run_on_draft(weak, [](EditorDraft& d) { return add_variable_row(d.rows, nullptr, remover(d.self)); });
+        run_on_draft(weak, [](EditorDraft& d) {
+            return add_variable_row(d.rows, nullptr, remover(d.self), d.reveal_secrets);
+        });
     });
     draft->chooser.SelectionChanged(
         [weak](const Object&, SelectionChangedEventArgs&) { run_on_draft(weak, choose_environment); });

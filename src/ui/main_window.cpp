@@ -82,6 +82,10 @@ std::string table_markup(std::span<const MenuEntry> table) {
     auto tabs = TRY(find_named<TabView>(root, "Tabs"));
     auto menu_bar = TRY(find_named<MenuBar>(root, "MainMenu"));
     auto menu_items = TRY(wire_menu(menu_bar));
+    // Ctrl+Q is the window's key (attach_window_keys), so the table's Exit row stays without an
+    // accelerator; the menu still shows it, written as the toolkit writes the others.
+    for (auto& [action, item] : menu_items)
+        if (action == MenuAction::Exit) item.SetKeyboardAcceleratorTextOverride("Ctrl+Q");
     TRY(wire_environment_selector(root));
 
     tabs.SelectionChanged([](const Object&, SelectionChangedEventArgs&) {

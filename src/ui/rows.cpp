@@ -47,7 +47,8 @@ constexpr std::string_view VARIABLE_ROW_TEMPLATE = R"xml(<Grid @@ ColumnSpacing=
   <CheckBox x:Name="Enabled" IsChecked="True" MinWidth="0" Padding="0" VerticalAlignment="Center" ToolTipService.ToolTip="{tr:Enabled}" AutomationProperties.Name="{tr:Variable enabled}"/>
   <TextBox x:Name="Key" Grid.Column="1" PlaceholderText="{tr:Name}" FontFamily="@@" AutomationProperties.Name="{tr:Variable name}" IsSpellCheckEnabled="False"/>
   <TextBox x:Name="Value" Grid.Column="2" PlaceholderText="{tr:Value}" FontFamily="@@" AutomationProperties.Name="{tr:Variable value}" IsSpellCheckEnabled="False"/>
-  <CheckBox x:Name="Secret" Grid.Column="3" Content="{tr:Secret}" VerticalAlignment="Center" ToolTipService.ToolTip="{tr:Stored protected, shown masked outside this editor}" AutomationProperties.Name="{tr:Secret variable}"/>
+  <PasswordBox x:Name="SecretValue" Grid.Column="2" PlaceholderText="{tr:Value}" PasswordRevealMode="Peek" Visibility="Collapsed" AutomationProperties.Name="{tr:Secret variable value}"/>
+  <CheckBox x:Name="Secret" Grid.Column="3" Content="{tr:Secret}" VerticalAlignment="Center" ToolTipService.ToolTip="{tr:Stored protected and shown masked}" AutomationProperties.Name="{tr:Secret variable}"/>
   <Button x:Name="Remove" Grid.Column="4" Height="32" Width="36" Padding="0" Background="Transparent" BorderThickness="0" ToolTipService.ToolTip="{tr:Remove}" AutomationProperties.Name="{tr:Remove variable}">
     <FontIcon Glyph="&#xE74D;" FontSize="14"/>
   </Button>
@@ -128,7 +129,40 @@ std::string variable_row_markup() {
     return splice(with_texts(VARIABLE_ROW_TEMPLATE), {XMLNS, CODE_FONT, CODE_FONT});
 }
 
-Result<void> add_variable_row(const StackPanel& list, const Variable* variable, RemoveRow on_remove) {
+namespace {
+
+// A secret's value is typed into a password box (its eye shows it while pressed) unless the
+// editor shows secret values; the other box keeps the same text, taken over at each switch.
+void show_value(const TextBox& plain, const PasswordBox& masked, bool mask) {
+    const bool masked_now = masked.Visibility() == Visibility::Visible;
+    if (mask == masked_now) return;
+    if (mask)
+        masked.SetPassword(plain.Text());
+    else
+        plain.SetText(masked.Password());
+    const bool had_focus = (mask ? plain.FocusState() : masked.FocusState()) != FocusState::Unfocused;
+    plain.SetVisibility(mask ? Visibility::Collapsed : Visibility::Visible);
+    masked.SetVisibility(mask ? Visibility::Visible : Visibility::Collapsed);
+    if (had_focus) (void)(mask ? masked.Focus(FocusState::Programmatic) : plain.Focus(FocusState::Programmatic));
+}
+
+[[nodiscard]] Result<void> show_row_value(const UIElement& row, bool reveal) {
+    const bool secret = TRY(find_named<ToggleButton>(row, "Secret")).IsChecked();
+    show_value(TRY(find_named<TextBox>(row, "Value")), TRY(find_named<PasswordBox>(row, "SecretValue")),
+               secret && !reveal);
+    return {};
+}
+
+[[nodiscard]] Result<std::string> row_value(const UIElement& row) {
+    auto masked = TRY(find_named<PasswordBox>(row, "SecretValue"));
+    if (masked.Visibility() == Visibility::Visible) return masked.Password();
+    return TRY(find_named<TextBox>(row, "Value")).Text();
+}
+
+} // namespace
+
+Result<void> add_variable_row(const StackPanel& list, const Variable* variable, RemoveRow on_remove,
+                              std::shared_ptr<const bool> reveal) {
     auto root = TRY(load_xaml<UIElement>(variable_row_markup()));
     if (variable) {
         TRY(find_named<TextBox>(root, "Key")).SetText(variable->name);
@@ -136,11 +170,29 @@ Result<void> add_variable_row(const StackPanel& list, const Variable* variable, 
         TRY(find_named<CheckBox>(root, "Enabled")).SetIsChecked(variable->enabled);
         TRY(find_named<CheckBox>(root, "Secret")).SetIsChecked(variable->secret);
     }
+    TRY(show_row_value(root, reveal && *reveal));
+    // The check box holds this handler, so it holds the two boxes beside it, never the row.
+    auto secret = TRY(find_named<CheckBox>(root, "Secret"));
+    secret.Click([plain = TRY(find_named<TextBox>(root, "Value")),
+                  masked = TRY(find_named<PasswordBox>(root, "SecretValue")),
+                  weak_reveal = std::weak_ptr<const bool>(reveal)](const Object& sender, RoutedEventArgs&) {
+        auto box = sender.as<ToggleButton>();
+        if (!box) return;
+        const auto shown = weak_reveal.lock();
+        show_value(plain, masked, box->IsChecked() && !(shown && *shown));
+    });
     auto remove = TRY(find_named<Button>(root, "Remove"));
     remove.Click([on_remove = std::move(on_remove)](const Object& sender, RoutedEventArgs&) {
         if (on_remove) on_remove(sender);
     });
     list.Children().Append(root);
+    return {};
+}
+
+Result<void> show_variable_values(const StackPanel& list, bool reveal) {
+    auto children = list.Children();
+    for (std::uint32_t i = 0; i < children.Size(); ++i)
+        TRY(show_row_value(children.GetAt(i), reveal));
     return {};
 }
 
@@ -162,7 +214,7 @@ Result<std::vector<Variable>> read_variable_rows(const StackPanel& list) {
         const UIElement row = children.GetAt(i);
         Variable v;
         v.name = std::string(trim_white_space(TRY(find_named<TextBox>(row, "Key")).Text()));
-        v.value = TRY(find_named<TextBox>(row, "Value")).Text();
+        v.value = TRY(row_value(row));
         v.enabled = TRY(find_named<ToggleButton>(row, "Enabled")).IsChecked();
         v.secret = TRY(find_named<ToggleButton>(row, "Secret")).IsChecked();
         if (!v.name.empty() || !v.value.empty()) variables.push_back(std::move(v));

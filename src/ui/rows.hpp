@@ -2,6 +2,7 @@
 // Key/value rows of the Params, Headers and Cookies pages.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,13 @@ struct ListDescriptor {
 // holds the row, so that would keep both alive for ever.
 [[nodiscard]] std::string variable_row_markup();
 using RemoveRow = std::function<void(const platform::Object& remove_button)>;
+// A secret's value sits in a password box unless `*reveal` (the editor's "Show secret values") is
+// set; without `reveal`, never shown.
 [[nodiscard]] platform::Result<void> add_variable_row(const platform::StackPanel& list, const Variable* variable,
-                                                      RemoveRow on_remove);
+                                                      RemoveRow on_remove,
+                                                      std::shared_ptr<const bool> reveal = nullptr);
+// Shows every row's value as `reveal` says, after the editor's choice changed.
+[[nodiscard]] platform::Result<void> show_variable_values(const platform::StackPanel& list, bool reveal);
 // Removes the row of `list` whose Remove button is `sender`.
 void remove_row_with_button(const platform::StackPanel& list, const platform::Object& sender);
 // The rows with a name or a value, names trimmed, in order.

@@ -173,7 +173,10 @@ constexpr std::string_view TEXTS[] = {
     QT_TRANSLATE_NOOP("larkspan", "Variable name"),
     QT_TRANSLATE_NOOP("larkspan", "Variable value"),
     QT_TRANSLATE_NOOP("larkspan", "Secret"),
-    QT_TRANSLATE_NOOP("larkspan", "Stored protected, shown masked outside this editor"),
+    QT_TRANSLATE_NOOP("larkspan", "Stored protected and shown masked"),
+    QT_TRANSLATE_NOOP("larkspan", "Secret variable value"),
+    QT_TRANSLATE_NOOP("larkspan", "Show secret values"),
+    QT_TRANSLATE_NOOP("larkspan", "Shows the values of secret variables in clear"),
     QT_TRANSLATE_NOOP("larkspan", "Secret variable"),
     QT_TRANSLATE_NOOP("larkspan", "Remove variable"),
     // Saving the body.

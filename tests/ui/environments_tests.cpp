@@ -422,6 +422,71 @@ TEST_F(EditorTest, BadNamesKeepTheEditorOpenWithTheReason) {
     EXPECT_EQ(*stored, local());
 }
 
+// A secret's value is never shown in clear by default: it sits in a password box, and the editor's
+// "Show secret values" (off at every opening) shows it; switching keeps what was typed.
+TEST_F(EditorTest, SecretValuesAreMaskedUntilShown) {
+    restart_with(local());
+    open_editor();
+    auto shown_in_clear = [](const std::string& text) {
+        for (auto* edit : main_window_widget()->findChildren<QLineEdit*>())
+            if (edit->isVisible() && edit->echoMode() == QLineEdit::Normal && edit->text().toStdString() == text)
+                return true;
+        return false;
+    };
+    auto masked_box = [&](const std::string& text) -> QLineEdit* {
+        for (auto* edit : row_edits())
+            if (edit->echoMode() == QLineEdit::Password && edit->text().toStdString() == text) return edit;
+        return nullptr;
+    };
+    EXPECT_FALSE(shown_in_clear("s3cret/+"));
+    QLineEdit* token = masked_box("s3cret/+");
+    ASSERT_NE(token, nullptr);
+    EXPECT_EQ(token->accessibleName().toStdString(), "Secret variable value");
+    EXPECT_TRUE(token->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(shown_in_clear(server.authority())) << "a plain value stays plain";
+    save_main_window_screenshot("environments_editor_masked.png");
+
+    // By keyboard: Show secret values, then off again.
+    auto* show = qobject_cast<QAbstractButton*>(visible_named("ShowSecretValues"));
+    ASSERT_NE(show, nullptr);
+    EXPECT_FALSE(show->accessibleName().isEmpty());
+    EXPECT_FALSE(show->isChecked());
+    show->setFocus();
+    QTest::keyClick(show, Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return shown_in_clear("s3cret/+"); }));
+    QTest::keyClick(show, Qt::Key_Space);
+    ASSERT_TRUE(wait_until([&] { return !shown_in_clear("s3cret/+") && masked_box("s3cret/+"); }));
+
+    // Typed while masked, then marked plain and secret again: the text goes along each time.
+    token = masked_box("s3cret/+");
+    token->selectAll();
+    QTest::keyClicks(token, "typed-secret");
+    auto* list = visible_named("VariableList");
+    std::vector<QAbstractButton*> secrets;
+    for (auto* box : list->findChildren<QAbstractButton*>())
+        if (box->isVisible() && box->text() == "Secret") secrets.push_back(box);
+    std::sort(secrets.begin(), secrets.end(), [](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+    });
+    ASSERT_EQ(secrets.size(), 4u);
+    QTest::mouseClick(secrets[1], Qt::LeftButton); // token: no longer secret
+    ASSERT_TRUE(wait_until([&] { return shown_in_clear("typed-secret"); }));
+    QTest::mouseClick(secrets[0], Qt::LeftButton); // host: secret now
+    ASSERT_TRUE(wait_until([&] { return masked_box(server.authority()) != nullptr; }));
+    press("Save");
+    ASSERT_TRUE(wait_until([&] { return !editor_open(); }));
+    auto stored = load_environments();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->list[0].variables[0], (Variable{"host", server.authority(), true, true}));
+    EXPECT_EQ(stored->list[0].variables[1], (Variable{"token", "typed-secret", true, false}));
+
+    // Opened again: masked again, whatever was chosen before.
+    open_editor();
+    EXPECT_FALSE(shown_in_clear(server.authority()));
+    EXPECT_FALSE(qobject_cast<QAbstractButton*>(visible_named("ShowSecretValues"))->isChecked());
+    press("Cancel");
+}
+
 // Each environment's cookie jar goes with it: renamed, its file and its jar in memory take the new
 // name; deleted, the file goes and a later environment of that name starts with none.
 class EditorJarTest : public EditorTest {

@@ -1,4 +1,8 @@
 // Start-up of the main window, its menus and their keyboard accelerators.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -70,6 +74,42 @@ TEST_F(MainWindowTests, MenuBarHoldsTenWiredItemsInTableOrder) {
     EXPECT_EQ(menu.Items().GetAt(1).Title(), "Help");
     EXPECT_EQ(menu.Items().GetAt(0).Items().Size(), ui::FILE_MENU.size());
     EXPECT_TRUE(menu.Items().GetAt(0).Items().GetAt(2).is<platform::MenuFlyoutSeparator>());
+}
+
+// Each item shows the key that does the same: its own accelerator, or for Exit the window's Ctrl+Q.
+TEST_F(MainWindowTests, EveryItemWithAKeyShowsIt) {
+    auto* bar = main_window_widget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (QAction* title : bar->actions())
+        for (QAction* item : title->menu()->actions()) {
+            if (item->isSeparator()) continue;
+            const QString label = item->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+            QString keys = item->text().section(QLatin1Char('\t'), 1);
+            if (keys.isEmpty()) keys = item->shortcut().toString(QKeySequence::NativeText);
+            shown.emplace_back(label.toStdString(), keys.toStdString());
+        }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"New request", "Ctrl+T"},
+        {"Duplicate request", "Ctrl+D"},
+        {"Close request", "Ctrl+W"},
+        {"Close other requests", ""},
+        {"Close requests on the left", ""},
+        {"Close requests on the right", ""},
+        {"Reopen closed request", "Ctrl+Shift+T"},
+        {"Import curl command...", ""},
+        {"Copy as curl", "Ctrl+Shift+C"},
+        {"Copy as curl with secrets...", ""},
+        {"Cookies...", ""},
+        {"Settings...", ""},
+        {"Exit", "Ctrl+Q"},
+        {"Help", "F1"},
+        {"About", ""},
+    };
+    EXPECT_EQ(shown, expected);
+    // Shown only: the window's key stays the one that acts, so Ctrl+Q is not claimed twice.
+    for (QAction* item : bar->actions().front()->menu()->actions())
+        EXPECT_NE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 TEST_F(MainWindowTests, MenuEntriesBecomeItemsWithIconAndAccelerator) {

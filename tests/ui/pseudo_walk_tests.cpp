@@ -86,6 +86,12 @@ struct Fault {
 };
 
 // The named widgets from the window down to this one (its class when it has no name), for the report.
+// A menu item's text without its mnemonic marks and without the shortcut shown after a tab, which
+// names keys.
+QString item_text(const QAction* item) {
+    return item->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+}
+
 std::string path_of(const QWidget* widget) {
     std::string path = widget->objectName().isEmpty() ? widget->metaObject()->className()
                                                       : widget->objectName().toStdString();
@@ -136,13 +142,13 @@ class Walk {
                 check_q("item", combo->itemText(i));
         } else if (auto* menu = qobject_cast<QMenu*>(w)) {
             for (QAction* item : menu->actions())
-                check_q("menu item", item->text().remove(QLatin1Char('&')));
+                check_q("menu item", item_text(item));
         } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
             for (QAction* title : bar->actions()) {
                 check_q("menu", title->text().remove(QLatin1Char('&')));
                 if (title->menu())
                     for (QAction* item : title->menu()->actions())
-                        check_q("menu item", item->text().remove(QLatin1Char('&')));
+                        check_q("menu item", item_text(item));
             }
         } else if (const QVariant text = w->property("text"); text.isValid() && !w->inherits("TextViewWidget")) {
             check_q("text", text.toString()); // a text block

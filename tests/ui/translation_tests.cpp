@@ -64,9 +64,10 @@ std::set<std::string> catalog_sources(const std::string& language) {
     return sources;
 }
 
-// The shown text: the menu's mnemonic marks dropped (none of the program's texts has an "&").
+// The shown text: the menu's mnemonic marks dropped (none of the program's texts has an "&"), and
+// the shortcut shown after a tab left out.
 std::string shown(const QAction* action) {
-    return action->text().remove(QLatin1Char('&')).toStdString();
+    return action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')).toStdString();
 }
 
 // The menu bar's titles and every item's text, in order; separators left out.

@@ -32,6 +32,17 @@ struct MenuBarItemState : ElementState {
     std::string title;
 };
 
+// The shortcut text shown beside an item whose key is the window's own rather than the item's.
+struct MenuItemState : ElementState {
+    std::string accelerator_text;
+};
+
+// The toolkit shows what follows a tab in an item's text in the shortcut column.
+QString item_text(const Node& item, const QString& label) {
+    const std::string& shortcut = state_of<MenuItemState>(item).accelerator_text;
+    return shortcut.empty() ? label : label + QLatin1Char('\t') + qs(shortcut);
+}
+
 struct AcceleratorState : ElementState {
     VirtualKey key = VirtualKey::None;
     std::uint32_t modifiers = 0;
@@ -77,7 +88,9 @@ void build_menu(QMenu* menu, Node& owner) {
             menu->addSeparator();
             continue;
         }
-        auto* action = new QAction(with_mnemonic(qs(child->text), taken), menu);
+        auto* action = new QAction(menu);
+        action->setText(child->kind == Kind::MenuFlyoutItem ? item_text(*child, with_mnemonic(qs(child->text), taken))
+                                                             : with_mnemonic(qs(child->text), taken));
         if (child->icon && !state_of<IconState>(*child->icon).glyph.empty())
             action->setIcon(glyph_icon(state_of<IconState>(*child->icon).glyph));
         const QKeySequence keys = shortcut_of(*child);
@@ -120,7 +133,10 @@ constexpr EnumName<std::uint32_t> MODIFIER[] = {
     {"None", 0}, {"Control", 1}, {"Menu", 2}, {"Shift", 4}, {"Windows", 8}};
 
 constexpr Property MENU_BAR_ITEM_PROPERTIES[] = {property<&MenuBarItemState::title, text_value>("Title")};
-constexpr Property MENU_FLYOUT_ITEM_PROPERTIES[] = {property<&Node::text, text_value>("Text")};
+constexpr Property MENU_FLYOUT_ITEM_PROPERTIES[] = {
+    property<&Node::text, text_value>("Text"),
+    property<&MenuItemState::accelerator_text, text_value>("KeyboardAcceleratorTextOverride"),
+};
 constexpr Property KEYBOARD_ACCELERATOR_PROPERTIES[] = {
     {"Key",
      [](Node& n, const MarkupValue& v) {
@@ -245,23 +261,24 @@ constinit const ElementType MENU_FLYOUT_ITEM_TYPE{.name = "MenuFlyoutItem",
                                                   .abstract = false,
                                                   .element_slots = MENU_FLYOUT_ITEM_SLOTS,
                                                   .properties = MENU_FLYOUT_ITEM_PROPERTIES,
+                                                  .make_state = make<MenuItemState>,
                                                   .sync =
                                                       [](Node& n) {
                                                           if (!n.action) return;
                                                           n.action->setEnabled(n.enabled);
                                                           // The mnemonic stays as the menu gave it.
                                                           QString taken;
-                                                          const QString shown = n.action->text();
+                                                          const QString shown = n.action->text().section(QLatin1Char('\t'), 0, 0);
                                                           if (const auto at = shown.indexOf(QLatin1Char('&'));
                                                               at >= 0 && at + 1 < shown.size())
                                                               taken = shown[at + 1].toLower();
-                                                          n.action->setText(qs(n.text));
+                                                          n.action->setText(item_text(n, qs(n.text)));
                                                           if (!taken.isEmpty()) {
                                                               QString text = qs(n.text);
                                                               text.replace(QLatin1Char('&'), QStringLiteral("&&"));
                                                               const auto at = text.indexOf(taken[0], 0, Qt::CaseInsensitive);
                                                               if (at >= 0) text.insert(at, QLatin1Char('&'));
-                                                              n.action->setText(text);
+                                                              n.action->setText(item_text(n, text));
                                                           }
                                                       },
                                                   .common_sync = false};
@@ -307,6 +324,14 @@ std::string MenuFlyoutItem::Text() const {
 void MenuFlyoutItem::SetText(std::string_view text) const {
     if (!node_) return;
     node_->text = std::string(text);
+    sync(*node_);
+}
+std::string MenuFlyoutItem::KeyboardAcceleratorTextOverride() const {
+    return detail::get_field<&detail::MenuItemState::accelerator_text>(node_);
+}
+void MenuFlyoutItem::SetKeyboardAcceleratorTextOverride(std::string_view text) const {
+    if (!node_) return;
+    detail::state_of<detail::MenuItemState>(*node_).accelerator_text = std::string(text);
     sync(*node_);
 }
 Collection<KeyboardAccelerator> MenuFlyoutItem::KeyboardAccelerators() const {
