@@ -12,6 +12,8 @@
 #include "ui/dialogs.hpp"
 #include "ui/markup.hpp"
 #include "ui/request_settings.hpp"
+#include "ui/splice.hpp"
+#include "ui/trust_certificate.hpp"
 
 namespace larkspan::ui {
 
@@ -33,6 +35,7 @@ constexpr std::string_view SETTINGS_CONTENT = R"xml(<StackPanel Spacing="8" MinW
   <TextBox x:Name="CaFileBox" Header="Extra CA file (PEM)" IsSpellCheckEnabled="False" AutomationProperties.Name="Extra CA file"/>
   <TextBox x:Name="ClientCertificateBox" Header="Client certificate (PEM)" IsSpellCheckEnabled="False" AutomationProperties.Name="Client certificate file"/>
   <TextBox x:Name="ClientKeyBox" Header="Client key (PEM)" IsSpellCheckEnabled="False" AutomationProperties.Name="Client key file"/>
+  @@
 </StackPanel>)xml";
 
 [[nodiscard]] Failure field_fault(std::string_view field, std::string_view message) {
@@ -98,6 +101,7 @@ constexpr std::string_view SETTINGS_CONTENT = R"xml(<StackPanel Spacing="8" MinW
     TRY(find_named<TextBox>(dialog, "CaFileBox")).SetText(s.ca_file);
     TRY(find_named<TextBox>(dialog, "ClientCertificateBox")).SetText(s.client_certificate_file);
     TRY(find_named<TextBox>(dialog, "ClientKeyBox")).SetText(s.client_key_file);
+    TRY(fill_trusted_list(dialog, s.trusted_certificates));
     return {};
 }
 
@@ -126,6 +130,7 @@ Result<RequestSettings> settings_from_dialog(const ContentDialog& dialog, const 
     s.client_key_file = TRY(pem_file("Client key", TRY(text_of(dialog, "ClientKeyBox"))));
     if (!s.client_key_file.empty() && s.client_certificate_file.empty())
         return std::unexpected(field_fault("Client key", "a key needs its certificate"));
+    s.trusted_certificates = TRY(kept_trusted_certificates(dialog, base.trusted_certificates));
     return s;
 }
 
@@ -138,7 +143,8 @@ Result<ContentDialog> open_settings_dialog(const UIElement& anchor) {
         use_request_settings(std::move(settings));
         return {};
     };
-    auto dialog = TRY(show_dialog(anchor, "Settings", "Save", SETTINGS_CONTENT, std::move(save), {}));
+    auto dialog = TRY(show_dialog(anchor, "Settings", "Save", splice(SETTINGS_CONTENT, {trusted_list_markup()}),
+                                  std::move(save), {}));
     TRY(fill(dialog, base));
     if (auto box = find_named<TextBox>(dialog, "TimeoutBox"))
         (void)box->Focus(FocusState::Programmatic); // Tab reaches every field from there

@@ -11,7 +11,8 @@
 namespace larkspan::ui {
 
 // The settings the dialog's fields describe, or the first field's fault ("Timeout: ...").
-// Fields the dialog does not show (the trusted certificates, the body limit) come from `base`.
+// Fields the dialog does not show (the body limit) come from `base`; the trusted certificates are
+// those of `base` still in its list.
 [[nodiscard]] platform::Result<RequestSettings> settings_from_dialog(const platform::ContentDialog& dialog,
                                                                      const RequestSettings& base);
 

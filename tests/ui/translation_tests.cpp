@@ -15,6 +15,7 @@
 
 #include "platform/translation.hpp"
 #include "ui/texts.hpp"
+#include "ui/trust_certificate.hpp"
 
 namespace larkspan::ui_test {
 namespace {
@@ -72,7 +73,10 @@ TEST(ProgramTexts, ListForTheExtractionToolIsTheTextsTheMenusPass) {
     const auto listed = ui::program_texts();
     const std::set<std::string> unique(listed.begin(), listed.end());
     EXPECT_EQ(unique.size(), listed.size()) << "a text is listed twice";
-    EXPECT_EQ(unique, table_texts());
+    std::set<std::string> passed = table_texts();
+    for (const auto text : ui::trust_certificate_texts())
+        passed.emplace(text);
+    EXPECT_EQ(unique, passed);
 }
 
 TEST(ProgramTexts, EveryCatalogTranslatesEveryListedText) {
