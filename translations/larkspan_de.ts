@@ -171,7 +171,7 @@
     <message>
         <location filename="../src/ui/trust_certificate.cpp"/>
         <source>Refused because</source>
-        <translation>Abgelehnt, weil</translation>
+        <translation>Gründe der Ablehnung</translation>
     </message>
     <message>
         <location filename="../src/ui/trust_certificate.cpp"/>

@@ -118,10 +118,6 @@ std::string_view without_brackets(std::string_view host) {
     return host;
 }
 
-bool same_host(std::string_view a, std::string_view b) {
-    return equals_ignoring_ascii_case(without_brackets(a), without_brackets(b));
-}
-
 // Where the trusted certificates lie in a settings file that reads, so that a change of them can
 // keep every other byte.
 struct CertificateSpans {
@@ -198,7 +194,7 @@ changed_certificates(const std::optional<std::string>& text, std::string_view ho
         any = true;
     };
     for (const auto& entry : spans.entries) {
-        if (same_host(entry.host, host)) continue;
+        if (same_trusted_host(entry.host, host)) continue;
         next();
         list.append(*text, entry.begin, entry.end - entry.begin); // as it is, unknown keys and all
     }
@@ -237,6 +233,10 @@ update_certificates(std::string_view host, const std::optional<TrustedCertificat
 }
 
 } // namespace
+
+bool same_trusted_host(std::string_view a, std::string_view b) {
+    return equals_ignoring_ascii_case(without_brackets(a), without_brackets(b));
+}
 
 std::expected<RequestSettings, std::string> store_trusted_certificate(const TrustedCertificateSetting& certificate) {
     return update_certificates(certificate.host, certificate);

@@ -9,7 +9,6 @@
 #include <thread>
 #include <utility>
 
-#include "model/text.hpp"
 #include "platform/dispatcher_queue.hpp"
 #include "platform/translation.hpp"
 #include "platform/try.hpp"
@@ -102,7 +101,7 @@ constexpr std::string_view BAR_TEMPLATE = R"xml(<Grid x:Name="TrustBar" Grid.Row
       <ColumnDefinition Width="Auto"/>
       <ColumnDefinition Width="Auto"/>
     </Grid.ColumnDefinitions>
-    <TextBlock x:Name="TrustMessage" VerticalAlignment="Center" TextWrapping="Wrap" Foreground="{ThemeResource SystemFillColorCriticalBrush}"/>
+    <TextBlock x:Name="TrustMessage" VerticalAlignment="Center" TextWrapping="Wrap"/>
     <Button x:Name="TrustButton" Grid.Column="1" Content=""/>
     <Button x:Name="TrustResend" Grid.Column="2" Content="@@" AutomationProperties.Name="@@" Visibility="Collapsed"/>
   </Grid>)xml";
@@ -177,12 +176,9 @@ std::string server_text(const PeerCertificate& peer) {
 }
 
 const TrustedCertificateSetting* trusted_for(const RequestSettings& settings, std::string_view host) {
-    const TrustedCertificateSetting* found = nullptr;
-    auto bare = [](std::string_view h) {
-        return h.size() >= 2 && h.front() == '[' && h.back() == ']' ? h.substr(1, h.size() - 2) : h;
-    };
+    const TrustedCertificateSetting* found = nullptr; // the host's last, as the transport takes it
     for (const auto& entry : settings.trusted_certificates)
-        if (!entry.public_key.empty() && equals_ignoring_ascii_case(bare(entry.host), bare(host))) found = &entry;
+        if (!entry.public_key.empty() && same_trusted_host(entry.host, host)) found = &entry;
     return found;
 }
 

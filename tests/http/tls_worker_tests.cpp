@@ -372,6 +372,25 @@ TEST_F(TlsSettings, ReadingACertificateGivesItsDatesAndNoFaultWhenTheSendWouldAc
     EXPECT_EQ(dated->details.expires, "2020-01-02T00:00:00Z");
 }
 
+// The refusal names the server that was refused: here a redirect's target, not the request's host.
+TEST_F(TlsSettings, ARefusalAfterARedirectNamesItsTarget) {
+    start(false);
+    httplib::Server plain;
+    plain.set_keep_alive_max_count(1); // stopping would wait for the kept connection
+    plain.Get("/go", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(url() + "there"); });
+    const int plain_port = plain.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(plain_port, 0);
+    std::thread listening([&] { plain.listen_after_bind(); });
+    TransportOptions options;
+    options.refusal = std::make_shared<CertificateRefusal>();
+    const auto outcome =
+        send_request({"GET", "http://localhost:" + std::to_string(plain_port) + "/go", {}, {}, std::nullopt}, options);
+    plain.stop();
+    listening.join();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(*options.refusal, (CertificateRefusal{url() + "there", "127.0.0.1", false}));
+}
+
 // The server is started again with another key on the same port while a connection to the first
 // one is kept: the send says the key does not match, not how the dead connection failed.
 TEST_F(TlsSettings, AnotherKeyAfterAKeptConnectionDiedIsToldAsSuch) {
