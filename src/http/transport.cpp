@@ -1187,7 +1187,15 @@ std::expected<PeerCertificate, std::string> read_peer_certificate(std::string_vi
     }
     set(h, CURLOPT_PROXY, proxy.proxy.c_str());
     set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
-    const CURLcode code = curl_easy_perform(h);
+    const CancelToken* cancel = options.cancel.get();
+    set(h, CURLOPT_NOPROGRESS, cancel != nullptr ? 0L : 1L);
+    set(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    set(h, CURLOPT_XFERINFODATA, cancel);
+    // Through a multi handle of its own, as a send, so that a stalled handshake stops at once.
+    Multi multi(curl_multi_init());
+    if (!multi) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+    const CURLcode code = transfer(multi.get(), h, cancel);
+    if (cancelled(cancel)) return std::unexpected(std::string("cancelled"));
     if (code != CURLE_OK && code != CURLE_ABORTED_BY_CALLBACK)
         return std::unexpected(failure_text(code, error_buffer, Exchange{}, 0));
     if (!capture.peer || capture.peer->public_key.empty() || capture.peer->fingerprint.empty())

@@ -188,7 +188,8 @@ struct PeerCertificate {
 };
 
 // Makes only the TLS handshake with the URL's host (through the proxy the options or the
-// environment give) and reads its certificate; sends no request. Never throws.
+// environment give) and reads its certificate; sends no request. The options' cancel token stops
+// it as it stops a send ("cancelled"). Never throws.
 [[nodiscard]] std::expected<PeerCertificate, std::string>
 fetch_peer_certificate(std::string_view url, const TransportOptions& options = {});
 

@@ -163,6 +163,10 @@ void on_page_key_down(std::uint64_t tab_id, platform::KeyRoutedEventArgs& args) 
     if (cancel_transfers(tab_id)) args.SetHandled(true);
 }
 
+void show_send_state(std::uint64_t tab_id) {
+    if (auto tab = find_tab(tab_id)) show_in_flight(*tab, transfer_in_flight(tab_id));
+}
+
 void deliver_outcome(std::uint64_t tab_id, SendOutcome outcome) {
     if (!find_tab(tab_id)) return;
     deliver_texts(tab_id, outcome_texts(outcome));

@@ -17,6 +17,7 @@
 #include "ui/report.hpp"
 #include "ui/request_settings.hpp"
 #include "ui/response_view.hpp"
+#include "ui/send_cancel.hpp"
 #include "ui/send_flow.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
@@ -148,7 +149,7 @@ constexpr std::string_view DIALOG_TEMPLATE = R"xml(<ContentDialog @@
   </StackPanel>
 </ContentDialog>)xml";
 
-// The fetch has its own bound: the dialog waits on it, and nothing cancels it.
+// The fetch has its own bound, shorter than a send's: only a handshake is waited for.
 constexpr std::chrono::milliseconds FETCH_LIMIT{15'000};
 
 std::string line_of(const CertificateProblem& problem, const std::string& host) {
@@ -197,6 +198,7 @@ void offer_send_again(const ResponseCard& card, std::string_view message) {
 // On the UI thread, with what the worker read.
 void take_certificate(std::uint64_t tab_id, std::uint64_t run,
                       const std::expected<PeerCertificate, std::string>& peer) {
+    show_send_state(tab_id);
     auto tab = find_tab(tab_id);
     if (!tab || !tab->card || tab->card->trust_run != run || !tab->card->refusal) return; // a newer outcome came
     ResponseCard& card = *tab->card;
@@ -270,16 +272,21 @@ void offer_trust(std::uint64_t tab_id) {
     const std::uint64_t run = ++card.trust_run;
     TransportOptions options = transport_options_for(current_request_settings());
     options.overall_limit = std::min(options.overall_limit, FETCH_LIMIT);
+    // One of the tab's transfers: Escape, closing the tab or the window and the exit stop it.
+    TransferTicket ticket = begin_transfer(tab_id);
+    options.cancel = ticket.token;
     card.TrustButton.SetIsEnabled(false);
     set_message(card, filled(READING, {card.refusal->host}));
     try {
         // The handshake may take as long as the server likes: never on the UI thread.
-        std::thread([queue, url = card.refusal->url, options = std::move(options), tab_id, run] {
+        std::thread([queue, url = card.refusal->url, options = std::move(options), ticket, tab_id, run] {
             auto peer = fetch_peer_certificate(url, options);
+            end_transfer(ticket);
             // A refused handler (the UI thread has shut down) has nobody to show the certificate to.
             (void)queue.TryEnqueue([tab_id, run, peer = std::move(peer)] { take_certificate(tab_id, run, peer); });
         }).detach();
     } catch (const std::system_error& error) {
+        end_transfer(ticket);
         take_certificate(tab_id, run, std::unexpected(std::string(error.what())));
     }
 }

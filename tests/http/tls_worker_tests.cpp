@@ -18,7 +18,11 @@
 #include "support/temp_environment.hpp"
 #include "ui/send_job.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -389,6 +393,40 @@ TEST_F(TlsSettings, ARefusalAfterARedirectNamesItsTarget) {
     listening.join();
     ASSERT_FALSE(outcome);
     EXPECT_EQ(*options.refusal, (CertificateRefusal{url() + "there", "127.0.0.1", false}));
+}
+
+// A server that takes the connection and never answers the handshake: the token stops the read
+// as it stops a send.
+TEST(PeerCertificate, CancelStopsAHandshakeThatNeverEnds) {
+    clear_proxy_environment();
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+    auto token = std::make_shared<CancelToken>();
+    TransportOptions options;
+    options.cancel = token;
+    std::optional<std::expected<PeerCertificate, std::string>> peer;
+    std::thread reader([&] { peer = fetch_peer_certificate(url, options); });
+    // A connection waits in the backlog once the client has connected and sent its hello.
+    pollfd waiting{listener, POLLIN, 0};
+    EXPECT_EQ(::poll(&waiting, 1, 5000), 1);
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    const auto asked = std::chrono::steady_clock::now();
+    token->requested = true;
+    reader.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    if (accepted >= 0) ::close(accepted);
+    ::close(listener);
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(*peer, std::unexpected(std::string("cancelled")));
 }
 
 // The server is started again with another key on the same port while a connection to the first
