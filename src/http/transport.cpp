@@ -752,8 +752,9 @@ std::string failure_text(CURLcode code, const char* error_buffer, const Exchange
     const std::string_view detail = failure.detail;
     if ((detail.starts_with("Send failure: ") || detail.starts_with("Recv failure: ")) &&
         (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH))
-        failure.detail = code == CURLE_SSL_PINNEDPUBKEYNOTMATCH ? "SSL: public key does not match pinned public key"
-                                                                : curl_easy_strerror(code);
+        failure.detail = code == CURLE_SSL_PINNEDPUBKEYNOTMATCH
+                             ? "SSL: public key does not match pinned public key"
+                             : curl_easy_strerror(code);
     while (!failure.detail.empty() && failure.detail.back() == '\n')
         failure.detail.pop_back();
     failure.body_too_large = exchange.body_too_large;
@@ -959,7 +960,8 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         if (options.cookie_jar) options.cookie_jar->merge(loaded, store_of(h));
         if (code != CURLE_OK && !exchange.spool_error.empty())
             return std::unexpected("failed to read response body: " + exchange.spool_error);
-        if ((code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) && options.refusal)
+        if ((code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) &&
+            options.refusal)
             *options.refusal = {hop.url, host_of(hop.url), code == CURLE_SSL_PINNEDPUBKEYNOTMATCH};
         if (code != CURLE_OK) return std::unexpected(failure_text(code, error_buffer, exchange, redirects));
         (void)curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has it
@@ -1075,9 +1077,11 @@ int note_fault(int ok, X509_STORE_CTX* context) noexcept {
     const int error = X509_STORE_CTX_get_error(context);
     const CertificateProblem problem{fault_of(error), X509_verify_cert_error_string(error)};
     try {
-        const bool known = problems != nullptr && std::ranges::any_of(*problems, [&](const CertificateProblem& p) {
-            return p.fault == problem.fault && (p.fault != CertificateFault::Other || p.detail == problem.detail);
-        });
+        const bool known =
+            problems != nullptr && std::ranges::any_of(*problems, [&](const CertificateProblem& p) {
+                return p.fault == problem.fault &&
+                       (p.fault != CertificateFault::Other || p.detail == problem.detail);
+            });
         if (problems != nullptr && !known) problems->push_back(problem);
     } catch (...) {
         // Out of memory: fewer reasons shown; the certificate is still not trusted.
@@ -1206,9 +1210,11 @@ std::expected<PeerCertificate, std::string> read_peer_certificate(std::string_vi
     // The entry a send would go by: the host's last.
     const TrustedCertificate* trusted = nullptr;
     for (const auto& entry : options.trusted_certificates)
-        if (equals_ignoring_ascii_case(without_brackets(entry.host), without_brackets(peer.host))) trusted = &entry;
+        if (equals_ignoring_ascii_case(without_brackets(entry.host), without_brackets(peer.host)))
+            trusted = &entry;
     if (trusted != nullptr && trusted->public_key != peer.public_key)
-        peer.problems.push_back({CertificateFault::NotThePinnedKey, "public key does not match pinned public key"});
+        peer.problems.push_back(
+            {CertificateFault::NotThePinnedKey, "public key does not match pinned public key"});
     return peer;
 }
 

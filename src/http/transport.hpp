@@ -109,8 +109,8 @@ struct TrustedCertificate {
 
 // Which server's certificate a send was refused at, for the card to offer trusting it.
 struct CertificateRefusal {
-    std::string url;  // of the hop (a redirect's target may be another host); empty: not refused
-    std::string host; // its host, lower case
+    std::string url;           // of the hop (a redirect's target may be another host); empty: not refused
+    std::string host;          // its host, lower case
     bool key_mismatch = false; // the host has a trusted certificate and this server's key is another
     bool operator==(const CertificateRefusal&) const = default;
 };
@@ -158,8 +158,8 @@ struct TransportOptions {
 
 // Why a certificate is not accepted without the user's word.
 enum class CertificateFault : std::uint8_t {
-    SelfSigned,      // it (or the top of its chain) signs itself
-    UnknownIssuer,   // no trusted authority issued it
+    SelfSigned,    // it (or the top of its chain) signs itself
+    UnknownIssuer, // no trusted authority issued it
     Expired,
     NotYetValid,
     WrongName,       // issued for other names than the host's
@@ -175,7 +175,7 @@ struct CertificateProblem {
 // The certificate a server presents, read without trusting it, for the user to look at before
 // choosing to trust it for that host (see TrustedCertificate).
 struct PeerCertificate {
-    std::string host;   // lower case, as a trusted certificate names it
+    std::string host; // lower case, as a trusted certificate names it
     std::uint16_t port = 0;
     std::string fingerprint; // SHA-256 of the certificate, "AB:12:..." as browsers show it
     std::string public_key;  // the pin to trust: "sha256//" + Base64 of its public key's SHA-256

@@ -121,10 +121,10 @@ std::string_view without_brackets(std::string_view host) {
 // Where the trusted certificates lie in a settings file that reads, so that a change of them can
 // keep every other byte.
 struct CertificateSpans {
-    std::size_t object_open = 0;         // the top object's '{'
-    std::size_t last_member_end = 0;     // past the last member's value; 0 when it has none
+    std::size_t object_open = 0;            // the top object's '{'
+    std::size_t last_member_end = 0;        // past the last member's value; 0 when it has none
     std::optional<std::size_t> array_begin; // the list's '[' when the key is there
-    std::size_t array_end = 0;           // past its ']'
+    std::size_t array_end = 0;              // past its ']'
     struct Entry {
         std::size_t begin = 0, end = 0;
         std::string host;
@@ -224,11 +224,12 @@ changed_certificates(const std::optional<std::string>& text, std::string_view ho
 [[nodiscard]] std::expected<RequestSettings, std::string>
 update_certificates(std::string_view host, const std::optional<TrustedCertificateSetting>& added) {
     std::string written;
-    TRY(storage::update_data_file(settings_path(), [&](const std::optional<std::string>& text)
-                                                       -> std::expected<std::optional<std::string>, std::string> {
-        written = TRY(changed_certificates(text, host, added));
-        return written;
-    }));
+    TRY(storage::update_data_file(settings_path(),
+                                  [&](const std::optional<std::string>& text)
+                                      -> std::expected<std::optional<std::string>, std::string> {
+                                      written = TRY(changed_certificates(text, host, added));
+                                      return written;
+                                  }));
     return settings_from_json(written);
 }
 
@@ -238,7 +239,8 @@ bool same_trusted_host(std::string_view a, std::string_view b) {
     return equals_ignoring_ascii_case(without_brackets(a), without_brackets(b));
 }
 
-std::expected<RequestSettings, std::string> store_trusted_certificate(const TrustedCertificateSetting& certificate) {
+std::expected<RequestSettings, std::string>
+store_trusted_certificate(const TrustedCertificateSetting& certificate) {
     return update_certificates(certificate.host, certificate);
 }
 

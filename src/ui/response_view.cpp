@@ -282,8 +282,8 @@ void with_card_tab(std::uint64_t tab_id, void (*action)(RequestTab&)) {
 } // namespace
 
 platform::Result<void> attach_response_card(const platform::Grid& page, RequestTab& tab) {
-    auto reader =
-        TRY(load_xaml<platform::Grid>(splice(CARD_TEMPLATE, {XMLNS, find_bar_markup(), trust_bar_markup(), CODE_FONT})));
+    auto reader = TRY(load_xaml<platform::Grid>(
+        splice(CARD_TEMPLATE, {XMLNS, find_bar_markup(), trust_bar_markup(), CODE_FONT})));
     auto card = std::make_shared<ResponseCard>();
     TRY(look_up(reader, "FindBar", card->FindBar));
     TRY(look_up(reader, "FindBox", card->FindBox));

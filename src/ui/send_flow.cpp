@@ -77,7 +77,8 @@ struct OutcomeSlot {
 // The cookie jar's file is written here too, off the UI thread, when the send changed the jar.
 // The refusal slot was filled (or not) by this same worker thread inside the send.
 PostOutcome post_through(platform::DispatcherQueue queue, TransferTicket ticket, std::string shown_url,
-                         std::optional<std::string> environment, std::shared_ptr<CertificateRefusal> refusal) {
+                         std::optional<std::string> environment,
+                         std::shared_ptr<CertificateRefusal> refusal) {
     return [queue = std::move(queue), ticket = std::move(ticket), shown_url = std::move(shown_url),
             environment = std::move(environment),
             refusal = std::move(refusal)](std::uint64_t tab_id, SendOutcome outcome) {
@@ -116,11 +117,10 @@ PostOutcome post_through(platform::DispatcherQueue queue, TransferTicket ticket,
     options.spool_folder = spool_folder();
     options.refusal = std::make_shared<CertificateRefusal>();
     try {
-        std::thread(
-            send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,
-            post_through(std::move(queue), ticket, std::move(captured.shown_url), std::move(environment),
-                         options.refusal),
-            std::move(options))
+        std::thread(send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,
+                    post_through(std::move(queue), ticket, std::move(captured.shown_url),
+                                 std::move(environment), options.refusal),
+                    std::move(options))
             .detach();
         show_in_flight(tab, true);
     } catch (const std::system_error& error) {

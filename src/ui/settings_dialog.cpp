@@ -143,8 +143,8 @@ Result<ContentDialog> open_settings_dialog(const UIElement& anchor) {
         use_request_settings(std::move(settings));
         return {};
     };
-    auto dialog = TRY(show_dialog(anchor, "Settings", "Save", splice(SETTINGS_CONTENT, {trusted_list_markup()}),
-                                  std::move(save), {}));
+    auto dialog = TRY(show_dialog(anchor, "Settings", "Save",
+                                  splice(SETTINGS_CONTENT, {trusted_list_markup()}), std::move(save), {}));
     TRY(fill(dialog, base));
     if (auto box = find_named<TextBox>(dialog, "TimeoutBox"))
         (void)box->Focus(FocusState::Programmatic); // Tab reaches every field from there

@@ -43,7 +43,8 @@ constexpr std::array<std::string_view, 47> TEXTS{
     QT_TRANSLATE_NOOP("larkspan", "Trust this certificate?"),
     QT_TRANSLATE_NOOP("larkspan", "Trust"),
     QT_TRANSLATE_NOOP("larkspan", "Cancel"),
-    QT_TRANSLATE_NOOP("larkspan", "Compare the fingerprint with the one the server's owner gives you before you trust it."),
+    QT_TRANSLATE_NOOP(
+        "larkspan", "Compare the fingerprint with the one the server's owner gives you before you trust it."),
     QT_TRANSLATE_NOOP("larkspan", "Server"),
     QT_TRANSLATE_NOOP("larkspan", "Subject"),
     QT_TRANSLATE_NOOP("larkspan", "Issued by"),
@@ -51,7 +52,9 @@ constexpr std::array<std::string_view, 47> TEXTS{
     QT_TRANSLATE_NOOP("larkspan", "Valid until"),
     QT_TRANSLATE_NOOP("larkspan", "SHA-256 fingerprint"),
     QT_TRANSLATE_NOOP("larkspan", "Refused because"),
-    QT_TRANSLATE_NOOP("larkspan", "From now on this certificate's key is accepted for %1 on every port, without the checks above; any other certificate for %1 is refused. File > Settings... lists the trusted certificates and removes them."),
+    QT_TRANSLATE_NOOP("larkspan", "From now on this certificate's key is accepted for %1 on every port, "
+                                  "without the checks above; any other certificate for %1 is refused. File > "
+                                  "Settings... lists the trusted certificates and removes them."),
     QT_TRANSLATE_NOOP("larkspan", "It replaces the certificate trusted for %1 until now."),
     QT_TRANSLATE_NOOP("larkspan", "It is self-signed: no authority vouches for it."),
     QT_TRANSLATE_NOOP("larkspan", "No trusted authority issued it."),

@@ -23,64 +23,57 @@
 #include "ui/tabs.hpp"
 #include "ui/texts.hpp"
 
-// The extraction tool knows this macro by name; the program needs only the text.
-#define QT_TRANSLATE_NOOP(context, text) text
-
 namespace larkspan::ui {
 
 using platform::Visibility;
 
 namespace {
 
-constexpr std::string_view OFFER = QT_TRANSLATE_NOOP("larkspan", "Trust this certificate for %1\u2026");
-constexpr std::string_view REFUSED = QT_TRANSLATE_NOOP("larkspan", "The certificate of %1 was refused.");
-constexpr std::string_view CHANGED =
-    QT_TRANSLATE_NOOP("larkspan", "The certificate of %1 is not the one you trusted: its key has changed.");
-constexpr std::string_view READING = QT_TRANSLATE_NOOP("larkspan", "Reading the certificate of %1\u2026");
-constexpr std::string_view READ_FAILED = QT_TRANSLATE_NOOP("larkspan", "Could not read the certificate of %1: %2");
-constexpr std::string_view ACCEPTED_NOW =
-    QT_TRANSLATE_NOOP("larkspan", "The certificate of %1 is accepted now. Send the request again.");
+// The feature's texts, each given to the catalog (and listed for the extraction tool in texts.cpp).
+constexpr std::string_view OFFER = "Trust this certificate for %1\u2026";
+constexpr std::string_view REFUSED = "The certificate of %1 was refused.";
+constexpr std::string_view CHANGED = "The certificate of %1 is not the one you trusted: its key has changed.";
+constexpr std::string_view READING = "Reading the certificate of %1\u2026";
+constexpr std::string_view READ_FAILED = "Could not read the certificate of %1: %2";
+constexpr std::string_view ACCEPTED_NOW = "The certificate of %1 is accepted now. Send the request again.";
 constexpr std::string_view TRUSTED =
-    QT_TRANSLATE_NOOP("larkspan", "The certificate of %1 is trusted now. Send the request again to use it.");
-constexpr std::string_view SEND_AGAIN = QT_TRANSLATE_NOOP("larkspan", "Send again");
-constexpr std::string_view TITLE = QT_TRANSLATE_NOOP("larkspan", "Trust this certificate?");
-constexpr std::string_view TRUST = QT_TRANSLATE_NOOP("larkspan", "Trust");
-constexpr std::string_view CANCEL = QT_TRANSLATE_NOOP("larkspan", "Cancel");
-constexpr std::string_view INTRO = QT_TRANSLATE_NOOP(
-    "larkspan", "Compare the fingerprint with the one the server's owner gives you before you trust it.");
-constexpr std::string_view SERVER = QT_TRANSLATE_NOOP("larkspan", "Server");
-constexpr std::string_view SUBJECT = QT_TRANSLATE_NOOP("larkspan", "Subject");
-constexpr std::string_view ISSUER = QT_TRANSLATE_NOOP("larkspan", "Issued by");
-constexpr std::string_view VALID_FROM = QT_TRANSLATE_NOOP("larkspan", "Valid from");
-constexpr std::string_view VALID_UNTIL = QT_TRANSLATE_NOOP("larkspan", "Valid until");
-constexpr std::string_view FINGERPRINT = QT_TRANSLATE_NOOP("larkspan", "SHA-256 fingerprint");
-constexpr std::string_view REASONS = QT_TRANSLATE_NOOP("larkspan", "Refused because");
-constexpr std::string_view NOTE = QT_TRANSLATE_NOOP(
-    "larkspan", "From now on this certificate's key is accepted for %1 on every port, without the checks "
-                "above; any other certificate for %1 is refused. File > Settings... lists the trusted "
-                "certificates and removes them.");
-constexpr std::string_view REPLACES =
-    QT_TRANSLATE_NOOP("larkspan", "It replaces the certificate trusted for %1 until now.");
-constexpr std::string_view SELF_SIGNED =
-    QT_TRANSLATE_NOOP("larkspan", "It is self-signed: no authority vouches for it.");
-constexpr std::string_view UNKNOWN_ISSUER = QT_TRANSLATE_NOOP("larkspan", "No trusted authority issued it.");
-constexpr std::string_view EXPIRED = QT_TRANSLATE_NOOP("larkspan", "It has expired.");
-constexpr std::string_view NOT_YET_VALID = QT_TRANSLATE_NOOP("larkspan", "It is not valid yet.");
-constexpr std::string_view WRONG_NAME = QT_TRANSLATE_NOOP("larkspan", "It was issued for other names than %1.");
-constexpr std::string_view NOT_PINNED =
-    QT_TRANSLATE_NOOP("larkspan", "Its key is not the one you trusted for %1.");
-constexpr std::string_view OTHER = QT_TRANSLATE_NOOP("larkspan", "The TLS check refused it: %1");
+    "The certificate of %1 is trusted now. Send the request again to use it.";
+constexpr std::string_view SEND_AGAIN = "Send again";
+constexpr std::string_view TITLE = "Trust this certificate?";
+constexpr std::string_view TRUST = "Trust";
+constexpr std::string_view CANCEL = "Cancel";
+constexpr std::string_view INTRO =
+    "Compare the fingerprint with the one the server's owner gives you before you trust it.";
+constexpr std::string_view SERVER = "Server";
+constexpr std::string_view SUBJECT = "Subject";
+constexpr std::string_view ISSUER = "Issued by";
+constexpr std::string_view VALID_FROM = "Valid from";
+constexpr std::string_view VALID_UNTIL = "Valid until";
+constexpr std::string_view FINGERPRINT = "SHA-256 fingerprint";
+constexpr std::string_view REASONS = "Refused because";
+constexpr std::string_view NOTE =
+    "From now on this certificate's key is accepted for %1 on every port, without the checks "
+    "above; any other certificate for %1 is refused. File > Settings... lists the trusted "
+    "certificates and removes them.";
+constexpr std::string_view REPLACES = "It replaces the certificate trusted for %1 until now.";
+constexpr std::string_view SELF_SIGNED = "It is self-signed: no authority vouches for it.";
+constexpr std::string_view UNKNOWN_ISSUER = "No trusted authority issued it.";
+constexpr std::string_view EXPIRED = "It has expired.";
+constexpr std::string_view NOT_YET_VALID = "It is not valid yet.";
+constexpr std::string_view WRONG_NAME = "It was issued for other names than %1.";
+constexpr std::string_view NOT_PINNED = "Its key is not the one you trusted for %1.";
+constexpr std::string_view OTHER = "The TLS check refused it: %1";
 
-constexpr std::string_view TRUSTED_LIST = QT_TRANSLATE_NOOP("larkspan", "Trusted certificates");
-constexpr std::string_view NONE_TRUSTED = QT_TRANSLATE_NOOP("larkspan", "No certificate is trusted.");
-constexpr std::string_view REMOVE = QT_TRANSLATE_NOOP("larkspan", "Remove");
-constexpr std::string_view REMOVE_NAMED = QT_TRANSLATE_NOOP("larkspan", "Remove the trusted certificate of %1");
+constexpr std::string_view TRUSTED_LIST = "Trusted certificates";
+constexpr std::string_view NONE_TRUSTED = "No certificate is trusted.";
+constexpr std::string_view REMOVE = "Remove";
+constexpr std::string_view REMOVE_NAMED = "Remove the trusted certificate of %1";
 
 constexpr std::array<std::string_view, 32> TEXTS{
-    OFFER,      REFUSED,     CHANGED,    READING, READ_FAILED, ACCEPTED_NOW, TRUSTED,        SEND_AGAIN,
-    TITLE,      TRUST,       CANCEL,     INTRO,   SERVER,      SUBJECT,      ISSUER,         VALID_FROM,
-    VALID_UNTIL, FINGERPRINT, REASONS,   NOTE,    REPLACES,    SELF_SIGNED,  UNKNOWN_ISSUER, EXPIRED,
-    NOT_YET_VALID, WRONG_NAME, NOT_PINNED, OTHER, TRUSTED_LIST, NONE_TRUSTED, REMOVE, REMOVE_NAMED,
+    OFFER,         REFUSED,     CHANGED,    READING, READ_FAILED,  ACCEPTED_NOW, TRUSTED,        SEND_AGAIN,
+    TITLE,         TRUST,       CANCEL,     INTRO,   SERVER,       SUBJECT,      ISSUER,         VALID_FROM,
+    VALID_UNTIL,   FINGERPRINT, REASONS,    NOTE,    REPLACES,     SELF_SIGNED,  UNKNOWN_ISSUER, EXPIRED,
+    NOT_YET_VALID, WRONG_NAME,  NOT_PINNED, OTHER,   TRUSTED_LIST, NONE_TRUSTED, REMOVE,         REMOVE_NAMED,
 };
 
 // The text in the user's language with %1, %2 filled in (not escaped: for SetText).
@@ -96,7 +89,8 @@ std::string filled(std::string_view text, std::initializer_list<std::string_view
     return out;
 }
 
-constexpr std::string_view BAR_TEMPLATE = R"xml(<Grid x:Name="TrustBar" Grid.Row="1" ColumnSpacing="8" Visibility="Collapsed">
+constexpr std::string_view BAR_TEMPLATE =
+    R"xml(<Grid x:Name="TrustBar" Grid.Row="1" ColumnSpacing="8" Visibility="Collapsed">
     <Grid.ColumnDefinitions>
       <ColumnDefinition Width="*"/>
       <ColumnDefinition Width="Auto"/>
@@ -200,7 +194,8 @@ void take_certificate(std::uint64_t tab_id, std::uint64_t run,
                       const std::expected<PeerCertificate, std::string>& peer) {
     show_send_state(tab_id);
     auto tab = find_tab(tab_id);
-    if (!tab || !tab->card || tab->card->trust_run != run || !tab->card->refusal) return; // a newer outcome came
+    if (!tab || !tab->card || tab->card->trust_run != run || !tab->card->refusal)
+        return; // a newer outcome came
     ResponseCard& card = *tab->card;
     card.TrustButton.SetIsEnabled(true);
     const std::string& host = card.refusal->host;
@@ -283,7 +278,8 @@ void offer_trust(std::uint64_t tab_id) {
             auto peer = fetch_peer_certificate(url, options);
             end_transfer(ticket);
             // A refused handler (the UI thread has shut down) has nobody to show the certificate to.
-            (void)queue.TryEnqueue([tab_id, run, peer = std::move(peer)] { take_certificate(tab_id, run, peer); });
+            (void)queue.TryEnqueue(
+                [tab_id, run, peer = std::move(peer)] { take_certificate(tab_id, run, peer); });
         }).detach();
     } catch (const std::system_error& error) {
         end_transfer(ticket);
@@ -291,7 +287,8 @@ void offer_trust(std::uint64_t tab_id) {
     }
 }
 
-platform::Result<platform::ContentDialog> open_trust_dialog(std::uint64_t tab_id, const PeerCertificate& peer) {
+platform::Result<platform::ContentDialog> open_trust_dialog(std::uint64_t tab_id,
+                                                            const PeerCertificate& peer) {
     auto tab = find_tab(tab_id);
     if (!tab) return platform::ContentDialog{};
     std::string reasons;
@@ -303,12 +300,26 @@ platform::Result<platform::ContentDialog> open_trust_dialog(std::uint64_t tab_id
     if (trusted_for(current_request_settings(), peer.host) != nullptr)
         note = filled(REPLACES, {peer.host}) + " " + note;
     const auto e = [](std::string_view text) { return escape_attr(text); };
-    auto dialog = TRY(load_xaml<platform::ContentDialog>(splice(
-        DIALOG_TEMPLATE,
-        {XMLNS, tr(TITLE), tr(TRUST), tr(CANCEL), tr(INTRO), tr(SERVER), e(server_text(peer)), tr(SUBJECT),
-         e(peer.details.subject), tr(ISSUER), e(peer.details.issuer), tr(VALID_FROM), e(peer.valid_from),
-         tr(VALID_UNTIL), e(peer.details.expires), tr(FINGERPRINT), e(peer.fingerprint), CODE_FONT,
-         tr(REASONS), e(note)})));
+    auto dialog = TRY(load_xaml<platform::ContentDialog>(splice(DIALOG_TEMPLATE, {XMLNS,
+                                                                                  tr(TITLE),
+                                                                                  tr(TRUST),
+                                                                                  tr(CANCEL),
+                                                                                  tr(INTRO),
+                                                                                  tr(SERVER),
+                                                                                  e(server_text(peer)),
+                                                                                  tr(SUBJECT),
+                                                                                  e(peer.details.subject),
+                                                                                  tr(ISSUER),
+                                                                                  e(peer.details.issuer),
+                                                                                  tr(VALID_FROM),
+                                                                                  e(peer.valid_from),
+                                                                                  tr(VALID_UNTIL),
+                                                                                  e(peer.details.expires),
+                                                                                  tr(FINGERPRINT),
+                                                                                  e(peer.fingerprint),
+                                                                                  CODE_FONT,
+                                                                                  tr(REASONS),
+                                                                                  e(note)})));
     // Set, not spliced: an attribute's line ends would be read as spaces.
     TRY(find_named<platform::TextBlock>(dialog, "TrustReasons")).SetText(reasons);
     const auto root = tab->SendButton.XamlRoot();
@@ -349,8 +360,9 @@ constexpr std::string_view ROW_TEMPLATE = R"xml(<Grid @@ ColumnSpacing="8">
   </Grid>)xml";
 
 [[nodiscard]] platform::Result<void> show_none_trusted(const platform::StackPanel& list) {
-    auto none = TRY(load_xaml<platform::TextBlock>(splice(
-        R"(<TextBlock @@ Text="@@" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>)", {XMLNS, tr(NONE_TRUSTED)})));
+    auto none = TRY(load_xaml<platform::TextBlock>(
+        splice(R"(<TextBlock @@ Text="@@" Foreground="{ThemeResource TextFillColorSecondaryBrush}"/>)",
+               {XMLNS, tr(NONE_TRUSTED)})));
     list.Children().Append(none);
     return {};
 }
@@ -372,9 +384,10 @@ platform::Result<void> fill_trusted_list(const platform::ContentDialog& dialog,
     std::weak_ptr<platform::StackPanel> weak = held;
     for (const auto& entry : trusted) {
         const std::string fingerprint = entry.sha256.empty() ? entry.public_key : entry.sha256;
-        auto row = TRY(load_xaml<platform::Grid>(splice(
-            ROW_TEMPLATE, {XMLNS, escape_attr(entry.host), escape_attr(fingerprint), CODE_FONT,
-                           escape_attr(fingerprint), tr(REMOVE), escape_attr(filled(REMOVE_NAMED, {entry.host}))})));
+        auto row = TRY(load_xaml<platform::Grid>(
+            splice(ROW_TEMPLATE,
+                   {XMLNS, escape_attr(entry.host), escape_attr(fingerprint), CODE_FONT,
+                    escape_attr(fingerprint), tr(REMOVE), escape_attr(filled(REMOVE_NAMED, {entry.host}))})));
         auto remove = TRY(row.Children().GetAt(2).as<platform::Button>());
         // Gone from the list now, from the file when the dialog saves; Cancel keeps it.
         remove.Click([weak](const platform::Object& sender, platform::RoutedEventArgs&) {
@@ -398,7 +411,8 @@ platform::Result<void> fill_trusted_list(const platform::ContentDialog& dialog,
 }
 
 platform::Result<std::vector<TrustedCertificateSetting>>
-kept_trusted_certificates(const platform::ContentDialog& dialog, const std::vector<TrustedCertificateSetting>& trusted) {
+kept_trusted_certificates(const platform::ContentDialog& dialog,
+                          const std::vector<TrustedCertificateSetting>& trusted) {
     auto list = TRY(find_named<platform::StackPanel>(dialog, "TrustedList"));
     std::vector<std::string> hosts;
     for (std::uint32_t i = 0; i < list.Children().Size(); ++i)

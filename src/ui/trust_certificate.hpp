@@ -44,7 +44,8 @@ void offer_trust(std::uint64_t tab_id);
 [[nodiscard]] platform::Result<void> fill_trusted_list(const platform::ContentDialog& dialog,
                                                        const std::vector<TrustedCertificateSetting>& trusted);
 [[nodiscard]] platform::Result<std::vector<TrustedCertificateSetting>>
-kept_trusted_certificates(const platform::ContentDialog& dialog, const std::vector<TrustedCertificateSetting>& trusted);
+kept_trusted_certificates(const platform::ContentDialog& dialog,
+                          const std::vector<TrustedCertificateSetting>& trusted);
 
 // Every text of this feature that goes through the catalog, for the translation tests.
 [[nodiscard]] std::span<const std::string_view> trust_certificate_texts();

@@ -247,33 +247,38 @@ bool make_issued(const std::filesystem::path& folder, Made& leaf) {
     leaf = {folder / "leaf.pem", folder / "leaf-key.pem"};
     std::ofstream(extensions) << "subjectAltName=IP:127.0.0.1\n";
     return run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-               "-subj /CN=Larkspan-Test-Authority -keyout " + quoted(ca_key) + " -out " + quoted(ca)) &&
+               "-subj /CN=Larkspan-Test-Authority -keyout " +
+               quoted(ca_key) + " -out " + quoted(ca)) &&
            run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 "
-               "-keyout " + quoted(leaf.key) + " -out " + quoted(request)) &&
-           run("openssl x509 -req -in " + quoted(request) + " -CA " + quoted(ca) + " -CAkey " + quoted(ca_key) +
-               " -CAcreateserial -days 2 -extfile " + quoted(extensions) + " -out " + quoted(leaf.cert));
+               "-keyout " +
+               quoted(leaf.key) + " -out " + quoted(request)) &&
+           run("openssl x509 -req -in " + quoted(request) + " -CA " + quoted(ca) + " -CAkey " +
+               quoted(ca_key) + " -CAcreateserial -days 2 -extfile " + quoted(extensions) + " -out " +
+               quoted(leaf.cert));
 }
 // A self-signed certificate for 127.0.0.1 that was valid for one day in 2020.
 bool make_expired(const std::filesystem::path& folder, Made& made) {
     const auto config = folder / "ca.cnf", request = folder / "old.csr";
     made = {folder / "old.pem", folder / "old-key.pem"};
-    std::ofstream(config) << "[ca]\ndefault_ca = d\n[d]\ndatabase = " << (folder / "index.txt").string()
-                          << "\nnew_certs_dir = " << folder.string() << "\nserial = " << (folder / "serial").string()
-                          << "\npolicy = p\ndefault_md = sha256\ncopy_extensions = copy\n[p]\ncommonName = supplied\n";
+    std::ofstream(config)
+        << "[ca]\ndefault_ca = d\n[d]\ndatabase = " << (folder / "index.txt").string()
+        << "\nnew_certs_dir = " << folder.string() << "\nserial = " << (folder / "serial").string()
+        << "\npolicy = p\ndefault_md = sha256\ncopy_extensions = copy\n[p]\ncommonName = supplied\n";
     std::ofstream(folder / "index.txt");
     std::ofstream(folder / "serial") << "01\n";
     return run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 "
-               "-addext subjectAltName=IP:127.0.0.1 -keyout " + quoted(made.key) + " -out " + quoted(request)) &&
-           run("openssl ca -batch -notext -config " + quoted(config) + " -selfsign -keyfile " + quoted(made.key) +
-               " -startdate 20200101000000Z -enddate 20200102000000Z -in " + quoted(request) + " -out " +
-               quoted(made.cert));
+               "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+               quoted(made.key) + " -out " + quoted(request)) &&
+           run("openssl ca -batch -notext -config " + quoted(config) + " -selfsign -keyfile " +
+               quoted(made.key) + " -startdate 20200101000000Z -enddate 20200102000000Z -in " +
+               quoted(request) + " -out " + quoted(made.cert));
 }
 // A self-signed certificate for other.test only.
 bool make_other_name(const std::filesystem::path& folder, Made& made) {
     made = {folder / "other.pem", folder / "other-key.pem"};
     return run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-               "-subj /CN=other.test -addext subjectAltName=DNS:other.test -keyout " + quoted(made.key) +
-               " -out " + quoted(made.cert));
+               "-subj /CN=other.test -addext subjectAltName=DNS:other.test -keyout " +
+               quoted(made.key) + " -out " + quoted(made.cert));
 }
 
 // Each way a certificate is refused: the send fails at the certificate check and says which server,
@@ -295,12 +300,23 @@ TEST_F(TlsSettings, EachRefusalIsReportedWithTheServerAndItsExactFaults) {
         const char* failure; // a part of the send's failure text
     } cases[] = {
         {"self-signed", {cert, key}, "", {}, false, {F::SelfSigned}, "self-signed certificate"},
-        {"unknown issuer", issued, "", {}, false, {F::UnknownIssuer}, "unable to get local issuer certificate"},
+        {"unknown issuer",
+         issued,
+         "",
+         {},
+         false,
+         {F::UnknownIssuer},
+         "unable to get local issuer certificate"},
         {"expired", expired, expired.cert.string(), {}, false, {F::Expired}, "certificate has expired"},
         {"expired and self-signed", expired, "", {}, false, {F::SelfSigned, F::Expired}, "certificate"},
         {"other name", other_name, other_name.cert.string(), {}, false, {F::WrongName}, "127.0.0.1"},
-        {"another key than the trusted one", {cert, key}, "", {{"127.0.0.1", wrong_pin}}, true,
-         {F::SelfSigned, F::NotThePinnedKey}, "public key does not match pinned public key"},
+        {"another key than the trusted one",
+         {cert, key},
+         "",
+         {{"127.0.0.1", wrong_pin}},
+         true,
+         {F::SelfSigned, F::NotThePinnedKey},
+         "public key does not match pinned public key"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -381,14 +397,15 @@ TEST_F(TlsSettings, ARefusalAfterARedirectNamesItsTarget) {
     start(false);
     httplib::Server plain;
     plain.set_keep_alive_max_count(1); // stopping would wait for the kept connection
-    plain.Get("/go", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(url() + "there"); });
+    plain.Get("/go",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(url() + "there"); });
     const int plain_port = plain.bind_to_any_port("127.0.0.1");
     ASSERT_GT(plain_port, 0);
     std::thread listening([&] { plain.listen_after_bind(); });
     TransportOptions options;
     options.refusal = std::make_shared<CertificateRefusal>();
-    const auto outcome =
-        send_request({"GET", "http://localhost:" + std::to_string(plain_port) + "/go", {}, {}, std::nullopt}, options);
+    const auto outcome = send_request(
+        {"GET", "http://localhost:" + std::to_string(plain_port) + "/go", {}, {}, std::nullopt}, options);
     plain.stop();
     listening.join();
     ASSERT_FALSE(outcome);

@@ -193,7 +193,8 @@ TEST_F(DataFilesTest, TrustingACertificateKeepsTheRestOfTheFileByteForByte) {
          "{\"host\": \"self.test\", \"sha256\": \"AA:BB\", \"public_key\": \"sha256//first=\"}\n  ], "
          "\"z\": [1, 2]}"},
         {"the same host replaced, whatever its case and brackets",
-         "{\"trusted_certificates\": [{\"host\": \"self.test\", \"sha256\": \"AA:BB\"}, {\"host\": \"[::1]\", "
+         "{\"trusted_certificates\": [{\"host\": \"self.test\", \"sha256\": \"AA:BB\"}, {\"host\": "
+         "\"[::1]\", "
          "\"sha256\": \"CC:DD\"}, {\"host\": \"Self.Test\", \"sha256\": \"99\"}], \"later\": {}}",
          renewed,
          "{\"trusted_certificates\": [\n    {\"host\": \"[::1]\", \"sha256\": \"CC:DD\"},\n    "
@@ -216,22 +217,24 @@ TEST_F(DataFilesTest, TrustingACertificateKeepsTheRestOfTheFileByteForByte) {
     expected.trusted_certificates = {second};
     EXPECT_EQ(load_settings(), expected);
     EXPECT_EQ(::access(settings_path().c_str(), F_OK), 0);
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(settings_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     // Removal takes the host's entries and keeps the rest the same way.
-    write_file(settings_path(), "{\"trusted_certificates\": [{\"host\": \"a.test\", \"sha256\": \"1\", \"x\": 0}, "
-                                "{\"host\": \"B.test\", \"sha256\": \"2\"}], \"y\": 1}");
+    write_file(settings_path(),
+               "{\"trusted_certificates\": [{\"host\": \"a.test\", \"sha256\": \"1\", \"x\": 0}, "
+               "{\"host\": \"B.test\", \"sha256\": \"2\"}], \"y\": 1}");
     ASSERT_EQ(failure(remove_trusted_certificate("b.TEST")), "<success>");
-    EXPECT_EQ(read_file(settings_path()),
-              "{\"trusted_certificates\": [\n    {\"host\": \"a.test\", \"sha256\": \"1\", \"x\": 0}\n  ], \"y\": 1}");
+    EXPECT_EQ(read_file(settings_path()), "{\"trusted_certificates\": [\n    {\"host\": \"a.test\", "
+                                          "\"sha256\": \"1\", \"x\": 0}\n  ], \"y\": 1}");
     ASSERT_EQ(failure(remove_trusted_certificate("a.test")), "<success>");
     EXPECT_EQ(read_file(settings_path()), "{\"trusted_certificates\": [], \"y\": 1}");
 }
 
 TEST_F(DataFilesTest, ADamagedSettingsFileIsNeverOverwrittenByATrust) {
-    for (const std::string damaged : {"{\"timeout_seconds\": \"soon\"}", "{\"trusted_certificates\": [", "[1]"}) {
+    for (const std::string damaged :
+         {"{\"timeout_seconds\": \"soon\"}", "{\"trusted_certificates\": [", "[1]"}) {
         SCOPED_TRACE(damaged);
         write_file(settings_path(), damaged);
         const auto stored = store_trusted_certificate({"h.test", "00", "sha256//k="});

@@ -188,7 +188,8 @@ TEST_F(SettingsDialogTest, TrustedCertificatesAreListedAndRemovedWhenSaved) {
     };
     const auto remove_button = [](const char* host) -> QAbstractButton* {
         for (auto* button : main_window_widget()->findChildren<QAbstractButton*>())
-            if (button->isVisible() && button->accessibleName() == QString("Remove the trusted certificate of ") + host)
+            if (button->isVisible() &&
+                button->accessibleName() == QString("Remove the trusted certificate of ") + host)
                 return button;
         return nullptr;
     };

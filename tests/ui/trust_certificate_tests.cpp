@@ -47,8 +47,8 @@ struct Certificate {
         key = folder / (name + "-key.pem");
         const std::string command =
             "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
-            cert.string() + "' 2>/dev/null";
+            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            key.string() + "' -out '" + cert.string() + "' 2>/dev/null";
         return std::system(command.c_str()) == 0;
     }
     std::string fingerprint() const { // "AB:CD:..."
@@ -105,7 +105,8 @@ class TrustCertificateTest : public MainWindowTest {
   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             ::unsetenv(name);
         ASSERT_TRUE(first.make(certificates.path(), "first"));
         ASSERT_TRUE(second.make(certificates.path(), "second"));
@@ -188,7 +189,8 @@ TEST_F(TrustCertificateTest, ARefusedCertificateIsTrustedAfterTheDialogAndAnothe
     EXPECT_LT(dialog_text("TrustValidFrom"), dialog_text("TrustValidUntil"));
     EXPECT_EQ(dialog_text("TrustFingerprint"), first.fingerprint());
     EXPECT_EQ(dialog_text("TrustReasons"), "It is self-signed: no authority vouches for it.");
-    EXPECT_TRUE(dialog_text("TrustNote").starts_with("From now on this certificate's key is accepted for 127.0.0.1"))
+    EXPECT_TRUE(
+        dialog_text("TrustNote").starts_with("From now on this certificate's key is accepted for 127.0.0.1"))
         << dialog_text("TrustNote");
     EXPECT_EQ(card().trust_dialog.CloseButtonText(), "Cancel");
     save_main_window_screenshot("trust_certificate_dialog.png");
@@ -198,7 +200,8 @@ TEST_F(TrustCertificateTest, ARefusedCertificateIsTrustedAfterTheDialogAndAnothe
     EXPECT_EQ(trusted_on_disk(),
               (std::vector<TrustedCertificateSetting>{{"127.0.0.1", first.fingerprint(), first.pin()}}));
     EXPECT_EQ(ui::current_request_settings().trusted_certificates, trusted_on_disk());
-    EXPECT_EQ(card().TrustMessage.Text(), "The certificate of 127.0.0.1 is trusted now. Send the request again to use it.");
+    EXPECT_EQ(card().TrustMessage.Text(),
+              "The certificate of 127.0.0.1 is trusted now. Send the request again to use it.");
     EXPECT_FALSE(shows(card().TrustButton));
     ASSERT_TRUE(shows(card().TrustResend));
     EXPECT_EQ(button_text(card().TrustResend), "Send again");
@@ -215,7 +218,8 @@ TEST_F(TrustCertificateTest, ARefusedCertificateIsTrustedAfterTheDialogAndAnothe
     ASSERT_TRUE(server.start(second, port));
     send();
     EXPECT_EQ(badge_texts(*tab()), std::vector<std::string>{"Error"});
-    EXPECT_NE(tab()->ResponseBody.Text().find("public key does not match pinned public key"), std::string::npos)
+    EXPECT_NE(tab()->ResponseBody.Text().find("public key does not match pinned public key"),
+              std::string::npos)
         << tab()->ResponseBody.Text();
     ASSERT_TRUE(shows(card().TrustBar));
     EXPECT_EQ(card().TrustMessage.Text(),
@@ -223,9 +227,11 @@ TEST_F(TrustCertificateTest, ARefusedCertificateIsTrustedAfterTheDialogAndAnothe
     save_main_window_screenshot("trust_certificate_changed.png");
     open_dialog();
     EXPECT_EQ(dialog_text("TrustFingerprint"), second.fingerprint());
-    EXPECT_EQ(dialog_text("TrustReasons"),
-              "It is self-signed: no authority vouches for it.\nIts key is not the one you trusted for 127.0.0.1.");
-    EXPECT_TRUE(dialog_text("TrustNote").starts_with("It replaces the certificate trusted for 127.0.0.1 until now."))
+    EXPECT_EQ(
+        dialog_text("TrustReasons"),
+        "It is self-signed: no authority vouches for it.\nIts key is not the one you trusted for 127.0.0.1.");
+    EXPECT_TRUE(
+        dialog_text("TrustNote").starts_with("It replaces the certificate trusted for 127.0.0.1 until now."))
         << dialog_text("TrustNote");
     press_dialog_button("CloseButton");
     EXPECT_EQ(trusted_on_disk(),
@@ -261,7 +267,9 @@ TEST_F(TrustCertificateTest, CancelKeepsNothingAndTheNextSendIsRefusedAgain) {
     press_dialog_button("PrimaryButton");
     const auto text = storage::read_data_file(settings_path());
     ASSERT_TRUE(text && *text);
-    EXPECT_TRUE((*text)->starts_with("{\"timeout_seconds\": 30, \"later\": [1],\n  \"trusted_certificates\": [")) << **text;
+    EXPECT_TRUE(
+        (*text)->starts_with("{\"timeout_seconds\": 30, \"later\": [1],\n  \"trusted_certificates\": ["))
+        << **text;
 }
 
 // An outcome that is not a certificate refusal takes the offer away.
@@ -270,7 +278,8 @@ TEST_F(TrustCertificateTest, TheOfferGoesWithTheRefusal) {
     ASSERT_TRUE(shows(card().TrustBar));
     tab()->UrlBox.SetText("http://127.0.0.1:1/");
     send_with(tab()->SendButton); // a refused connection: no certificate involved
-    EXPECT_NE(tab()->ResponseBody.Text().find("connection failed"), std::string::npos) << tab()->ResponseBody.Text();
+    EXPECT_NE(tab()->ResponseBody.Text().find("connection failed"), std::string::npos)
+        << tab()->ResponseBody.Text();
     EXPECT_FALSE(shows(card().TrustBar));
     EXPECT_EQ(card().refusal, std::nullopt);
 }
