@@ -1151,5 +1151,117 @@
         <source>Shows the values of secret variables in clear</source>
         <translation>Zeigt die Werte geheimer Variablen im Klartext</translation>
     </message>
+    <message>
+        <source>Trust this certificate for %1…</source>
+        <translation>Diesem Zertifikat für %1 vertrauen…</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 was refused.</source>
+        <translation>Das Zertifikat von %1 wurde abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is not the one you trusted: its key has changed.</source>
+        <translation>Das Zertifikat von %1 ist nicht das, dem Sie vertraut haben: sein Schlüssel hat sich geändert.</translation>
+    </message>
+    <message>
+        <source>Reading the certificate of %1…</source>
+        <translation>Das Zertifikat von %1 wird gelesen…</translation>
+    </message>
+    <message>
+        <source>Could not read the certificate of %1: %2</source>
+        <translation>Das Zertifikat von %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is accepted now. Send the request again.</source>
+        <translation>Das Zertifikat von %1 wird jetzt angenommen. Senden Sie die Anfrage erneut.</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is trusted now. Send the request again to use it.</source>
+        <translation>Dem Zertifikat von %1 wird jetzt vertraut. Senden Sie die Anfrage erneut, um es zu verwenden.</translation>
+    </message>
+    <message>
+        <source>Send again</source>
+        <translation>Erneut senden</translation>
+    </message>
+    <message>
+        <source>Trust this certificate?</source>
+        <translation>Diesem Zertifikat vertrauen?</translation>
+    </message>
+    <message>
+        <source>Trust</source>
+        <translation>Vertrauen</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Inhaber</translation>
+    </message>
+    <message>
+        <source>Issued by</source>
+        <translation>Ausgestellt von</translation>
+    </message>
+    <message>
+        <source>Valid from</source>
+        <translation>Gültig ab</translation>
+    </message>
+    <message>
+        <source>Valid until</source>
+        <translation>Gültig bis</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint</source>
+        <translation>SHA-256-Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>Refused because</source>
+        <translation>Gründe der Ablehnung</translation>
+    </message>
+    <message>
+        <source>It replaces the certificate trusted for %1 until now.</source>
+        <translation>Es ersetzt das Zertifikat, dem für %1 bisher vertraut wurde.</translation>
+    </message>
+    <message>
+        <source>It is self-signed: no authority vouches for it.</source>
+        <translation>Es ist selbst signiert: keine Zertifizierungsstelle bürgt dafür.</translation>
+    </message>
+    <message>
+        <source>No trusted authority issued it.</source>
+        <translation>Keine vertrauenswürdige Zertifizierungsstelle hat es ausgestellt.</translation>
+    </message>
+    <message>
+        <source>It has expired.</source>
+        <translation>Es ist abgelaufen.</translation>
+    </message>
+    <message>
+        <source>It is not valid yet.</source>
+        <translation>Es ist noch nicht gültig.</translation>
+    </message>
+    <message>
+        <source>It was issued for other names than %1.</source>
+        <translation>Es wurde für andere Namen als %1 ausgestellt.</translation>
+    </message>
+    <message>
+        <source>Its key is not the one you trusted for %1.</source>
+        <translation>Sein Schlüssel ist nicht der, dem Sie für %1 vertraut haben.</translation>
+    </message>
+    <message>
+        <source>The TLS check refused it: %1</source>
+        <translation>Die TLS-Prüfung hat es abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>Trusted certificates</source>
+        <translation>Vertraute Zertifikate</translation>
+    </message>
+    <message>
+        <source>No certificate is trusted.</source>
+        <translation>Keinem Zertifikat wird vertraut.</translation>
+    </message>
+    <message>
+        <source>Remove the trusted certificate of %1</source>
+        <translation>Das vertraute Zertifikat von %1 entfernen</translation>
+    </message>
 </context>
 </TS>

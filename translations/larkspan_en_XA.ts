@@ -1151,5 +1151,117 @@
         <source>Shows the values of secret variables in clear</source>
         <translation>[!! Shows the values of secret variables in clear !!]</translation>
     </message>
+    <message>
+        <source>Trust this certificate for %1…</source>
+        <translation>[!! Trust this certificate for %1… !!]</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 was refused.</source>
+        <translation>[!! The certificate of %1 was refused. !!]</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is not the one you trusted: its key has changed.</source>
+        <translation>[!! The certificate of %1 is not the one you trusted: its key has changed. !!]</translation>
+    </message>
+    <message>
+        <source>Reading the certificate of %1…</source>
+        <translation>[!! Reading the certificate of %1… !!]</translation>
+    </message>
+    <message>
+        <source>Could not read the certificate of %1: %2</source>
+        <translation>[!! Could not read the certificate of %1: %2 !!]</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is accepted now. Send the request again.</source>
+        <translation>[!! The certificate of %1 is accepted now. Send the request again. !!]</translation>
+    </message>
+    <message>
+        <source>The certificate of %1 is trusted now. Send the request again to use it.</source>
+        <translation>[!! The certificate of %1 is trusted now. Send the request again to use it. !!]</translation>
+    </message>
+    <message>
+        <source>Send again</source>
+        <translation>[!! Send again !!]</translation>
+    </message>
+    <message>
+        <source>Trust this certificate?</source>
+        <translation>[!! Trust this certificate? !!]</translation>
+    </message>
+    <message>
+        <source>Trust</source>
+        <translation>[!! Trust !!]</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>[!! Server !!]</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>[!! Subject !!]</translation>
+    </message>
+    <message>
+        <source>Issued by</source>
+        <translation>[!! Issued by !!]</translation>
+    </message>
+    <message>
+        <source>Valid from</source>
+        <translation>[!! Valid from !!]</translation>
+    </message>
+    <message>
+        <source>Valid until</source>
+        <translation>[!! Valid until !!]</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint</source>
+        <translation>[!! SHA-256 fingerprint !!]</translation>
+    </message>
+    <message>
+        <source>Refused because</source>
+        <translation>[!! Refused because !!]</translation>
+    </message>
+    <message>
+        <source>It replaces the certificate trusted for %1 until now.</source>
+        <translation>[!! It replaces the certificate trusted for %1 until now. !!]</translation>
+    </message>
+    <message>
+        <source>It is self-signed: no authority vouches for it.</source>
+        <translation>[!! It is self-signed: no authority vouches for it. !!]</translation>
+    </message>
+    <message>
+        <source>No trusted authority issued it.</source>
+        <translation>[!! No trusted authority issued it. !!]</translation>
+    </message>
+    <message>
+        <source>It has expired.</source>
+        <translation>[!! It has expired. !!]</translation>
+    </message>
+    <message>
+        <source>It is not valid yet.</source>
+        <translation>[!! It is not valid yet. !!]</translation>
+    </message>
+    <message>
+        <source>It was issued for other names than %1.</source>
+        <translation>[!! It was issued for other names than %1. !!]</translation>
+    </message>
+    <message>
+        <source>Its key is not the one you trusted for %1.</source>
+        <translation>[!! Its key is not the one you trusted for %1. !!]</translation>
+    </message>
+    <message>
+        <source>The TLS check refused it: %1</source>
+        <translation>[!! The TLS check refused it: %1 !!]</translation>
+    </message>
+    <message>
+        <source>Trusted certificates</source>
+        <translation>[!! Trusted certificates !!]</translation>
+    </message>
+    <message>
+        <source>No certificate is trusted.</source>
+        <translation>[!! No certificate is trusted. !!]</translation>
+    </message>
+    <message>
+        <source>Remove the trusted certificate of %1</source>
+        <translation>[!! Remove the trusted certificate of %1 !!]</translation>
+    </message>
 </context>
 </TS>

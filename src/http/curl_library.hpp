@@ -16,6 +16,8 @@
 #include <openssl/sha.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 namespace larkspan {
 
@@ -25,9 +27,28 @@ struct OpenSslCalls {
     decltype(&::SSL_get_current_cipher) SSL_get_current_cipher;
     decltype(&::SSL_CIPHER_get_name) SSL_CIPHER_get_name;
     decltype(&::SSL_get0_peer_certificate) SSL_get0_peer_certificate;
+    decltype(&::SSL_get_peer_cert_chain) SSL_get_peer_cert_chain;
     decltype(&::X509_get_subject_name) X509_get_subject_name;
     decltype(&::X509_get_issuer_name) X509_get_issuer_name;
     decltype(&::X509_get0_notAfter) X509_get0_notAfter;
+    decltype(&::X509_get0_notBefore) X509_get0_notBefore;
+    decltype(&::X509_STORE_new) X509_STORE_new;
+    decltype(&::X509_STORE_free) X509_STORE_free;
+    decltype(&::X509_STORE_load_file) X509_STORE_load_file;
+    decltype(&::X509_STORE_load_path) X509_STORE_load_path;
+    decltype(&::X509_STORE_CTX_new) X509_STORE_CTX_new;
+    decltype(&::X509_STORE_CTX_free) X509_STORE_CTX_free;
+    decltype(&::X509_STORE_CTX_init) X509_STORE_CTX_init;
+    decltype(&::X509_STORE_CTX_set_purpose) X509_STORE_CTX_set_purpose;
+    decltype(&::X509_STORE_CTX_get0_param) X509_STORE_CTX_get0_param;
+    decltype(&::X509_STORE_CTX_set_ex_data) X509_STORE_CTX_set_ex_data;
+    decltype(&::X509_STORE_CTX_get_ex_data) X509_STORE_CTX_get_ex_data;
+    decltype(&::X509_STORE_CTX_get_error) X509_STORE_CTX_get_error;
+    decltype(&::X509_STORE_CTX_set_verify_cb) X509_STORE_CTX_set_verify_cb;
+    decltype(&::X509_VERIFY_PARAM_set1_ip_asc) X509_VERIFY_PARAM_set1_ip_asc;
+    decltype(&::X509_VERIFY_PARAM_set1_host) X509_VERIFY_PARAM_set1_host;
+    decltype(&::X509_verify_cert) X509_verify_cert;
+    decltype(&::X509_verify_cert_error_string) X509_verify_cert_error_string;
     decltype(&::X509_get0_pubkey) X509_get0_pubkey;
     decltype(&::X509_digest) X509_digest;
     decltype(&::X509_NAME_print_ex) X509_NAME_print_ex;

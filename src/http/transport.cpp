@@ -71,6 +71,7 @@ struct Pool {
     std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
     CURLSH* share = nullptr;
     std::string default_ca_file; // libcurl's own, put back when a request names no extra one
+    std::string default_ca_path; // libcurl's folder of the system's authorities
 };
 
 // Idle sessions kept; each holds the connections of its last few origins.
@@ -100,6 +101,9 @@ Pool& pool() {
             const char* file = nullptr;
             if (curl().easy_getinfo(probe, CURLINFO_CAINFO, &file) == CURLE_OK && file != nullptr)
                 made->default_ca_file = file;
+            const char* folder = nullptr;
+            if (curl().easy_getinfo(probe, CURLINFO_CAPATH, &folder) == CURLE_OK && folder != nullptr)
+                made->default_ca_path = folder;
             curl().easy_cleanup(probe);
         }
         return made;
@@ -754,6 +758,14 @@ std::string failure_text(CURLcode code, const char* error_buffer, const Exchange
     failure.code = code;
     failure.detail =
         error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(curl().easy_strerror(code));
+    // libcurl keeps the first message of a transfer: when a kept connection had died and it tried
+    // again on a new one, the buffer still tells of the dead one, not of the certificate refused.
+    const std::string_view detail = failure.detail;
+    if ((detail.starts_with("Send failure: ") || detail.starts_with("Recv failure: ")) &&
+        (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH))
+        failure.detail = code == CURLE_SSL_PINNEDPUBKEYNOTMATCH
+                             ? "SSL: public key does not match pinned public key"
+                             : curl().easy_strerror(code);
     while (!failure.detail.empty() && failure.detail.back() == '\n')
         failure.detail.pop_back();
     failure.body_too_large = exchange.body_too_large;
@@ -954,6 +966,9 @@ SendOutcome perform(const OutgoingRequest& request, const TransportOptions& opti
         if (options.cookie_jar) options.cookie_jar->merge(loaded, store_of(h));
         if (code != CURLE_OK && !exchange.spool_error.empty())
             return std::unexpected("failed to read response body: " + exchange.spool_error);
+        if ((code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) &&
+            options.refusal)
+            *options.refusal = {hop.url, host_of(hop.url), code == CURLE_SSL_PINNEDPUBKEYNOTMATCH};
         if (code != CURLE_OK) return std::unexpected(failure_text(code, error_buffer, exchange, redirects));
         (void)curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status); // a completed transfer has it
         const char* location = nullptr;
@@ -1026,14 +1041,88 @@ std::string colon_hex(const unsigned char* bytes, std::size_t size) {
 // Read from the prerequest callback, after the handshake and before anything is sent.
 struct PeerCapture {
     CURL* handle = nullptr;
+    std::string host;    // the URL's, as the name check takes it (no brackets)
+    std::string ca_file; // the authorities a send would trust
+    std::string ca_path;
     std::optional<PeerCertificate> peer;
 };
 
-PeerCertificate peer_of(const SSL* ssl, CURL* handle) {
+struct StoreDeleter {
+    void operator()(X509_STORE* store) const { openssl().X509_STORE_free(store); }
+};
+struct StoreContextDeleter {
+    void operator()(X509_STORE_CTX* context) const { openssl().X509_STORE_CTX_free(context); }
+};
+
+CertificateFault fault_of(int error) {
+    switch (error) {
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return CertificateFault::SelfSigned;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        return CertificateFault::UnknownIssuer;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return CertificateFault::Expired;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return CertificateFault::NotYetValid;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return CertificateFault::WrongName;
+    default:
+        return CertificateFault::Other;
+    }
+}
+
+// The check goes on past each fault, so that the user learns all of them, not only the first;
+// one line per kind of fault (a missing issuer is reported twice, at two steps).
+int note_fault(int ok, X509_STORE_CTX* context) noexcept {
+    if (ok == 1) return 1;
+    auto* problems = static_cast<std::vector<CertificateProblem>*>(openssl().X509_STORE_CTX_get_ex_data(context, 0));
+    const int error = openssl().X509_STORE_CTX_get_error(context);
+    const CertificateProblem problem{fault_of(error), openssl().X509_verify_cert_error_string(error)};
+    try {
+        const bool known =
+            problems != nullptr && std::ranges::any_of(*problems, [&](const CertificateProblem& p) {
+                return p.fault == problem.fault &&
+                       (p.fault != CertificateFault::Other || p.detail == problem.detail);
+            });
+        if (problems != nullptr && !known) problems->push_back(problem);
+    } catch (...) {
+        // Out of memory: fewer reasons shown; the certificate is still not trusted.
+    }
+    return 1;
+}
+
+// The checks a send makes with verification on, made here on the certificate shown, so that the
+// reasons given are this certificate's and not a guess from an earlier failure's text.
+std::vector<CertificateProblem> problems_of(const SSL* ssl, X509* certificate, const PeerCapture& capture) {
+    std::vector<CertificateProblem> problems;
+    std::unique_ptr<X509_STORE, StoreDeleter> store(openssl().X509_STORE_new());
+    std::unique_ptr<X509_STORE_CTX, StoreContextDeleter> context(openssl().X509_STORE_CTX_new());
+    if (!store || !context) return {{CertificateFault::Other, "out of memory"}};
+    // A file that does not load leaves fewer authorities: more faults shown, never fewer.
+    if (!capture.ca_file.empty()) (void)openssl().X509_STORE_load_file(store.get(), capture.ca_file.c_str());
+    if (!capture.ca_path.empty()) (void)openssl().X509_STORE_load_path(store.get(), capture.ca_path.c_str());
+    if (openssl().X509_STORE_CTX_init(context.get(), store.get(), certificate, openssl().SSL_get_peer_cert_chain(ssl)) != 1)
+        return {{CertificateFault::Other, "the certificate could not be checked"}};
+    (void)openssl().X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER);
+    X509_VERIFY_PARAM* param = openssl().X509_STORE_CTX_get0_param(context.get());
+    if (openssl().X509_VERIFY_PARAM_set1_ip_asc(param, capture.host.c_str()) != 1)
+        (void)openssl().X509_VERIFY_PARAM_set1_host(param, capture.host.c_str(), capture.host.size());
+    (void)openssl().X509_STORE_CTX_set_ex_data(context.get(), 0, &problems);
+    openssl().X509_STORE_CTX_set_verify_cb(context.get(), note_fault);
+    (void)openssl().X509_verify_cert(context.get()); // its faults are in `problems`
+    return problems;
+}
+
+PeerCertificate peer_of(const SSL* ssl, const PeerCapture& capture) {
     PeerCertificate peer;
-    const X509* certificate = openssl().SSL_get0_peer_certificate(ssl);
+    X509* certificate = openssl().SSL_get0_peer_certificate(ssl);
     if (certificate == nullptr) return peer;
-    peer.details = tls_details(handle).value_or(TlsDetails{});
+    peer.details = tls_details(capture.handle).value_or(TlsDetails{});
+    peer.valid_from = time_text(openssl().X509_get0_notBefore(certificate));
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (openssl().X509_digest(certificate, openssl().EVP_sha256(), digest, &length) == 1)
@@ -1047,17 +1136,30 @@ PeerCertificate peer_of(const SSL* ssl, CURL* handle) {
         peer.public_key = "sha256//" + base64(key_digest, sizeof key_digest);
     }
     openssl().CRYPTO_free(key, OPENSSL_FILE, OPENSSL_LINE);
+    peer.problems = problems_of(ssl, certificate, capture);
     return peer;
 }
 
 int capture_peer(void* user, char*, char*, int, int) noexcept {
     auto& capture = *static_cast<PeerCapture*>(user);
     try {
-        if (const SSL* ssl = tls_session(capture.handle)) capture.peer = peer_of(ssl, capture.handle);
+        if (const SSL* ssl = tls_session(capture.handle)) capture.peer = peer_of(ssl, capture);
     } catch (...) {
         // Out of memory: the capture stays empty and says so.
     }
     return CURL_PREREQFUNC_ABORT; // the request itself is never sent
+}
+
+// The URL's host in lower case (IPv6 in brackets) and its port, the scheme's when none is given.
+std::pair<std::string, std::uint16_t> host_and_port(const std::string& url) {
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl().url());
+    char* port = nullptr;
+    if (!handle || curl().url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl().url_get(handle.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) != CURLUE_OK)
+        return {host_of(url), 0};
+    const long number = std::strtol(port, nullptr, 10);
+    curl().free(port);
+    return {host_of(url), static_cast<std::uint16_t>(number > 0 && number <= 65535 ? number : 0)};
 }
 
 std::expected<PeerCertificate, std::string> read_peer_certificate(std::string_view address,
@@ -1077,7 +1179,10 @@ std::expected<PeerCertificate, std::string> read_peer_certificate(std::string_vi
     set(h, CURLOPT_PROTOCOLS_STR, "https");
     set(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.overall_limit.count()));
     // Only the handshake, never a request: its certificate is what is asked for, not trusted.
-    PeerCapture capture{h, std::nullopt};
+    auto [host, port] = host_and_port(url);
+    PeerCapture capture{h, std::string(without_brackets(host)),
+                        options.extra_ca_file.empty() ? pool().default_ca_file : options.extra_ca_file,
+                        pool().default_ca_path, std::nullopt};
     set(h, CURLOPT_PREREQFUNCTION, capture_peer);
     set(h, CURLOPT_PREREQDATA, &capture);
     set(h, CURLOPT_SSL_VERIFYPEER, 0L);
@@ -1086,12 +1191,31 @@ std::expected<PeerCertificate, std::string> read_peer_certificate(std::string_vi
     const ProxySetting proxy = TRY(proxy_for(options, true));
     set(h, CURLOPT_PROXY, proxy.proxy.c_str());
     set(h, CURLOPT_NOPROXY, proxy.no_proxy.c_str());
-    const CURLcode code = curl().easy_perform(h);
+    const CancelToken* cancel = options.cancel.get();
+    set(h, CURLOPT_NOPROGRESS, cancel != nullptr ? 0L : 1L);
+    set(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+    set(h, CURLOPT_XFERINFODATA, cancel);
+    // Through a multi handle of its own, as a send, so that a stalled handshake stops at once.
+    Multi multi(curl().multi_init());
+    if (!multi) return std::unexpected(std::string("other: the HTTP client could not be initialised"));
+    const CURLcode code = transfer(multi.get(), h, cancel);
+    if (cancelled(cancel)) return std::unexpected(std::string("cancelled"));
     if (code != CURLE_OK && code != CURLE_ABORTED_BY_CALLBACK)
         return std::unexpected(failure_text(code, error_buffer, Exchange{}, 0));
     if (!capture.peer || capture.peer->public_key.empty() || capture.peer->fingerprint.empty())
         return std::unexpected(std::string("tls: the server's certificate could not be read"));
-    return *std::move(capture.peer);
+    PeerCertificate peer = *std::move(capture.peer);
+    peer.host = std::move(host);
+    peer.port = port;
+    // The entry a send would go by: the host's last.
+    const TrustedCertificate* trusted = nullptr;
+    for (const auto& entry : options.trusted_certificates)
+        if (equals_ignoring_ascii_case(without_brackets(entry.host), without_brackets(peer.host)))
+            trusted = &entry;
+    if (trusted != nullptr && trusted->public_key != peer.public_key)
+        peer.problems.push_back(
+            {CertificateFault::NotThePinnedKey, "public key does not match pinned public key"});
+    return peer;
 }
 
 } // namespace

@@ -107,6 +107,14 @@ struct TrustedCertificate {
     bool operator==(const TrustedCertificate&) const = default;
 };
 
+// Which server's certificate a send was refused at, for the card to offer trusting it.
+struct CertificateRefusal {
+    std::string url;           // of the hop (a redirect's target may be another host); empty: not refused
+    std::string host;          // its host, lower case
+    bool key_mismatch = false; // the host has a trusted certificate and this server's key is another
+    bool operator==(const CertificateRefusal&) const = default;
+};
+
 // The user's request settings, each default today's behaviour.
 struct TransportOptions {
     // The whole exchange, from connecting to the end of the body, redirects included.
@@ -134,6 +142,10 @@ struct TransportOptions {
     std::optional<std::uint64_t> body_limit = BODY_LIMIT;
     // Given: a body past SPOOL_THRESHOLD is written to a temporary file here instead of memory.
     std::filesystem::path spool_folder{};
+    // Given: a send that fails at the certificate check (by the authorities, the name, the dates
+    // or a trusted pin) says here which server it was; written by the sending thread before
+    // send_request returns.
+    std::shared_ptr<CertificateRefusal> refusal{};
 };
 
 // A proxy address the transport can use: no scheme (an HTTP proxy) or one libcurl speaks.
@@ -145,17 +157,40 @@ struct TransportOptions {
 // thread, several at once. Never throws; touches nothing but the network.
 [[nodiscard]] SendOutcome send_request(OutgoingRequest request, const TransportOptions& options = {});
 
+// Why a certificate is not accepted without the user's word.
+enum class CertificateFault : std::uint8_t {
+    SelfSigned,    // it (or the top of its chain) signs itself
+    UnknownIssuer, // no trusted authority issued it
+    Expired,
+    NotYetValid,
+    WrongName,       // issued for other names than the host's
+    NotThePinnedKey, // the host has a trusted certificate with another key
+    Other,           // see the detail
+};
+struct CertificateProblem {
+    CertificateFault fault = CertificateFault::Other;
+    std::string detail; // the TLS library's own words
+    bool operator==(const CertificateProblem&) const = default;
+};
+
 // The certificate a server presents, read without trusting it, for the user to look at before
 // choosing to trust it for that host (see TrustedCertificate).
 struct PeerCertificate {
+    std::string host; // lower case, as a trusted certificate names it
+    std::uint16_t port = 0;
     std::string fingerprint; // SHA-256 of the certificate, "AB:12:..." as browsers show it
     std::string public_key;  // the pin to trust: "sha256//" + Base64 of its public key's SHA-256
+    std::string valid_from;  // notBefore, as TlsDetails::expires
     TlsDetails details;      // subject, issuer, expiry and the negotiated TLS
+    // What the checks a send makes find wrong with it (the authorities and the extra CA file of
+    // the options, the host name, the dates, the options' trusted pin); empty: none.
+    std::vector<CertificateProblem> problems;
     bool operator==(const PeerCertificate&) const = default;
 };
 
 // Makes only the TLS handshake with the URL's host (through the proxy the options or the
-// environment give) and reads its certificate; sends no request. Never throws.
+// environment give) and reads its certificate; sends no request. The options' cancel token stops
+// it as it stops a send ("cancelled"). Never throws.
 [[nodiscard]] std::expected<PeerCertificate, std::string>
 fetch_peer_certificate(std::string_view url, const TransportOptions& options = {});
 

@@ -57,4 +57,16 @@ struct RequestSettings {
 // Replaces the file whole under its lock.
 [[nodiscard]] std::expected<void, std::string> save_settings(const RequestSettings& settings);
 
+// Whether two hosts of trusted certificates are one: compared without case and IPv6 brackets.
+[[nodiscard]] bool same_trusted_host(std::string_view a, std::string_view b);
+
+// Trusts the certificate for its host, in place of any the host had (hosts compared without case
+// and IPv6 brackets), under the file's lock. Every other byte of the file stays as it is: the
+// other entries and keys this version does not know. No file yet: one with the defaults and this
+// entry. A damaged file is left alone and is the error. Gives the settings now in the file.
+[[nodiscard]] std::expected<RequestSettings, std::string>
+store_trusted_certificate(const TrustedCertificateSetting& certificate);
+// Removes the host's trusted certificates the same way.
+[[nodiscard]] std::expected<RequestSettings, std::string> remove_trusted_certificate(std::string_view host);
+
 } // namespace larkspan

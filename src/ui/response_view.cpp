@@ -12,6 +12,7 @@
 #include "ui/tabs.hpp"
 #include "ui/texts.hpp"
 #include "ui/timing_page.hpp"
+#include "ui/trust_certificate.hpp"
 
 namespace larkspan::ui {
 
@@ -143,6 +144,7 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
     }
     tab.ResponseHeaders.SetText(texts.headers);
     if (tab.card) TRY(show_timing(tab, texts.failed));
+    if (tab.card) show_trust_offer(tab, texts.failed ? texts.refusal : std::nullopt);
     update_response_panes(tab);
     if (tab.card) {
         tab.card->filtered.reset();
@@ -242,16 +244,18 @@ namespace {
 constexpr std::string_view CARD_TEMPLATE = R"xml(<Grid @@ RowSpacing="6">
   <Grid.RowDefinitions>
     <RowDefinition Height="Auto"/>
+    <RowDefinition Height="Auto"/>
     <RowDefinition Height="*"/>
     <RowDefinition Height="Auto"/>
     <RowDefinition Height="Auto"/>
   </Grid.RowDefinitions>
   @@
-  <Grid x:Name="BodyHost" Grid.Row="1">
+  @@
+  <Grid x:Name="BodyHost" Grid.Row="2">
     <Image x:Name="BodyImage" Visibility="Collapsed" AutomationProperties.Name="{tr:Response picture}"/>
     <TextBlock x:Name="BinaryLine" HorizontalAlignment="Center" VerticalAlignment="Center" TextAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Visibility="Collapsed"/>
   </Grid>
-  <Grid x:Name="BodyBar" Grid.Row="2" ColumnSpacing="12" Visibility="Collapsed">
+  <Grid x:Name="BodyBar" Grid.Row="3" ColumnSpacing="12" Visibility="Collapsed">
     <Grid.ColumnDefinitions>
       <ColumnDefinition Width="Auto"/>
       <ColumnDefinition Width="*"/>
@@ -264,7 +268,7 @@ constexpr std::string_view CARD_TEMPLATE = R"xml(<Grid @@ RowSpacing="6">
     <TextBlock x:Name="BodyNote" Grid.Column="1" VerticalAlignment="Center" Foreground="{ThemeResource TextFillColorSecondaryBrush}" Visibility="Collapsed"/>
     <Button x:Name="SaveBody" Grid.Column="2" Content="{tr:Save response body…}" ToolTipService.ToolTip="{tr:Save the whole body as received (Ctrl+S)}"/>
   </Grid>
-  <TextBox x:Name="FilterBox" Grid.Row="3" MinHeight="32" FontFamily="@@" PlaceholderText="{tr:Filter with jq, e.g. .items[] | select(.id > 3) | .name}" AutomationProperties.Name="{tr:JSON filter (jq expression)}" IsSpellCheckEnabled="False" Visibility="Collapsed"/>
+  <TextBox x:Name="FilterBox" Grid.Row="4" MinHeight="32" FontFamily="@@" PlaceholderText="{tr:Filter with jq, e.g. .items[] | select(.id > 3) | .name}" AutomationProperties.Name="{tr:JSON filter (jq expression)}" IsSpellCheckEnabled="False" Visibility="Collapsed"/>
 </Grid>)xml";
 
 // The panel whose children hold `child`, searched below `from`.
@@ -294,8 +298,8 @@ void with_card_tab(std::uint64_t tab_id, void (*action)(RequestTab&)) {
 } // namespace
 
 platform::Result<void> attach_response_card(const platform::Grid& page, RequestTab& tab) {
-    auto reader =
-        TRY(load_xaml<platform::Grid>(splice(with_texts(CARD_TEMPLATE), {XMLNS, find_bar_markup(), CODE_FONT})));
+    auto reader = TRY(load_xaml<platform::Grid>(
+        splice(with_texts(CARD_TEMPLATE), {XMLNS, find_bar_markup(), trust_bar_markup(), CODE_FONT})));
     auto card = std::make_shared<ResponseCard>();
     TRY(look_up(reader, "FindBar", card->FindBar));
     TRY(look_up(reader, "FindBox", card->FindBox));
@@ -364,6 +368,7 @@ platform::Result<void> attach_response_card(const platform::Grid& page, RequestT
     }
     TRY(wire_find_bar(tab, page));
     TRY(wire_body_filter(tab));
+    TRY(wire_trust_bar(tab, reader));
     return {};
 }
 

@@ -54,6 +54,8 @@ struct OutcomeTexts {
     BodyClass body_class;
     std::vector<NameValue> response_headers;
     std::optional<WireTiming> timing; // the wire's figures, for the Timing section
+    // A send refused at the certificate check: which server, for the card's offer to trust it.
+    std::optional<CertificateRefusal> refusal;
 };
 
 // The card's reading tools of one tab: the find bar, the Pretty / Raw switch, the note under the
@@ -77,6 +79,10 @@ struct ResponseCard {
     platform::ScrollViewer TimingScroller;
     platform::UIElement TimingContent; // the page's figures for the last outcome
     platform::Button CopyTiming;
+    platform::Grid TrustBar; // the offer to trust a refused certificate
+    platform::TextBlock TrustMessage;
+    platform::Button TrustButton;
+    platform::Button TrustResend;
 
     OutcomeTexts shown; // of the last response; a failure leaves it empty
     bool has_response = false;
@@ -92,6 +98,11 @@ struct ResponseCard {
     std::optional<std::string> filtered;
     std::uint64_t filter_run = 0;
     std::stop_source filter_stop;
+    // The refusal the offer is for; runs are numbered so that a certificate read for an earlier
+    // outcome never opens a dialog.
+    std::optional<CertificateRefusal> refusal;
+    std::uint64_t trust_run = 0;
+    platform::ContentDialog trust_dialog; // the last one opened
 };
 
 [[nodiscard]] OutcomeTexts outcome_texts(const SendOutcome& outcome);

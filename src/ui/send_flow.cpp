@@ -75,13 +75,17 @@ struct OutcomeSlot {
 // The transfer leaves the in-flight list before its outcome is queued, so that the handler that
 // shows it already sees whether another send of the tab is still running.
 // The cookie jar's file is written here too, off the UI thread, when the send changed the jar.
+// The refusal slot was filled (or not) by this same worker thread inside the send.
 PostOutcome post_through(platform::DispatcherQueue queue, TransferTicket ticket, std::string shown_url,
-                         std::optional<std::string> environment) {
+                         std::optional<std::string> environment,
+                         std::shared_ptr<CertificateRefusal> refusal) {
     return [queue = std::move(queue), ticket = std::move(ticket), shown_url = std::move(shown_url),
-            environment = std::move(environment)](std::uint64_t tab_id, SendOutcome outcome) {
+            environment = std::move(environment),
+            refusal = std::move(refusal)](std::uint64_t tab_id, SendOutcome outcome) {
         save_cookie_jar(environment);
         auto slot = std::make_shared<OutcomeSlot>();
         slot->outcome.emplace(outcome_texts(outcome));
+        if (!outcome && refusal && !refusal->url.empty()) slot->outcome->refusal = *refusal;
         end_transfer(ticket);
         // A refused handler (the UI thread has shut down) loses the outcome; nothing can show it.
         (void)queue.TryEnqueue([tab_id, slot, shown_url] {
@@ -111,11 +115,12 @@ PostOutcome post_through(platform::DispatcherQueue queue, TransferTicket ticket,
     options.cookie_jar = cookie_jar_for(environment);
     // A body past a few megabytes goes to a file there rather than into memory; the card owns it.
     options.spool_folder = spool_folder();
+    options.refusal = std::make_shared<CertificateRefusal>();
     try {
-        std::thread(
-            send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,
-            post_through(std::move(queue), ticket, std::move(captured.shown_url), std::move(environment)),
-            std::move(options))
+        std::thread(send_worker, std::move(captured.request), std::move(captured.entry), tab.tab_id,
+                    post_through(std::move(queue), ticket, std::move(captured.shown_url),
+                                 std::move(environment), options.refusal),
+                    std::move(options))
             .detach();
         show_in_flight(tab, true);
     } catch (const std::system_error& error) {
@@ -156,6 +161,10 @@ void cancel_send(std::uint64_t tab_id) {
 void on_page_key_down(std::uint64_t tab_id, platform::KeyRoutedEventArgs& args) {
     if (args.Key() != platform::VirtualKey::Escape) return;
     if (cancel_transfers(tab_id)) args.SetHandled(true);
+}
+
+void show_send_state(std::uint64_t tab_id) {
+    if (auto tab = find_tab(tab_id)) show_in_flight(*tab, transfer_in_flight(tab_id));
 }
 
 void deliver_outcome(std::uint64_t tab_id, SendOutcome outcome) {

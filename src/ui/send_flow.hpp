@@ -19,6 +19,10 @@ void cancel_send(std::uint64_t tab_id);
 // KeyDown that reached the page unhandled: Escape cancels while a send is in flight.
 void on_page_key_down(std::uint64_t tab_id, platform::KeyRoutedEventArgs& args);
 
+// Send or Cancel, by whether a transfer of the tab is still in flight: for workers that are not
+// sends (reading a certificate) when they end.
+void show_send_state(std::uint64_t tab_id);
+
 // Runs on the UI thread inside the handler the worker posts; a closed tab drops the outcome.
 void deliver_outcome(std::uint64_t tab_id, SendOutcome outcome);
 

@@ -14,6 +14,8 @@
 #include "ui/markup.hpp"
 #include "ui/request_settings.hpp"
 #include "ui/texts.hpp"
+#include "ui/splice.hpp"
+#include "ui/trust_certificate.hpp"
 
 namespace larkspan::ui {
 
@@ -36,6 +38,7 @@ constexpr std::string_view SETTINGS_CONTENT = R"xml(<StackPanel Spacing="8" MinW
   <TextBox x:Name="ClientCertificateBox" Header="{tr:Client certificate (PEM)}" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Client certificate file}"/>
   <TextBox x:Name="ClientKeyBox" Header="{tr:Client key (PEM)}" IsSpellCheckEnabled="False" AutomationProperties.Name="{tr:Client key file}"/>
   <TextBox x:Name="BodyLimitBox" Header="{tr:Body size limit (MiB)}" IsSpellCheckEnabled="False" PlaceholderText="{tr:Empty: no limit}" AutomationProperties.Name="{tr:Body size limit in MiB}" ToolTipService.ToolTip="{tr:A larger response is refused; past 8 MiB a body is kept in a file, not in memory}"/>
+  @@
 </StackPanel>)xml";
 
 constexpr std::uint64_t MIB = 1024 * 1024;
@@ -132,6 +135,7 @@ constexpr std::uint64_t MAX_BODY_LIMIT_MIB = 1024 * 1024;
     TRY(find_named<TextBox>(dialog, "ClientCertificateBox")).SetText(s.client_certificate_file);
     TRY(find_named<TextBox>(dialog, "ClientKeyBox")).SetText(s.client_key_file);
     TRY(find_named<TextBox>(dialog, "BodyLimitBox")).SetText(body_limit_text(s.body_size_limit));
+    TRY(fill_trusted_list(dialog, s.trusted_certificates));
     return {};
 }
 
@@ -161,6 +165,7 @@ Result<RequestSettings> settings_from_dialog(const ContentDialog& dialog, const 
     if (!s.client_key_file.empty() && s.client_certificate_file.empty())
         return std::unexpected(field_fault("Client key", tr_plain("a key needs its certificate")));
     s.body_size_limit = TRY(body_limit(TRY(text_of(dialog, "BodyLimitBox")), base.body_size_limit));
+    s.trusted_certificates = TRY(kept_trusted_certificates(dialog, base.trusted_certificates));
     return s;
 }
 
@@ -173,7 +178,8 @@ Result<ContentDialog> open_settings_dialog(const UIElement& anchor) {
         use_request_settings(std::move(settings));
         return {};
     };
-    auto dialog = TRY(show_dialog(anchor, "Settings", "Save", SETTINGS_CONTENT, std::move(save), {}));
+    auto dialog = TRY(show_dialog(anchor, "Settings", "Save",
+                                  splice(SETTINGS_CONTENT, {trusted_list_markup()}), std::move(save), {}));
     TRY(fill(dialog, base));
     if (auto box = find_named<TextBox>(dialog, "TimeoutBox"))
         (void)box->Focus(FocusState::Programmatic); // Tab reaches every field from there

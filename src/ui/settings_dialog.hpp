@@ -11,8 +11,8 @@
 namespace larkspan::ui {
 
 // The settings the dialog's fields describe, or the first field's fault ("Timeout: ...").
-// Fields the dialog does not show (the trusted certificates) come from `base`, and so does the
-// body limit while its field still shows it.
+// The body limit comes from `base` while its field still shows it; the trusted certificates are
+// those of `base` still in the dialog's list.
 [[nodiscard]] platform::Result<RequestSettings> settings_from_dialog(const platform::ContentDialog& dialog,
                                                                      const RequestSettings& base);
 

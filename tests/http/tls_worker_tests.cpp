@@ -18,7 +18,11 @@
 #include "support/temp_environment.hpp"
 #include "ui/send_job.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -223,6 +227,244 @@ TEST_F(TlsSettings, ARefusedCertificateCanBeReadToBeTrusted) {
 
     EXPECT_EQ(fetch_peer_certificate("http://127.0.0.1:1/").error(),
               "Only an https address has a certificate.");
+}
+
+// Certificates of each kind a send refuses, made by the openssl command in `folder`; each gives
+// its certificate and key file.
+struct Made {
+    std::filesystem::path cert, key;
+};
+bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+std::string quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+// An authority, and a certificate for 127.0.0.1 it issued (the server presents only that one).
+bool make_issued(const std::filesystem::path& folder, Made& leaf) {
+    const auto ca = folder / "ca.pem", ca_key = folder / "ca-key.pem", request = folder / "leaf.csr",
+               extensions = folder / "leaf.ext";
+    leaf = {folder / "leaf.pem", folder / "leaf-key.pem"};
+    std::ofstream(extensions) << "subjectAltName=IP:127.0.0.1\n";
+    return run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+               "-subj /CN=Larkspan-Test-Authority -keyout " +
+               quoted(ca_key) + " -out " + quoted(ca)) &&
+           run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 "
+               "-keyout " +
+               quoted(leaf.key) + " -out " + quoted(request)) &&
+           run("openssl x509 -req -in " + quoted(request) + " -CA " + quoted(ca) + " -CAkey " +
+               quoted(ca_key) + " -CAcreateserial -days 2 -extfile " + quoted(extensions) + " -out " +
+               quoted(leaf.cert));
+}
+// A self-signed certificate for 127.0.0.1 that was valid for one day in 2020.
+bool make_expired(const std::filesystem::path& folder, Made& made) {
+    const auto config = folder / "ca.cnf", request = folder / "old.csr";
+    made = {folder / "old.pem", folder / "old-key.pem"};
+    std::ofstream(config)
+        << "[ca]\ndefault_ca = d\n[d]\ndatabase = " << (folder / "index.txt").string()
+        << "\nnew_certs_dir = " << folder.string() << "\nserial = " << (folder / "serial").string()
+        << "\npolicy = p\ndefault_md = sha256\ncopy_extensions = copy\n[p]\ncommonName = supplied\n";
+    std::ofstream(folder / "index.txt");
+    std::ofstream(folder / "serial") << "01\n";
+    return run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 "
+               "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+               quoted(made.key) + " -out " + quoted(request)) &&
+           run("openssl ca -batch -notext -config " + quoted(config) + " -selfsign -keyfile " +
+               quoted(made.key) + " -startdate 20200101000000Z -enddate 20200102000000Z -in " +
+               quoted(request) + " -out " + quoted(made.cert));
+}
+// A self-signed certificate for other.test only.
+bool make_other_name(const std::filesystem::path& folder, Made& made) {
+    made = {folder / "other.pem", folder / "other-key.pem"};
+    return run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+               "-subj /CN=other.test -addext subjectAltName=DNS:other.test -keyout " +
+               quoted(made.key) + " -out " + quoted(made.cert));
+}
+
+// Each way a certificate is refused: the send fails at the certificate check and says which server,
+// and reading the certificate names exactly that fault (with the same authorities as the send).
+TEST_F(TlsSettings, EachRefusalIsReportedWithTheServerAndItsExactFaults) {
+    Made issued, expired, other_name;
+    ASSERT_TRUE(make_issued(folder.path(), issued));
+    ASSERT_TRUE(make_expired(folder.path(), expired));
+    ASSERT_TRUE(make_other_name(folder.path(), other_name));
+    const std::string wrong_pin = "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+    using F = CertificateFault;
+    struct Case {
+        const char* label;
+        Made served;
+        std::string extra_ca;
+        std::vector<TrustedCertificate> trusted;
+        bool key_mismatch;
+        std::vector<F> faults;
+        const char* failure; // a part of the send's failure text
+    } cases[] = {
+        {"self-signed", {cert, key}, "", {}, false, {F::SelfSigned}, "self-signed certificate"},
+        {"unknown issuer",
+         issued,
+         "",
+         {},
+         false,
+         {F::UnknownIssuer},
+         "unable to get local issuer certificate"},
+        {"expired", expired, expired.cert.string(), {}, false, {F::Expired}, "certificate has expired"},
+        {"expired and self-signed", expired, "", {}, false, {F::SelfSigned, F::Expired}, "certificate"},
+        {"other name", other_name, other_name.cert.string(), {}, false, {F::WrongName}, "127.0.0.1"},
+        {"another key than the trusted one",
+         {cert, key},
+         "",
+         {{"127.0.0.1", wrong_pin}},
+         true,
+         {F::SelfSigned, F::NotThePinnedKey},
+         "public key does not match pinned public key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        httplib::SSLServer server(c.served.cert.c_str(), c.served.key.c_str());
+        ASSERT_TRUE(server.is_valid());
+        server.set_keep_alive_timeout(1);
+        int served = 0;
+        server.Get("/", [&](const httplib::Request&, httplib::Response&) { ++served; });
+        const int port = server.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(port, 0);
+        std::thread listening([&] { server.listen_after_bind(); });
+        const std::string address = "https://127.0.0.1:" + std::to_string(port) + "/";
+
+        TransportOptions options;
+        options.extra_ca_file = c.extra_ca;
+        options.trusted_certificates = c.trusted;
+        options.refusal = std::make_shared<CertificateRefusal>();
+        const auto outcome = send_request({"GET", address, {}, {}, std::nullopt}, options);
+        const auto peer = fetch_peer_certificate(address, options);
+        server.stop();
+        listening.join();
+
+        ASSERT_FALSE(outcome);
+        EXPECT_TRUE(outcome.error().starts_with("tls: ")) << outcome.error();
+        EXPECT_NE(outcome.error().find(c.failure), std::string::npos) << outcome.error();
+        EXPECT_EQ(*options.refusal, (CertificateRefusal{address, "127.0.0.1", c.key_mismatch}));
+        EXPECT_EQ(served, 0);
+        ASSERT_TRUE(peer) << peer.error();
+        std::vector<F> faults;
+        for (const auto& problem : peer->problems) {
+            faults.push_back(problem.fault);
+            EXPECT_FALSE(problem.detail.empty());
+        }
+        EXPECT_EQ(faults, c.faults);
+        EXPECT_EQ(peer->host, "127.0.0.1");
+        EXPECT_EQ(peer->port, port);
+        EXPECT_EQ(peer->public_key, public_key_pin(c.served.cert));
+    }
+}
+
+TEST_F(TlsSettings, ReadingACertificateGivesItsDatesAndNoFaultWhenTheSendWouldAcceptIt) {
+    Made expired;
+    ASSERT_TRUE(make_expired(folder.path(), expired));
+    start(false);
+    TransportOptions options;
+    options.extra_ca_file = cert.string();
+    options.refusal = std::make_shared<CertificateRefusal>();
+    ASSERT_TRUE(send(options));
+    EXPECT_EQ(*options.refusal, CertificateRefusal{}); // not refused: nothing said
+    const auto accepted = fetch_peer_certificate(url(), options);
+    ASSERT_TRUE(accepted) << accepted.error();
+    EXPECT_EQ(accepted->problems, std::vector<CertificateProblem>{});
+    EXPECT_EQ(accepted->valid_from.size(), 20u) << accepted->valid_from;
+    EXPECT_LT(accepted->valid_from, accepted->details.expires);
+
+    // A trusted pin that is this key is no fault either.
+    options.extra_ca_file.clear();
+    options.trusted_certificates = {{"127.0.0.1", public_key_pin(cert)}};
+    ASSERT_TRUE(send(options));
+    const auto pinned = fetch_peer_certificate(url(), options);
+    ASSERT_TRUE(pinned);
+    ASSERT_EQ(pinned->problems.size(), 1u);
+    EXPECT_EQ(pinned->problems[0].fault, CertificateFault::SelfSigned);
+
+    httplib::SSLServer old(expired.cert.c_str(), expired.key.c_str());
+    const int port = old.bind_to_any_port("127.0.0.1");
+    std::thread listening([&] { old.listen_after_bind(); });
+    const auto dated = fetch_peer_certificate("https://127.0.0.1:" + std::to_string(port) + "/");
+    old.stop();
+    listening.join();
+    ASSERT_TRUE(dated) << dated.error();
+    EXPECT_EQ(dated->valid_from, "2020-01-01T00:00:00Z");
+    EXPECT_EQ(dated->details.expires, "2020-01-02T00:00:00Z");
+}
+
+// The refusal names the server that was refused: here a redirect's target, not the request's host.
+TEST_F(TlsSettings, ARefusalAfterARedirectNamesItsTarget) {
+    start(false);
+    httplib::Server plain;
+    plain.set_keep_alive_max_count(1); // stopping would wait for the kept connection
+    plain.Get("/go",
+              [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(url() + "there"); });
+    const int plain_port = plain.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(plain_port, 0);
+    std::thread listening([&] { plain.listen_after_bind(); });
+    TransportOptions options;
+    options.refusal = std::make_shared<CertificateRefusal>();
+    const auto outcome = send_request(
+        {"GET", "http://localhost:" + std::to_string(plain_port) + "/go", {}, {}, std::nullopt}, options);
+    plain.stop();
+    listening.join();
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(*options.refusal, (CertificateRefusal{url() + "there", "127.0.0.1", false}));
+}
+
+// A server that takes the connection and never answers the handshake: the token stops the read
+// as it stops a send.
+TEST(PeerCertificate, CancelStopsAHandshakeThatNeverEnds) {
+    clear_proxy_environment();
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+    auto token = std::make_shared<CancelToken>();
+    TransportOptions options;
+    options.cancel = token;
+    std::optional<std::expected<PeerCertificate, std::string>> peer;
+    std::thread reader([&] { peer = fetch_peer_certificate(url, options); });
+    // A connection waits in the backlog once the client has connected and sent its hello.
+    pollfd waiting{listener, POLLIN, 0};
+    EXPECT_EQ(::poll(&waiting, 1, 5000), 1);
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    const auto asked = std::chrono::steady_clock::now();
+    token->requested = true;
+    reader.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    if (accepted >= 0) ::close(accepted);
+    ::close(listener);
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(*peer, std::unexpected(std::string("cancelled")));
+}
+
+// The server is started again with another key on the same port while a connection to the first
+// one is kept: the send says the key does not match, not how the dead connection failed.
+TEST_F(TlsSettings, AnotherKeyAfterAKeptConnectionDiedIsToldAsSuch) {
+    start(false);
+    TransportOptions options;
+    options.trusted_certificates = {{"127.0.0.1", public_key_pin(cert)}};
+    ASSERT_TRUE(send(options));
+    Made other;
+    ASSERT_TRUE(make_other_name(folder.path(), other)); // any other key
+    const int first_port = port;
+    TearDown();
+    server = std::make_unique<httplib::SSLServer>(other.cert.c_str(), other.key.c_str());
+    ASSERT_TRUE(server->bind_to_port("127.0.0.1", first_port));
+    listener = std::thread([this] { server->listen_after_bind(); });
+    options.refusal = std::make_shared<CertificateRefusal>();
+    const auto outcome = send(options);
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(outcome.error(), "tls: SSL: public key does not match pinned public key");
+    EXPECT_TRUE(options.refusal->key_mismatch);
 }
 
 TEST_F(TlsSettings, AClientCertificateWhenTheServerAsksForOne) {

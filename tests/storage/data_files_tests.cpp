@@ -168,6 +168,84 @@ TEST_F(DataFilesTest, UnknownKeysAreSkippedAndMissingOnesHaveTheirDefaults) {
     EXPECT_EQ(load_open_tabs()->tabs, OpenTabs{});
 }
 
+// Trusting a certificate changes only the list's entries of that host: every other byte of the
+// file stays, unknown keys (top level and inside entries) and the other hosts' entries included.
+TEST_F(DataFilesTest, TrustingACertificateKeepsTheRestOfTheFileByteForByte) {
+    const TrustedCertificateSetting first{"self.test", "AA:BB", "sha256//first="};
+    const TrustedCertificateSetting second{"[::1]", "CC:DD", "sha256//second="};
+    const TrustedCertificateSetting renewed{"SELF.test", "EE:FF", "sha256//renewed="};
+    struct Case {
+        const char* label;
+        std::string before;
+        TrustedCertificateSetting added;
+        std::string after;
+    } cases[] = {
+        {"no list yet", "{\"timeout_seconds\": 7, \"theme\": \"dark\"}\n", first,
+         "{\"timeout_seconds\": 7, \"theme\": \"dark\",\n  \"trusted_certificates\": [\n    "
+         "{\"host\": \"self.test\", \"sha256\": \"AA:BB\", \"public_key\": \"sha256//first=\"}\n  ]}\n"},
+        {"an empty object", "{ }", first,
+         "{\n  \"trusted_certificates\": [\n    {\"host\": \"self.test\", \"sha256\": \"AA:BB\", "
+         "\"public_key\": \"sha256//first=\"}\n  ]\n }"},
+        {"another host kept with its unknown key",
+         "{\"trusted_certificates\": [{\"host\": \"::1\", \"sha256\": \"00\", \"added\": 1}], \"z\": [1, 2]}",
+         first,
+         "{\"trusted_certificates\": [\n    {\"host\": \"::1\", \"sha256\": \"00\", \"added\": 1},\n    "
+         "{\"host\": \"self.test\", \"sha256\": \"AA:BB\", \"public_key\": \"sha256//first=\"}\n  ], "
+         "\"z\": [1, 2]}"},
+        {"the same host replaced, whatever its case and brackets",
+         "{\"trusted_certificates\": [{\"host\": \"self.test\", \"sha256\": \"AA:BB\"}, {\"host\": "
+         "\"[::1]\", "
+         "\"sha256\": \"CC:DD\"}, {\"host\": \"Self.Test\", \"sha256\": \"99\"}], \"later\": {}}",
+         renewed,
+         "{\"trusted_certificates\": [\n    {\"host\": \"[::1]\", \"sha256\": \"CC:DD\"},\n    "
+         "{\"host\": \"SELF.test\", \"sha256\": \"EE:FF\", \"public_key\": \"sha256//renewed=\"}\n  ], "
+         "\"later\": {}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_file(settings_path(), c.before);
+        const auto stored = store_trusted_certificate(c.added);
+        ASSERT_EQ(failure(stored), "<success>");
+        EXPECT_EQ(read_file(settings_path()), c.after);
+        EXPECT_EQ(stored, load_settings());
+    }
+
+    // No file: the defaults and the one entry.
+    std::filesystem::remove(settings_path());
+    ASSERT_EQ(failure(store_trusted_certificate(second)), "<success>");
+    RequestSettings expected;
+    expected.trusted_certificates = {second};
+    EXPECT_EQ(load_settings(), expected);
+    EXPECT_EQ(::access(settings_path().c_str(), F_OK), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(settings_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // Removal takes the host's entries and keeps the rest the same way.
+    write_file(settings_path(),
+               "{\"trusted_certificates\": [{\"host\": \"a.test\", \"sha256\": \"1\", \"x\": 0}, "
+               "{\"host\": \"B.test\", \"sha256\": \"2\"}], \"y\": 1}");
+    ASSERT_EQ(failure(remove_trusted_certificate("b.TEST")), "<success>");
+    EXPECT_EQ(read_file(settings_path()), "{\"trusted_certificates\": [\n    {\"host\": \"a.test\", "
+                                          "\"sha256\": \"1\", \"x\": 0}\n  ], \"y\": 1}");
+    ASSERT_EQ(failure(remove_trusted_certificate("a.test")), "<success>");
+    EXPECT_EQ(read_file(settings_path()), "{\"trusted_certificates\": [], \"y\": 1}");
+}
+
+TEST_F(DataFilesTest, ADamagedSettingsFileIsNeverOverwrittenByATrust) {
+    for (const std::string damaged :
+         {"{\"timeout_seconds\": \"soon\"}", "{\"trusted_certificates\": [", "[1]"}) {
+        SCOPED_TRACE(damaged);
+        write_file(settings_path(), damaged);
+        const auto stored = store_trusted_certificate({"h.test", "00", "sha256//k="});
+        ASSERT_FALSE(stored);
+        EXPECT_EQ(stored.error(), failure(load_settings()));
+        EXPECT_EQ(read_file(settings_path()), damaged);
+        EXPECT_FALSE(remove_trusted_certificate("h.test"));
+        EXPECT_EQ(read_file(settings_path()), damaged);
+    }
+}
+
 TEST_F(DataFilesTest, ADamagedFileIsReportedWithItsPathAndPosition) {
     struct Case {
         const char* name;

@@ -42,3 +42,7 @@ larkspan_test(ui_cookie_tests QT
 larkspan_test(ui_settings_dialog_tests QT
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_dialog_tests.cpp
   LIBS larkspan_ui Qt6::Test Qt6::Widgets ${send_test_main})
+
+larkspan_test(ui_trust_certificate_tests QT
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/trust_certificate_tests.cpp
+  LIBS larkspan_ui Qt6::Test Qt6::Widgets PkgConfig::SEND_HTTPLIB ${send_test_main})

@@ -222,6 +222,69 @@ TEST_F(SettingsDialogTest, TheBodyLimitIsTypedInMiBAndEmptyMeansNone) {
     }
 }
 
+// The trusted certificates are listed with their fingerprints; Remove takes one out of the list,
+// and out of the file when the dialog saves (Cancel keeps it).
+TEST_F(SettingsDialogTest, TrustedCertificatesAreListedAndRemovedWhenSaved) {
+    RequestSettings saved;
+    saved.trusted_certificates = {{"a.test", "AA:01", "sha256//a="}, {"[::1]", "BB:02", "sha256//b="}};
+    ASSERT_TRUE(save_settings(saved).has_value());
+    const auto listed = [](const platform::ContentDialog& dialog) {
+        std::vector<std::string> rows;
+        auto list = ui::find_named<platform::StackPanel>(dialog, "TrustedList");
+        if (!list) return rows;
+        for (std::uint32_t i = 0; i < list->Children().Size(); ++i) {
+            const auto child = list->Children().GetAt(i);
+            if (auto row = child.as<platform::Grid>())
+                rows.push_back(row->Children().GetAt(0).as<platform::TextBlock>()->Text() + " " +
+                               row->Children().GetAt(1).as<platform::TextBlock>()->Text());
+            else if (auto line = child.as<platform::TextBlock>())
+                rows.push_back(line->Text());
+        }
+        return rows;
+    };
+    const auto remove_button = [](const char* host) -> QAbstractButton* {
+        for (auto* button : main_window_widget()->findChildren<QAbstractButton*>())
+            if (button->isVisible() &&
+                button->accessibleName() == QString("Remove the trusted certificate of ") + host)
+                return button;
+        return nullptr;
+    };
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "cancelled");
+        auto dialog = open();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(listed(dialog), (std::vector<std::string>{"a.test AA:01", "[::1] BB:02"}));
+        auto* remove = remove_button("a.test");
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(remove->text(), "Remove");
+        EXPECT_TRUE(remove->focusPolicy() & Qt::TabFocus);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        EXPECT_EQ(listed(dialog), (std::vector<std::string>{"[::1] BB:02"}));
+        if (!save) {
+            auto* cancel = visible_button("Cancel");
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            ASSERT_TRUE(wait_until([&] { return !dialog.IsOpen(); }));
+            EXPECT_EQ(load_settings(), saved);
+            continue;
+        }
+        if (!save_main_window_screenshot("settings_dialog_trusted.png")) ADD_FAILURE() << "no screenshot";
+        press_save();
+        ASSERT_TRUE(wait_until([&] { return !dialog.IsOpen(); })) << error_line(dialog);
+        RequestSettings expected = saved;
+        expected.trusted_certificates.erase(expected.trusted_certificates.begin());
+        EXPECT_EQ(load_settings(), expected);
+        EXPECT_EQ(ui::current_request_settings(), expected);
+    }
+
+    auto emptied = open();
+    ASSERT_TRUE(emptied);
+    auto* last = remove_button("[::1]");
+    ASSERT_NE(last, nullptr);
+    QTest::mouseClick(last, Qt::LeftButton);
+    EXPECT_EQ(listed(emptied), std::vector<std::string>{"No certificate is trusted."});
+}
+
 TEST_F(SettingsDialogTest, CancelLeavesEverythingAsItWas) {
     auto dialog = open();
     ASSERT_TRUE(dialog);
