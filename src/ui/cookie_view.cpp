@@ -138,14 +138,14 @@ std::expected<void, std::string> follow_environment_changes(std::vector<Environm
             EnvironmentRename& first = renames.front();
             const std::string aside = std::string("\0moving\0", 8) + first.from;
             if (auto moved = move_jar(first.from, aside); !moved)
-                return std::unexpected("the cookies of " + in_quotes(first.from) + " could not move to " +
+                return std::unexpected("the cookies of " + in_quotes(first.from) + " could not follow its new name " +
                                        in_quotes(first.to) + ": " + moved.error());
             first.from = aside;
             continue;
         }
         if (auto moved = move_jar(next->from, next->to); !moved) {
             const std::string from = next->from.starts_with('\0') ? next->from.substr(8) : next->from;
-            return std::unexpected("the cookies of " + in_quotes(from) + " could not move to " +
+            return std::unexpected("the cookies of " + in_quotes(from) + " could not follow its new name " +
                                    in_quotes(next->to) + ": " + moved.error());
         }
         renames.erase(next);

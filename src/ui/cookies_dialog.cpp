@@ -93,7 +93,7 @@ struct CookiesView {
 using View = std::shared_ptr<CookiesView>;
 
 std::string yes_no(bool yes) {
-    return yes ? tr("Yes") : tr("No");
+    return tr(yes ? "Yes" : "No");
 }
 
 std::string row_markup(const StoredCookie& c, bool reveal) {
@@ -101,7 +101,7 @@ std::string row_markup(const StoredCookie& c, bool reveal) {
     const std::string tip = escape_attr(c.name + " (" + c.domain + c.path + ")");
     return splice(ROW_TEMPLATE, {XMLNS, tip, COLUMNS, escape_attr(c.domain), escape_attr(c.path),
                                  escape_attr(c.name), CODE_FONT, value, CODE_FONT,
-                                 c.expires == 0 ? tr("Session") : escape_attr(cookie_expiry_text(c.expires)), yes_no(c.secure),
+                                 escape_attr(platform::translate(cookie_expiry_text(c.expires))), yes_no(c.secure),
                                  yes_no(c.http_only)});
 }
 
@@ -167,15 +167,15 @@ void delete_selected(const UIElement& anchor, const View& view) {
     if (index < 0 || index >= static_cast<std::int32_t>(view->shown.size())) return;
     const StoredCookie cookie = view->shown[static_cast<std::size_t>(index)];
     confirm(anchor, view, platform::translate("Delete cookie"),
-            platform::translate("Delete this cookie?") + "\n" + cookie.name + " (" + cookie.domain + cookie.path + ")",
+            platform::translate("Delete the cookie") + " \"" + cookie.name + "\" (" + cookie.domain + cookie.path +
+                ")?",
             platform::translate("Delete"), {cookie});
 }
 
 void delete_all(const UIElement& anchor, const View& view) {
     if (view->shown.empty()) return;
     confirm(anchor, view, platform::translate("Delete all cookies"),
-            platform::translate("Delete every cookie of this jar?") + "\n" + jar_name_text(view->environment) +
-                " (" + std::to_string(view->shown.size()) + ")",
+            platform::translate("Delete every cookie of this jar?") + " (" + std::to_string(view->shown.size()) + ")",
             platform::translate("Delete all"), view->shown);
 }
 

@@ -7,7 +7,6 @@
 #include "http/method_url.hpp"
 #include "http/request.hpp"
 #include "model/text.hpp"
-#include "platform/translation.hpp"
 #include "platform/try.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/editor_io.hpp"
@@ -427,11 +426,9 @@ Result<ContentDialog> open_environment_editor(const UIElement& anchor) {
         const std::string late = std::move(held->late_failure);
         *held = EditorDraft{};
         if (!late.empty() && main_window_exists())
-            if (auto shown = open_confirmation_dialog(
-                    main_window_state().tabs, platform::translate("Cookies not moved"),
-                    platform::translate("The environments were saved, but not all their cookies were moved:") + " " + late +
-                        ".",
-                    platform::translate("OK"), nullptr);
+            if (auto shown = open_confirmation_dialog(main_window_state().tabs, "Cookies not moved",
+                                                      "The environments were saved, but " + late + ".", "OK",
+                                                      nullptr);
                 !shown)
                 report_failure("environments: ", shown.error());
     });

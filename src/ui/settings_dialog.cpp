@@ -9,13 +9,10 @@
 
 #include "http/transport.hpp"
 #include "model/text.hpp"
-#include "platform/translation.hpp"
 #include "platform/try.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/markup.hpp"
 #include "ui/request_settings.hpp"
-#include "ui/splice.hpp"
-#include "ui/texts.hpp"
 
 namespace larkspan::ui {
 
@@ -37,7 +34,7 @@ constexpr std::string_view SETTINGS_CONTENT = R"xml(<StackPanel Spacing="8" MinW
   <TextBox x:Name="CaFileBox" Header="Extra CA file (PEM)" IsSpellCheckEnabled="False" AutomationProperties.Name="Extra CA file"/>
   <TextBox x:Name="ClientCertificateBox" Header="Client certificate (PEM)" IsSpellCheckEnabled="False" AutomationProperties.Name="Client certificate file"/>
   <TextBox x:Name="ClientKeyBox" Header="Client key (PEM)" IsSpellCheckEnabled="False" AutomationProperties.Name="Client key file"/>
-  <TextBox x:Name="BodyLimitBox" Header="@@" IsSpellCheckEnabled="False" PlaceholderText="@@" AutomationProperties.Name="@@" ToolTipService.ToolTip="@@"/>
+  <TextBox x:Name="BodyLimitBox" Header="Body size limit (MiB)" IsSpellCheckEnabled="False" PlaceholderText="Empty: no limit" AutomationProperties.Name="Body size limit in MiB" ToolTipService.ToolTip="A larger response is refused; past 8 MiB a body is kept in a file, not in memory"/>
 </StackPanel>)xml";
 
 constexpr std::uint64_t MIB = 1024 * 1024;
@@ -89,12 +86,11 @@ constexpr std::uint64_t MAX_BODY_LIMIT_MIB = 1024 * 1024;
     const std::string_view typed = trim_white_space(text);
     if (typed == body_limit_text(base)) return base;
     if (typed.empty()) return std::nullopt;
-    static_assert(MAX_BODY_LIMIT_MIB == 1048576, "the message below names it");
     auto mib = whole_number("Body size limit", typed, 1, MAX_BODY_LIMIT_MIB);
     if (!mib)
-        return std::unexpected(
-            field_fault(platform::translate("Body size limit"),
-                        platform::translate("a whole number of MiB from 1 to 1048576 is needed, or nothing for no limit")));
+        return std::unexpected(field_fault("Body size limit", "a whole number of MiB from 1 to " +
+                                                                  std::to_string(MAX_BODY_LIMIT_MIB) +
+                                                                  " is needed, or nothing for no limit"));
     return *mib * MIB;
 }
 
@@ -176,10 +172,7 @@ Result<ContentDialog> open_settings_dialog(const UIElement& anchor) {
         use_request_settings(std::move(settings));
         return {};
     };
-    const std::string content =
-        splice(SETTINGS_CONTENT, {tr("Body size limit (MiB)"), tr("Empty: no limit"), tr("Body size limit in MiB"),
-                                  tr("A larger response is refused; past 8 MiB a body is kept in a file, not in memory")});
-    auto dialog = TRY(show_dialog(anchor, "Settings", "Save", content, std::move(save), {}));
+    auto dialog = TRY(show_dialog(anchor, "Settings", "Save", SETTINGS_CONTENT, std::move(save), {}));
     TRY(fill(dialog, base));
     if (auto box = find_named<TextBox>(dialog, "TimeoutBox"))
         (void)box->Focus(FocusState::Programmatic); // Tab reaches every field from there

@@ -202,14 +202,14 @@ TEST_F(CookiesDialogTest, DeleteOneThenAllByKeyboardReachesTheNextSendAndTheFile
     key(Qt::Key_Down); // theme
     key(Qt::Key_Delete);
     ASSERT_TRUE(wait_until([] { return visible_named("Message") != nullptr; }));
-    EXPECT_EQ(text_of("Message"), "Delete this cookie?\ntheme (127.0.0.1/)");
+    EXPECT_EQ(text_of("Message"), "Delete the cookie \"theme\" (127.0.0.1/)?");
     // Escape keeps it.
     key(Qt::Key_Escape);
     ASSERT_TRUE(wait_until([] { return visible_named("CookieList") != nullptr && focused_is("CookieList"); }));
     EXPECT_EQ(shown_values().size(), 3u);
     key(Qt::Key_Delete); // the selection came back with the list
     ASSERT_TRUE(wait_until([] { return visible_named("Message") != nullptr; }));
-    EXPECT_EQ(text_of("Message"), "Delete this cookie?\ntheme (127.0.0.1/)");
+    EXPECT_EQ(text_of("Message"), "Delete the cookie \"theme\" (127.0.0.1/)?");
     key(Qt::Key_Return); // the default button: Delete
     ASSERT_TRUE(wait_until([] { return visible_named("CookieList") != nullptr && shown_values().size() == 2; }));
     ASSERT_TRUE(wait_until([] { return focused_is("CookieList"); }));
@@ -230,7 +230,7 @@ TEST_F(CookiesDialogTest, DeleteOneThenAllByKeyboardReachesTheNextSendAndTheFile
     ASSERT_TRUE(focused_is("DeleteAllCookies"));
     key(Qt::Key_Space);
     ASSERT_TRUE(wait_until([] { return visible_named("Message") != nullptr; }));
-    EXPECT_EQ(text_of("Message"), "Delete every cookie of this jar?\nJar of the environment \"Local\" (2)");
+    EXPECT_EQ(text_of("Message"), "Delete every cookie of this jar? (2)");
     key(Qt::Key_Return);
     ASSERT_TRUE(wait_until([] { return text_of("NoCookies") == "No cookies in this jar."; }));
     EXPECT_FALSE(visible_named("DeleteCookie")->isEnabled());

@@ -575,8 +575,8 @@ TEST_F(EditorJarTest, AJarThatCannotMoveIsSaidOnceTheEditorCloses) {
     auto stored = load_environments();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->list[0].name, "Blocked") << "the environments are saved all the same";
-    const std::string message = "The environments were saved, but not all their cookies were moved: the cookies "
-                                "of \"Local\" could not move to \"Blocked\": Is a directory (os error 21).";
+    const std::string message = "The environments were saved, but the cookies of \"Local\" could not follow "
+                                "its new name \"Blocked\": Is a directory (os error 21).";
     ASSERT_TRUE(wait_until([&] {
         auto* shown = visible_named("Message");
         return shown && shown->property("text").toString().toStdString() == message;
