@@ -9,11 +9,13 @@
 
 #include "http/cookie_jar.hpp"
 #include "model/variables.hpp"
+#include "platform/dispatcher_queue.hpp"
 #include "platform/translation.hpp"
 #include "platform/try.hpp"
 #include "ui/cookie_view.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/environments.hpp"
+#include "ui/main_window.hpp"
 #include "ui/markup.hpp"
 #include "ui/report.hpp"
 #include "ui/splice.hpp"
@@ -150,8 +152,13 @@ void confirm(const UIElement& anchor, const View& view, std::string title, std::
         report_failure("cookies: ", asked.error());
         return;
     }
+    // Shown again from the queue, after the question has gone: a question closed because its
+    // window is closing must not open the list over a window that is going away.
     asked->Closed([anchor, view](const ContentDialog&, ContentDialogClosedEventArgs&) {
-        if (auto shown = show_view(anchor, view); !shown) report_failure("cookies: ", shown.error());
+        (void)DispatcherQueue::GetForCurrentThread().TryEnqueue([anchor, view] {
+            if (!main_window_exists() || !main_window_state().window.IsVisible() || !anchor.XamlRoot()) return;
+            if (auto shown = show_view(anchor, view); !shown) report_failure("cookies: ", shown.error());
+        });
     });
 }
 
@@ -171,7 +178,19 @@ void delete_all(const UIElement& anchor, const View& view) {
             tr_plain("Delete all"), view->shown);
 }
 
+[[nodiscard]] Result<ContentDialog> build_and_show(const UIElement& anchor, const View& view);
+
+// The dialog and the view hold each other until it closes; one never shown must let go at once.
 Result<ContentDialog> show_view(const UIElement& anchor, View view) {
+    auto shown = build_and_show(anchor, view);
+    if (!shown) {
+        view->dialog = ContentDialog{};
+        view->list = ListView{};
+    }
+    return shown;
+}
+
+Result<ContentDialog> build_and_show(const UIElement& anchor, const View& view) {
     const std::string header = splice(HEADER_CELLS, {tr("Domain"), tr("Path"), tr("Name"), tr("Value"),
                                                      tr("Expires"), tr("Secure"), tr("HttpOnly")});
     const std::string markup = splice(

@@ -266,5 +266,20 @@ TEST_F(CookiesDialogTest, TheDefaultJarIsNamedAndAFileThatCannotBeWrittenKeepsTh
     QTest::mouseClick(visible_button("Close"), Qt::LeftButton);
 }
 
+// Closing the window while the question is open leaves nothing behind (under the sanitizers, no
+// dialog kept alive by its own handlers) and opens no list over the closed window.
+TEST_F(CookiesDialogTest, ClosingTheWindowDuringTheQuestionOpensNothingAgain) {
+    send("/login");
+    open_dialog();
+    ASSERT_TRUE(wait_until([] { return focused_is("CookieList"); }));
+    key(Qt::Key_Delete);
+    ASSERT_TRUE(wait_until([] { return visible_named("Message") != nullptr; }));
+    StderrCapture errors;
+    state().window.Close();
+    platform::testing::process_events();
+    EXPECT_TRUE(errors.lines().empty()) << ::testing::PrintToString(errors.lines());
+    EXPECT_EQ(ui::cookie_jar_for(std::string("Local"))->cookies().size(), 3u) << "nothing deleted";
+}
+
 } // namespace
 } // namespace larkspan::ui_test
