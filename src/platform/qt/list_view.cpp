@@ -122,6 +122,8 @@ class ListViewWidget : public QAbstractScrollArea {
     NodePtr node() const { return node_.lock(); }
     // Where row i lies in the viewport's coordinates (it may lie outside the viewport).
     QRect row_rect(int index);
+    // The row at that height of the viewport; -1 when none.
+    int row_at(int y);
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -134,7 +136,6 @@ class ListViewWidget : public QAbstractScrollArea {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    int row_at(int y);
     void open_row_at(int y); // a double click at that height of the viewport
     void select(int index);
     int row_height();
@@ -492,12 +493,7 @@ class ListAccessible : public QAccessibleWidget {
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint at = list()->viewport()->mapFromGlobal(QPoint(x, y));
         if (!list()->viewport()->rect().contains(at)) return nullptr;
-        for (int i = 0, count = childCount(); i < count; ++i) {
-            const QRect r = list()->row_rect(i);
-            if (r.top() > at.y()) break;
-            if (r.contains(at)) return child(i);
-        }
-        return nullptr;
+        return child(list()->row_at(at.y()));
     }
     QAccessibleInterface* focusChild() const override {
         NodePtr n = list()->node();
