@@ -22,6 +22,7 @@
 
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 namespace larkspan::platform {
 
@@ -124,6 +125,8 @@ class ListViewWidget : public QAbstractScrollArea {
     QRect row_rect(int index);
     // The row at that height of the viewport; -1 when none.
     int row_at(int y);
+    // Whether the selection moved since it was last told to a screen reader.
+    bool selection_moved(std::int32_t index) { return std::exchange(told_, index) != index; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -143,6 +146,7 @@ class ListViewWidget : public QAbstractScrollArea {
     int row_height_ = 0;
     int measured_width_ = -1;
     bool pending_ = false;
+    std::int32_t told_ = -1;
 };
 
 ListViewWidget::ListViewWidget(QWidget* parent, const NodePtr& node)
@@ -513,7 +517,7 @@ QAccessibleInterface* describe_list(const QString&, QObject* object) {
 
 // Tells a listening screen reader that the focus moved to the selected row.
 void tell_selection(ListViewWidget* list, std::int32_t index) {
-    if (!QAccessible::isActive() || index < 0 || !list->hasFocus()) return;
+    if (!list->selection_moved(index) || !QAccessible::isActive() || index < 0 || !list->hasFocus()) return;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
     QAccessibleInterface* row = iface ? iface->child(index) : nullptr;
     if (!row) return;
