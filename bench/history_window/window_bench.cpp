@@ -6,7 +6,9 @@
 //   once indexed, and one search keystroke after that until the rows are painted; beside them the
 //   reference of reading the log file once.
 //   The others, in this process with 100,000 entries: opening again, one keystroke of the search
-//   (matching over every entry, building at most 500 rows, showing them), and their parts.
+//   (matching over every entry, reading the records of at most 500 rows, making and showing those
+//   in view), and their parts (BM_BuildRows: all 500 rows made, as the window did before its list
+//   made rows only in view).
 // The display is the environment's (QT_QPA_PLATFORM, DISPLAY); offscreen when none is chosen.
 #include <benchmark/benchmark.h>
 

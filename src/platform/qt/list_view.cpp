@@ -22,6 +22,7 @@
 
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 namespace larkspan::platform {
 
@@ -122,6 +123,10 @@ class ListViewWidget : public QAbstractScrollArea {
     NodePtr node() const { return node_.lock(); }
     // Where row i lies in the viewport's coordinates (it may lie outside the viewport).
     QRect row_rect(int index);
+    // The row at that height of the viewport; -1 when none.
+    int row_at(int y);
+    // Whether the selection moved since it was last told to a screen reader.
+    bool selection_moved(std::int32_t index) { return std::exchange(told_, index) != index; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -134,7 +139,6 @@ class ListViewWidget : public QAbstractScrollArea {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    int row_at(int y);
     void open_row_at(int y); // a double click at that height of the viewport
     void select(int index);
     int row_height();
@@ -142,6 +146,7 @@ class ListViewWidget : public QAbstractScrollArea {
     int row_height_ = 0;
     int measured_width_ = -1;
     bool pending_ = false;
+    std::int32_t told_ = -1;
 };
 
 ListViewWidget::ListViewWidget(QWidget* parent, const NodePtr& node)
@@ -492,12 +497,7 @@ class ListAccessible : public QAccessibleWidget {
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint at = list()->viewport()->mapFromGlobal(QPoint(x, y));
         if (!list()->viewport()->rect().contains(at)) return nullptr;
-        for (int i = 0, count = childCount(); i < count; ++i) {
-            const QRect r = list()->row_rect(i);
-            if (r.top() > at.y()) break;
-            if (r.contains(at)) return child(i);
-        }
-        return nullptr;
+        return child(list()->row_at(at.y()));
     }
     QAccessibleInterface* focusChild() const override {
         NodePtr n = list()->node();
@@ -517,7 +517,7 @@ QAccessibleInterface* describe_list(const QString&, QObject* object) {
 
 // Tells a listening screen reader that the focus moved to the selected row.
 void tell_selection(ListViewWidget* list, std::int32_t index) {
-    if (!QAccessible::isActive() || index < 0 || !list->hasFocus()) return;
+    if (!list->selection_moved(index) || !QAccessible::isActive() || index < 0 || !list->hasFocus()) return;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
     QAccessibleInterface* row = iface ? iface->child(index) : nullptr;
     if (!row) return;
