@@ -25,7 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${WEBSITE_ADDRESS})
 # opened on the first send (7.85 brought the protocol option given by name that every send sets).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, qt6-wayland, fonts-dejavu-core | fonts-freefont-ttf, libsecret-1-0 (>= 0.19), libcurl4 (>= 7.85.0)")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# Wanted but not needed to run: the desktop's opener for the web site, and Qt's own catalogs for its
+# widgets' texts (a text box's menu, the file dialog), which stay English without them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-translations-l10n")
 # Only the program and its desktop files: the tests, benchmarks and tools build but do not ship.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
 include(CPack)

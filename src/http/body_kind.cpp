@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "http/response_text.hpp"
 #include "model/text.hpp"
 
 namespace larkspan {
@@ -186,20 +185,6 @@ BodyClass classify_body(std::string_view bytes, const std::vector<NameValue>& he
     if (looks_like_svg(window)) return as_image(ImageFormat::Svg);
     if (looks_like_json(window)) return as(ContentKind::Json);
     return as(ContentKind::Text);
-}
-
-std::string format_binary_line(std::uint64_t size, std::string_view media_type) {
-    std::string line = "Binary body, " + format_size_text(size);
-    if (!media_type.empty()) {
-        line += " (";
-        line += media_type;
-        line += ')';
-    }
-    return line;
-}
-
-std::string format_cut_notice(std::uint64_t shown, std::uint64_t total) {
-    return "Showing the first " + format_size_text(shown) + " of " + format_size_text(total);
 }
 
 } // namespace larkspan

@@ -1,8 +1,7 @@
 #pragma once
 // What a received body is, for choosing how the card shows it: text, JSON, a picture or a binary
-// line; and the texts of the binary line and of a shown body that was cut.
+// line.
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,11 +35,5 @@ struct BodyClass {
 // signature, an SVG root element, then NUL bytes or invalid UTF-8 for binary. A picture type whose
 // bytes carry no known signature is binary; the decoder has the last word.
 [[nodiscard]] BodyClass classify_body(std::string_view bytes, const std::vector<NameValue>& headers);
-
-// "Binary body, 48.2 KB (application/octet-stream)", without the parentheses when the type is empty.
-[[nodiscard]] std::string format_binary_line(std::uint64_t size, std::string_view media_type);
-
-// "Showing the first 2.0 MB of 37.4 MB", in the sizes of the size badge.
-[[nodiscard]] std::string format_cut_notice(std::uint64_t shown, std::uint64_t total);
 
 } // namespace larkspan

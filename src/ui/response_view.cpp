@@ -94,14 +94,14 @@ std::string picture_caption(platform::SizeInt32 pixels, const OutcomeTexts& text
     return tr_fill("%1 × %2 px, %3 (%4)", {width, height, size, type});
 }
 
-namespace {
-
 std::string binary_line(std::uint64_t size, std::string_view media_type) {
     if (media_type.empty()) return tr_fill("Binary body, %1", {format_size_text(size)});
     return tr_fill("Binary body, %1 (%2)", {format_size_text(size), media_type});
 }
 
-} // namespace
+std::string cut_notice(std::uint64_t shown, std::uint64_t total) {
+    return tr_fill("Showing the first %1 of %2", {format_size_text(shown), format_size_text(total)});
+}
 
 platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& texts) {
     tab.SendButton.SetIsEnabled(true);
@@ -135,8 +135,7 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
                 : binary_line(card.shown.body_size, card.shown.body_class.media_type));
         std::string note;
         if (!texts.failed && text_body && card.shown.body_size > DISPLAY_CAP)
-            note = tr_fill("Showing the first %1 of %2",
-                           {format_size_text(DISPLAY_CAP), format_size_text(card.shown.body_size)});
+            note = cut_notice(DISPLAY_CAP, card.shown.body_size);
         if (card.picture) note = picture_caption(card.BodyImage.PixelSize(), card.shown);
         card.BodyNote.SetText(note);
     } else {

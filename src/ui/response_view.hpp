@@ -109,6 +109,11 @@ struct ResponseCard {
 
 // The line under a picture: "320 × 200 px, 106.9 KB (image/png)".
 [[nodiscard]] std::string picture_caption(platform::SizeInt32 pixels, const OutcomeTexts& texts);
+// The line shown for bytes instead of a body: "Binary body, 48.2 KB (application/octet-stream)",
+// without the parentheses when the type is empty.
+[[nodiscard]] std::string binary_line(std::uint64_t size, std::string_view media_type);
+// The note under a body cut for display: "Showing the first 1.9 MB of 2.4 MB", in the size badge's units.
+[[nodiscard]] std::string cut_notice(std::uint64_t shown, std::uint64_t total);
 
 // Leaves the busy state and replaces the card's badges and texts; the first failing UI call
 // ends it and is returned.

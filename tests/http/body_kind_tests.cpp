@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "http/body_kind.hpp"
-#include "http/response_text.hpp"
 
 using namespace larkspan;
 
@@ -125,21 +124,3 @@ TEST(ContentKind, MediaTypeDropsParametersAndRefusesWhatIsNotAType) {
     EXPECT_EQ(classify_body("x", {{"Content-Type", "Text/CSV; header=present"}}).media_type, "text/csv");
 }
 
-TEST(ContentKind, BinaryLineAndCutNoticeUseTheSizeBadgesUnits) {
-    struct Case {
-        std::string got, want;
-    } cases[] = {
-        {format_binary_line(49'357, "application/octet-stream"), "Binary body, 48.2 KB (application/octet-stream)"},
-        {format_binary_line(0, ""), "Binary body, 0 B"},
-        {format_binary_line(1023, "image/x-icon"), "Binary body, 1023 B (image/x-icon)"},
-        {format_binary_line(52'428'800, "video/mp4"), "Binary body, 50.0 MB (video/mp4)"},
-        {format_cut_notice(2'097'152, 39'216'742), "Showing the first 2.0 MB of 37.4 MB"},
-        // The display cap counts bytes in thousands; the badge counts in 1024s.
-        {format_cut_notice(DISPLAY_CAP, 52'428'800), "Showing the first 1.9 MB of 50.0 MB"},
-        {format_cut_notice(1536, 4096), "Showing the first 1.5 KB of 4.0 KB"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.got, c.want);
-    for (std::uint64_t size : {0ULL, 1023ULL, 1024ULL, 1'048'576ULL})
-        EXPECT_EQ(format_binary_line(size, ""), "Binary body, " + format_size_text(size));
-}

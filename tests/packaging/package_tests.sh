@@ -41,6 +41,10 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6
   grep -Fxq "$package" <<< "$names" || fail "Depends does not name $package: $depends"
 done
 grep -Eq 'libqt6core6 \(>= [0-9]' <<< "$depends" || fail "Depends has no computed version for libqt6core6: $depends"
+# Wanted, not needed: without them the web site does not open and Qt's own texts stay English.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "xdg-utils, qt6-translations-l10n" ] || fail "Recommends is not xdg-utils and Qt's catalogs: $recommends"
+grep -Fq 'qt6-translations' <<< "$depends" && fail "Depends names Qt's catalogs, which only Recommends should: $depends"
 info=$(dpkg-deb -I "$deb")
 grep -q '^ Depends: .*libqt6core6' <<< "$info" || fail "dpkg-deb -I names no dependencies"
 

@@ -1,6 +1,6 @@
 // Under the pseudo-language every text the user can see or hear is the catalog's: the walk opens
-// the main window after a loopback send, each section, the card's pages, every dialog and the
-// history window with its confirmations, and reads each shown widget's texts (labels, buttons,
+// the main window after a loopback send, each section, the card's pages, every dialog (the
+// Cookies dialog with a jar a loopback server filled) and the history window with its confirmations, and reads each shown widget's texts (labels, buttons,
 // placeholders, combo items, tooltips, accessible names, window titles, menus). A text passes when
 // nothing of it but data is left once its "[!! ... !!]" parts are taken out; the data allowed is
 // the table below, each with its reason. CTest runs this under LANGUAGE=en_XA.
@@ -20,17 +20,20 @@
 
 #include <array>
 #include <deque>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <thread>
 
 #include "history_window/history_window.hpp"
 #include "platform/translation.hpp"
+#include "storage/cookie_files.hpp"
 #include "storage/favorites.hpp"
 #include "ui/curl_io.hpp"
 #include "ui/dialogs.hpp"
 #include "ui/environments.hpp"
 #include "ui/find_bar.hpp"
+#include "ui/main_window.hpp"
 #include "ui/send_support.hpp"
 #include "ui/session.hpp"
 #include "ui/settings_dialog.hpp"
@@ -175,7 +178,7 @@ class Walk {
 };
 
 // The answers that bring out each of the card's lines: a laid-out body, bytes, a picture, a body
-// past the display cap and a redirect chain.
+// past the display cap and a redirect chain; and cookies for the jar, of the session and dated.
 class WalkServer {
   public:
     WalkServer() {
@@ -197,6 +200,11 @@ class WalkServer {
         server_.Get("/hop", [](const httplib::Request&, httplib::Response& res) {
             res.status = 302;
             res.set_header("Location", "/json");
+        });
+        server_.Get("/login", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Set-Cookie", "walk_sid=abc123; Path=/; HttpOnly");
+            res.headers.emplace("Set-Cookie", "walk_pref=dark; Path=/; Max-Age=3600");
+            res.set_content("ok", "text/plain");
         });
         server_.set_keep_alive_max_count(1); // no kept connection for the stop to wait out
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -236,9 +244,10 @@ class PseudoWalkTest : public MainWindowTest {
     }
 
     // Walks the main window (with the dialog open over it, if any) and adds its faults.
-    Walk& walk_main(std::string screen, std::vector<std::string> data_names = {}) {
+    Walk& walk_main(std::string screen, std::vector<std::string> data_names = {},
+                    std::vector<std::string> data_texts = {}) {
         platform::testing::process_events();
-        walks_.emplace_back(std::move(screen), std::move(data_names));
+        walks_.emplace_back(std::move(screen), std::move(data_names), std::move(data_texts));
         walks_.back().widget(main_window_widget());
         return walks_.back();
     }
@@ -352,6 +361,54 @@ TEST_F(PseudoWalkTest, EveryShownTextOfTheWindowsAndDialogsIsTheCatalogs) {
         walk_main(name);
         close(*dialog);
     }
+    // The Cookies dialog over a jar the server filled: its rows, its values, both questions, a
+    // delete the file refuses (the storage's message inside the wrapped pattern) and the empty jar.
+    // The cookies' names and values are the server's data.
+    send(*t, server.url("/login"));
+    const std::vector<std::string> cookie_data{"walk_sid", "walk_pref", "abc123", "dark"};
+    auto press = [](const char* name) { // in the open dialog: a tab's own close button has the same name
+        auto* overlay = visible_named("DialogOverlay");
+        auto* button = overlay ? overlay->findChild<QWidget*>(QString::fromUtf8(name)) : nullptr;
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    auto list_shown = [] { return visible_named("CookieList") != nullptr && visible_named("Message") == nullptr; };
+    ASSERT_TRUE(ui::dispatch_menu_action(ui::MenuAction::Cookies).has_value());
+    ASSERT_TRUE(wait_until(list_shown));
+    walk_main("cookies", {}, cookie_data);
+    press("ShowCookieValues");
+    ASSERT_TRUE(wait_until([] {
+        auto* list = visible_named("CookieList");
+        for (auto* cell : list ? list->findChildren<QWidget*>(QStringLiteral("CookieValue")) : QList<QWidget*>{})
+            if (cell->isVisible() && cell->property("text").toString() == QLatin1String("abc123")) return true;
+        return false;
+    }));
+    walk_main("cookies with values", {}, cookie_data);
+    press("DeleteCookie");
+    ASSERT_TRUE(wait_until([] { return visible_named("Message") != nullptr; }));
+    walk_main("delete cookie", {}, cookie_data);
+    press("CloseButton");
+    ASSERT_TRUE(wait_until(list_shown));
+    const auto jar_file = cookie_file_path(std::nullopt);
+    std::filesystem::remove(jar_file);
+    std::filesystem::create_directories(jar_file / "inside"); // no file can replace it
+    press("DeleteAllCookies");
+    ASSERT_TRUE(wait_until([] { return visible_named("Message") != nullptr; }));
+    walk_main("delete all cookies", {}, cookie_data);
+    press("PrimaryButton");
+    ASSERT_TRUE(wait_until([] { return visible_named("DialogError") != nullptr; }));
+    walk_main("cookies not deleted", {}, cookie_data);
+    press("CloseButton");
+    ASSERT_TRUE(wait_until(list_shown));
+    std::filesystem::remove_all(jar_file);
+    press("DeleteAllCookies");
+    ASSERT_TRUE(wait_until([] { return visible_named("Message") != nullptr; }));
+    press("PrimaryButton");
+    ASSERT_TRUE(wait_until([] { return visible_named("NoCookies") != nullptr && visible_named("Message") == nullptr; }));
+    walk_main("cookies, empty jar");
+    press("CloseButton");
+    ASSERT_TRUE(wait_until([] { return visible_named("CookieList") == nullptr; }));
+
     // A fresh environment in the editor shows its rows and buttons.
     auto editor = ui::open_environment_editor(anchor);
     ASSERT_TRUE(editor.has_value());

@@ -261,7 +261,7 @@ TEST_F(CardTest, ABodyCutForDisplaySaysSoUnderTheBody) {
     auto t = send("/large");
     ASSERT_TRUE(t && t->card);
     EXPECT_TRUE(shows(t->card->BodyNote));
-    EXPECT_EQ(t->card->BodyNote.Text(), format_cut_notice(DISPLAY_CAP, 2'500'000));
+    EXPECT_EQ(t->card->BodyNote.Text(), ui::cut_notice(DISPLAY_CAP, 2'500'000));
     EXPECT_EQ(t->card->BodyNote.Text(), "Showing the first 1.9 MB of 2.4 MB");
     EXPECT_TRUE(shows(t->card->SaveBody));
 }
@@ -335,7 +335,7 @@ TEST_F(CardTest, AStreamedBodyShowsItsStartSavesWholeAndItsFileGoesWithTheTab) {
     const auto first = t->card->shown.spooled->path();
     EXPECT_EQ(spooled_files(), std::vector<std::filesystem::path>{first});
     EXPECT_EQ(t->card->shown.bytes->size(), SPOOL_THRESHOLD); // memory holds the start only
-    EXPECT_EQ(t->card->BodyNote.Text(), format_cut_notice(DISPLAY_CAP, streamed_text().size()));
+    EXPECT_EQ(t->card->BodyNote.Text(), ui::cut_notice(DISPLAY_CAP, streamed_text().size()));
     // Laid out from the start in memory: the shown text is the body's first DISPLAY_CAP bytes.
     const std::string shown = t->ResponseBody.Text();
     EXPECT_GE(shown.size(), DISPLAY_CAP - 100);
@@ -374,6 +374,26 @@ TEST_F(CardTest, FilesLeftByAnEndedRunGoAtTheNextStart) {
     std::ofstream(stale) << "left by a crash";
     ui::remove_stale_spooled_bodies_at_start();
     EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
+// In English (no catalog loaded here), the texts the card shows for bytes and for a cut body.
+TEST(CardTexts, BinaryLineAndCutNoticeUseTheSizeBadgesUnits) {
+    struct Case {
+        std::string got, want;
+    } cases[] = {
+        {ui::binary_line(49'357, "application/octet-stream"), "Binary body, 48.2 KB (application/octet-stream)"},
+        {ui::binary_line(0, ""), "Binary body, 0 B"},
+        {ui::binary_line(1023, "image/x-icon"), "Binary body, 1023 B (image/x-icon)"},
+        {ui::binary_line(52'428'800, "video/mp4"), "Binary body, 50.0 MB (video/mp4)"},
+        {ui::cut_notice(2'097'152, 39'216'742), "Showing the first 2.0 MB of 37.4 MB"},
+        // The display cap counts bytes in thousands; the badge counts in 1024s.
+        {ui::cut_notice(DISPLAY_CAP, 52'428'800), "Showing the first 1.9 MB of 50.0 MB"},
+        {ui::cut_notice(1536, 4096), "Showing the first 1.5 KB of 4.0 KB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want);
+    for (std::uint64_t size : {0ULL, 1023ULL, 1024ULL, 1'048'576ULL})
+        EXPECT_EQ(ui::binary_line(size, ""), "Binary body, " + format_size_text(size));
 }
 
 TEST_F(CardTest, ABinaryBodyShowsItsLineAndNeverItsBytes) {

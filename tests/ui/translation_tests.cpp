@@ -3,11 +3,16 @@
 // CTest runs this program twice: under the pseudo-language that wraps every text, and under German.
 #include "ui_fixture.hpp"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,6 +86,37 @@ std::vector<std::string> menu_texts() {
         for (QAction* item : title->menu()->actions())
             if (!item->isSeparator()) texts.push_back(shown(item));
     }
+    return texts;
+}
+
+// The items of the menu a right click on `widget` opens, as shown (mnemonic marks and key names
+// dropped); the menu is closed again. Empty when none opens.
+std::vector<std::string> context_menu_texts(QWidget* widget) {
+    std::vector<std::string> texts;
+    bool read = false;
+    auto read_open_menu = [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return false;
+        for (QAction* item : menu->actions())
+            if (!item->isSeparator()) texts.push_back(shown(item).substr(0, shown(item).find('\t')));
+        menu->close();
+        return read = true;
+    };
+    // Qt's boxes pop their menu up and return; the viewer runs its menu's own event loop until
+    // closed, so it is read from inside that loop.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (read_open_menu() || std::chrono::steady_clock::now() > deadline) reader.stop();
+    });
+    reader.start(10);
+    QWidget* target = widget;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) target = area->viewport();
+    const QPoint at(4, 4);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &event);
+    reader.stop();
+    if (!read) (void)wait_until(read_open_menu);
     return texts;
 }
 
@@ -339,6 +375,38 @@ TEST_F(TranslationTests, GermanGivesTheGermanPageCardAndDialog) {
     ASSERT_FALSE(checked.has_value());
     EXPECT_EQ(checked.error().message, "Zeitlimit: eine ganze Zahl von 1 bis 86400 ist nötig");
     dialog->Hide();
+}
+
+// Qt's own texts follow: the standard menus of a line, a multi-line box and the response viewer.
+TEST_F(TranslationTests, GermanGivesQtsOwnTextsInTheTextBoxesMenus) {
+    if (loaded_ != "de") GTEST_SKIP() << "runs under LANGUAGE=de";
+    auto tab = ui::selected_tab();
+    ASSERT_TRUE(tab);
+    auto sections = ui::find_named<platform::SelectorBar>(tab->tab_item.Content(), "RequestTabs");
+    ASSERT_TRUE(sections);
+    sections->Items().GetAt(2).SetIsSelected(true); // Body
+    tab->UrlBox.SetText("http://127.0.0.1/");
+    tab->BodyBox.SetText("{}");
+    tab->ResponseBody.SetVisibility(platform::Visibility::Visible); // shown after a send
+    platform::testing::process_events();
+    const std::vector<std::string> editing{"Rückgängig", "Wiederherstellen", "Ausschneiden", "Kopieren",
+                                           "Einfügen",   "Löschen",          "Alles auswählen"};
+    const struct {
+        const char* name;
+        platform::UIElement box;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"UrlBox", tab->UrlBox, editing},
+        {"BodyBox", tab->BodyBox, editing},
+        {"ResponseBody", tab->ResponseBody, {"Kopieren", "Alles auswählen"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* widget = widget_of(c.box);
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        EXPECT_EQ(context_menu_texts(widget), c.items);
+    }
 }
 
 } // namespace

@@ -440,10 +440,12 @@ void TextViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TextViewWidget::contextMenuEvent(QContextMenuEvent* event) {
+    // The texts of Qt's own read-only text menu, so they come in the language of Qt's catalog.
     QMenu menu(this);
-    QAction* copy_action = menu.addAction(tr("Copy"), this, [this] { copy(); });
+    QAction* copy_action =
+        menu.addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), this, [this] { copy(); });
     copy_action->setEnabled(anchor_ != cursor_);
-    menu.addAction(tr("Select All"), this, [this] { select_all(); });
+    menu.addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), this, [this] { select_all(); });
     menu.exec(event->globalPos());
 }
 

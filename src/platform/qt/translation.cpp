@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -17,15 +18,32 @@ namespace {
 // sources and the ones looked up here meet under one name.
 std::unique_ptr<QTranslator> g_translator;
 QByteArray g_context;
+// Qt's own texts: a text box's Undo / Copy / Paste, the file dialog, standard buttons.
+std::unique_ptr<QTranslator> g_qt_translator;
+
+void drop(std::unique_ptr<QTranslator>& translator) {
+    if (!translator) return;
+    QCoreApplication::removeTranslator(translator.get());
+    translator.reset();
+}
+
+// Qt's catalog for the language of ours, from where the system's Qt keeps its catalogs, so a
+// window never mixes two languages. Without it (the system lacks the package) Qt's texts stay
+// English; QTranslator falls back from "de_AT" to "de" itself.
+void load_qt_texts(const QString& language) {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLatin1String("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    g_qt_translator = std::move(translator);
+}
 
 } // namespace
 
 std::string load_translations(std::string_view catalog, std::span<const std::string_view> folders) {
     if (!QCoreApplication::instance()) return {};
-    if (g_translator) {
-        QCoreApplication::removeTranslator(g_translator.get());
-        g_translator.reset();
-    }
+    drop(g_translator);
+    drop(g_qt_translator);
     g_context = QByteArray(catalog.data(), static_cast<qsizetype>(catalog.size()));
     // uiLanguages() of the system locale keeps LANGUAGE's list as written ("en-XA" stays that,
     // where QLocale("en_XA") would become plain English), most wanted first.
@@ -44,6 +62,7 @@ std::string load_translations(std::string_view catalog, std::span<const std::str
             if (!translator->load(QString::fromUtf8(g_context) + QLatin1Char('_') + name, path)) continue;
             QCoreApplication::installTranslator(translator.get());
             g_translator = std::move(translator);
+            load_qt_texts(name);
             return detail::us(name);
         }
     }
