@@ -257,9 +257,9 @@ TEST_F(SessionTests, EveryActionOnATabWhosePageIsNotBuiltYetActsOnItsSavedReques
         {"Ctrl+Tab onto it",
          [&](auto target) {
              select(*tab_at(1));
+             // Active at once, without a turn of the event loop that could build the page first.
              QWidget* window = main_window_widget();
-             window->activateWindow();
-             ASSERT_TRUE(wait_until([window] { return QApplication::activeWindow() == window; }));
+             QApplication::setActiveWindow(window);
              ASSERT_TRUE(target->unbuilt);
              ASSERT_NE(window->focusWidget(), nullptr);
              QTest::keyClick(window->focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
