@@ -593,7 +593,8 @@ class TabView : public Control {
     // The TabViewItems in visual order. Inserting, removing and selecting raise SelectionChanged
     // synchronously; removing the selected item selects its neighbour (the next, else the previous).
     // A double click on a tab raises its item's DoubleTapped (its close button keeps its clicks);
-    // one on the strip beside the tabs and buttons raises the tab view's own.
+    // one on the strip beside the tabs and buttons raises the tab view's own. Two clicks between
+    // which the tabs moved (the first added, closed or scrolled in a tab) are no double click.
     ItemCollection TabItems() const;
     Object SelectedItem() const;
     void SetSelectedItem(const Object& item) const;

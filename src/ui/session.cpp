@@ -36,6 +36,7 @@ struct Saver {
     bool restored = false;             // UI thread only
     platform::ContentDialog set_aside; // likewise
     bool building = false;             // likewise: building the unbuilt pages has begun
+    std::uint64_t restores = 0;        // likewise: a chain of page builds belongs to one window
 };
 
 // Never destroyed: a process may end (std::exit) with the window open, and a joinable thread's
@@ -69,10 +70,11 @@ void look() {
 }
 
 // One unbuilt page per turn of the event loop, so that input is never kept waiting by more than
-// one page (a few milliseconds).
-void build_unbuilt_pages() {
-    if (!build_next_unbuilt_page()) return;
-    (void)platform::DispatcherQueue::GetForCurrentThread().TryEnqueue(build_unbuilt_pages); // closed: exit
+// one page (a few milliseconds); it stops when its window is gone.
+void build_unbuilt_pages(std::uint64_t restore) {
+    if (restore != saver().restores || !build_next_unbuilt_page()) return;
+    (void)platform::DispatcherQueue::GetForCurrentThread().TryEnqueue(
+        [restore] { build_unbuilt_pages(restore); }); // refused once the loop is over
 }
 
 // The looks' own turn. The first one, a look after the window was shown (by then it has been
@@ -80,7 +82,7 @@ void build_unbuilt_pages() {
 void look_soon() {
     if (main_window_exists() && !saver().building) {
         saver().building = true;
-        build_unbuilt_pages();
+        build_unbuilt_pages(saver().restores);
     }
     look();
 }
@@ -153,6 +155,7 @@ platform::Result<std::optional<std::string>> restore_session() {
     saver().restored = count > 0;
     saver().set_aside = platform::ContentDialog{};
     saver().building = false;
+    ++saver().restores;
     if (count == 0) TRY(open_new_tab());
 
     // What was just read needs no write until something changes.

@@ -13,9 +13,9 @@
 #include "platform/testing.hpp"
 #include "storage/data_folder.hpp"
 #include "storage/open_tabs.hpp"
+#include "ui/curl_io.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/main_window_support.hpp"
-#include "ui/curl_io.hpp"
 #include "ui/session.hpp"
 #include "ui/tab_rename.hpp"
 
@@ -257,9 +257,9 @@ TEST_F(SessionTests, EveryActionOnATabWhosePageIsNotBuiltYetActsOnItsSavedReques
         {"Ctrl+Tab onto it",
          [&](auto target) {
              select(*tab_at(1));
+             // Active at once, without a turn of the event loop that could build the page first.
              QWidget* window = main_window_widget();
-             window->activateWindow();
-             ASSERT_TRUE(wait_until([window] { return QApplication::activeWindow() == window; }));
+             QApplication::setActiveWindow(window);
              ASSERT_TRUE(target->unbuilt);
              ASSERT_NE(window->focusWidget(), nullptr);
              QTest::keyClick(window->focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
@@ -298,6 +298,17 @@ TEST_F(SessionTests, EveryActionOnATabWhosePageIsNotBuiltYetActsOnItsSavedReques
              EXPECT_EQ(ui::selected_tab(), target);
              EXPECT_FALSE(target->unbuilt); // shown, so built
              EXPECT_EQ(without_time(ui::capture_request(*target).value()), target_saved.entry);
+         }},
+        {"a double click on its title: shown, built and renamed",
+         [&](auto target) {
+             auto* strip_tab = static_cast<QWidget*>(platform::testing::tab_widget_of(target->tab_item));
+             QWidget* window = strip_tab->window();
+             QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {},
+                                strip_tab->mapTo(window, QPoint(30, strip_tab->height() / 2)));
+             EXPECT_EQ(ui::selected_tab(), target);
+             EXPECT_FALSE(target->unbuilt);
+             ASSERT_TRUE(wait_until([] { return shown_name_box() != nullptr; }));
+             EXPECT_EQ(shown_name_box()->text(), "127.0.0.1:9/items?x=1");
          }},
         {"renaming it from its context menu",
          [&](auto target) {

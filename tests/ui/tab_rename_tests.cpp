@@ -116,6 +116,29 @@ TEST_F(TabRenameTests, ADoubleClickOnTheTitleRenamesAndOneBesideTheTabsOpensATab
     EXPECT_EQ(visible_button("Rename"), nullptr);
 }
 
+// The first click of these moves the tabs, so that the second falls on something else: the new
+// tab under the add button's old place, the empty strip where the closed last tab was. Neither
+// is a double click there.
+TEST_F(TabRenameTests, TwoClicksBetweenWhichTheTabsMovedAreNoDoubleClick) {
+    open_tabs_until(2);
+    auto* add = widget_of(state().tabs)->findChild<QWidget*>("AddTabButton");
+    ASSERT_NE(add, nullptr);
+    double_click(add, add->rect().center());
+    platform::testing::process_events();
+    EXPECT_EQ(tab_ids().size(), 3u);
+    EXPECT_EQ(name_box(), nullptr);
+
+    auto last = tab_at(2);
+    auto* strip_tab = static_cast<QWidget*>(platform::testing::tab_widget_of(last->tab_item));
+    auto* close = strip_tab->findChild<QWidget*>("CloseButton");
+    ASSERT_NE(close, nullptr);
+    double_click(close, close->rect().center());
+    platform::testing::process_events();
+    EXPECT_FALSE(ui::find_tab(last->tab_id));
+    EXPECT_EQ(tab_ids().size(), 2u); // no new tab from the empty strip
+    EXPECT_EQ(name_box(), nullptr);
+}
+
 TEST_F(TabRenameTests, AnEmptyNameGivesTheUrlBackAndNoTitleIsKept) {
     auto tab = tab_at(0);
     ASSERT_TRUE(tab);

@@ -122,6 +122,7 @@ class TabWidget : public QWidget {
         }
     }
     QWidget* header_host() const { return header_; }
+    QWidget* close_button() const { return close_; }
 
     void resizeEvent(QResizeEvent*) override {
         const int close = 22;
@@ -148,18 +149,7 @@ class TabWidget : public QWidget {
         TabViewTabCloseRequestedEventArgs args{TabViewItem(item)};
         detail::raise(*tabs, Event::TabCloseRequested, &args);
     }
-    // A double click on the tab raises its item's DoubleTapped; the close button keeps its own
-    // clicks, and other buttons act as their single presses do.
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || close_->geometry().contains(event->position().toPoint())) {
-            QWidget::mouseDoubleClickEvent(event);
-            return;
-        }
-        NodePtr item = item_.lock();
-        if (!item) return;
-        DoubleTappedRoutedEventArgs args;
-        detail::raise(*item, Event::DoubleTapped, &args);
-    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override; // after the tab view
     void mousePressEvent(QMouseEvent* event) override {
         NodePtr tabs = tabs_.lock();
         NodePtr item = item_.lock();
@@ -212,6 +202,11 @@ class TabViewWidget : public QWidget {
     void rebuild();
     void show_selected();
     void relayout_strip();
+    // Whether the tabs or the add button moved since the last press in the strip: the two clicks
+    // of a double click then fell on different things (the first added, closed or scrolled in a tab).
+    bool strip_moved_since_press() const { return moves_ != moves_at_press_; }
+    // Presses on the strip's parts are counted (see strip_moved_since_press).
+    void watch_presses(QWidget* part) { part->installEventFilter(this); }
     // The item whose page holds `w`, or null.
     Node* item_holding(const QWidget* w) const;
 
@@ -232,12 +227,14 @@ class TabViewWidget : public QWidget {
     QWidget* viewport_;       // the tabs' window in the strip, scrolled by `scroll_`
     QToolButton *left_, *right_;
     int scroll_ = 0, content_width_ = 0;
+    std::uint64_t moves_ = 0, moves_at_press_ = 0; // layouts that moved the tabs or the add button
     void scroll_by(int dx);
     void reveal_selected();
 
   protected:
     void wheelEvent(QWheelEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focus_page(Node& item);
     void step_selection(int step);
 };
@@ -260,6 +257,8 @@ TabViewWidget::TabViewWidget(QWidget* parent, const NodePtr& node)
     }
     QObject::connect(left_, &QToolButton::clicked, this, [this] { scroll_by(-MIN_TAB_WIDTH / 2); });
     QObject::connect(right_, &QToolButton::clicked, this, [this] { scroll_by(MIN_TAB_WIDTH / 2); });
+    for (QWidget* part : std::initializer_list<QWidget*>{this, strip_, viewport_, add_, left_, right_})
+        watch_presses(part);
     add_->setObjectName(QStringLiteral("AddTabButton"));
     add_->setToolTip(qs(translate("Add tab")));
     add_->setAccessibleName(add_->toolTip());
@@ -334,6 +333,8 @@ void TabViewWidget::rebuild() {
         auto* tab = static_cast<TabWidget*>(item->tab_button.data());
         if (!tab) {
             tab = new TabWidget(viewport_, item, n);
+            watch_presses(tab);
+            watch_presses(tab->close_button());
             item->tab_button = tab;
             tab->setObjectName(QStringLiteral("Tab"));
             tab->show();
@@ -401,12 +402,41 @@ void TabViewWidget::relayout_strip() {
     right_->setEnabled(scroll_ < content_width_ - room);
     viewport_->setGeometry(view_x, 0, scrolls ? room : std::min(room, content_width_), STRIP_HEIGHT);
     int x = -scroll_;
+    bool moved = false;
     for (std::size_t i = 0; i < tabs_.size(); ++i) {
-        tabs_[i]->setGeometry(x, 0, widths[i], STRIP_HEIGHT);
+        const QRect place(x, 0, widths[i], STRIP_HEIGHT);
+        moved = moved || tabs_[i]->geometry() != place;
+        tabs_[i]->setGeometry(place);
         x += widths[i];
         tabs_[i]->update();
     }
-    add_->setGeometry(viewport_->geometry().right() + 1 + (scrolls ? ARROW_WIDTH : 0) + 2, 2, 36, STRIP_HEIGHT - 4);
+    const QRect add_place(viewport_->geometry().right() + 1 + (scrolls ? ARROW_WIDTH : 0) + 2, 2, 36,
+                          STRIP_HEIGHT - 4);
+    moved = moved || add_->geometry() != add_place;
+    add_->setGeometry(add_place);
+    if (moved) ++moves_;
+}
+
+bool TabViewWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) moves_at_press_ = moves_;
+    return QWidget::eventFilter(watched, event);
+}
+
+// A double click on the tab raises its item's DoubleTapped; the close button keeps its own
+// clicks, and other buttons act as their single presses do.
+void TabWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || close_->geometry().contains(event->position().toPoint())) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    NodePtr tabs = tabs_.lock();
+    NodePtr item = item_.lock();
+    if (!tabs || !item) return;
+    // Two clicks on different things, the tabs having moved in between.
+    auto* view = dynamic_cast<TabViewWidget*>(tabs->widget.data());
+    if (view && view->strip_moved_since_press()) return;
+    DoubleTappedRoutedEventArgs args;
+    detail::raise(*item, Event::DoubleTapped, &args);
 }
 
 void TabViewWidget::scroll_by(int dx) {
@@ -449,6 +479,7 @@ void TabViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
+    if (strip_moved_since_press()) return;
     DoubleTappedRoutedEventArgs args;
     detail::raise(*n, Event::DoubleTapped, &args);
 }
