@@ -78,5 +78,20 @@
         <source>About</source>
         <translation>Über</translation>
     </message>
+    <message>
+        <location filename="../src/ui/texts.cpp" line="34"/>
+        <source>The filter reads bodies of up to %1; this one is %2. Save it to filter it with jq.</source>
+        <translation>Der Filter liest Antwortinhalte bis %1; dieser hat %2. Speichern Sie ihn, um ihn mit jq zu filtern.</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/texts.cpp" line="35"/>
+        <source>The filter could not read the body:</source>
+        <translation>Der Filter konnte den Antwortinhalt nicht lesen:</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/texts.cpp" line="36"/>
+        <source>Decoding the picture…</source>
+        <translation>Bild wird dekodiert…</translation>
+    </message>
 </context>
 </TS>

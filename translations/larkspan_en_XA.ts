@@ -78,5 +78,20 @@
         <source>About</source>
         <translation>[!! About !!]</translation>
     </message>
+    <message>
+        <location filename="../src/ui/texts.cpp" line="34"/>
+        <source>The filter reads bodies of up to %1; this one is %2. Save it to filter it with jq.</source>
+        <translation>[!! The filter reads bodies of up to %1; this one is %2. Save it to filter it with jq. !!]</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/texts.cpp" line="35"/>
+        <source>The filter could not read the body:</source>
+        <translation>[!! The filter could not read the body: !!]</translation>
+    </message>
+    <message>
+        <location filename="../src/ui/texts.cpp" line="36"/>
+        <source>Decoding the picture…</source>
+        <translation>[!! Decoding the picture… !!]</translation>
+    </message>
 </context>
 </TS>

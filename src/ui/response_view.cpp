@@ -1,7 +1,12 @@
 #include "ui/response_view.hpp"
 
+#include <system_error>
+#include <thread>
+
 #include "http/response_text.hpp"
 #include "platform/accelerators.hpp"
+#include "platform/dispatcher_queue.hpp"
+#include "platform/picture.hpp"
 #include "platform/try.hpp"
 #include "ui/body_filter.hpp"
 #include "ui/find_bar.hpp"
@@ -10,6 +15,7 @@
 #include "ui/save_body.hpp"
 #include "ui/splice.hpp"
 #include "ui/tabs.hpp"
+#include "ui/texts.hpp"
 #include "ui/timing_page.hpp"
 
 namespace larkspan::ui {
@@ -90,6 +96,53 @@ std::string picture_caption(platform::SizeInt32 pixels, const OutcomeTexts& text
     return caption;
 }
 
+namespace {
+
+// Pictures from this size, and every streamed one, decode on a worker: a large one takes a good
+// part of a second to unpack, and the window stays responsive meanwhile. Smaller ones take a few
+// milliseconds and show with the outcome.
+constexpr std::size_t DECODE_AT_ONCE = std::size_t{1} << 20;
+
+// The picture, or the binary line when it did not decode as one, with the line under it.
+void show_picture(RequestTab& tab, const platform::DecodedPicture& decoded) {
+    ResponseCard& card = *tab.card;
+    card.picture = card.BodyImage.SetPicture(decoded);
+    card.BinaryLine.SetText(card.picture ? std::string()
+                                         : format_binary_line(card.shown.body_size, card.shown.body_class.media_type));
+    card.BodyNote.SetText(card.picture ? picture_caption(decoded.PixelSize(), card.shown) : std::string());
+    update_response_panes(tab);
+}
+
+// Decodes the shown outcome's picture on a worker (from its file when it was streamed: memory
+// keeps only its start) and shows it unless another outcome came first.
+void decode_picture_later(RequestTab& tab) {
+    ResponseCard& card = *tab.card;
+    auto decode = [bytes = card.shown.bytes, spooled = card.shown.spooled] {
+        return spooled ? platform::decode_picture_file(spooled->path()) : platform::decode_picture(*bytes);
+    };
+    auto queue = platform::DispatcherQueue::GetForCurrentThread();
+    if (queue) {
+        // tr() escapes for markup; this text and its translations hold nothing it escapes.
+        card.BinaryLine.SetText(tr("Decoding the picture\u2026"));
+        try {
+            std::thread([tab_id = tab.tab_id, run = card.picture_run, decode, queue] {
+                auto decoded = std::make_shared<const platform::DecodedPicture>(decode());
+                // A refused handler means the UI thread is gone; nothing can show the picture.
+                (void)queue.TryEnqueue([tab_id, run, decoded] {
+                    auto found = find_tab(tab_id);
+                    if (found && found->card && found->card->picture_run == run) show_picture(*found, *decoded);
+                });
+            }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to spare: decoded here, as a small one is.
+        }
+    }
+    show_picture(tab, decode());
+}
+
+} // namespace
+
 platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& texts) {
     tab.SendButton.SetIsEnabled(true);
     tab.Busy.SetIsActive(false);
@@ -110,14 +163,17 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
         const ContentKind kind = card.shown.body_class.kind;
         const bool text_body = kind == ContentKind::Text || kind == ContentKind::Json;
         // A picture that does not decode as one is shown as what it is: bytes.
-        card.picture =
-            !texts.failed && kind == ContentKind::Image && card.BodyImage.SetSource(*card.shown.bytes);
+        ++card.picture_run; // a picture still decoding for the outcome before is not shown
+        const bool picture_body = !texts.failed && kind == ContentKind::Image;
+        const bool decode_later =
+            picture_body && (card.shown.spooled || card.shown.bytes->size() >= DECODE_AT_ONCE);
+        card.picture = picture_body && !decode_later && card.BodyImage.SetSource(*card.shown.bytes);
         if (!card.picture) card.BodyImage.ClearSource();
         tab.ResponseBody.SetText(texts.failed || text_body
                                      ? (card.raw && !texts.raw.empty() ? texts.raw : texts.body)
                                      : std::string());
         card.BinaryLine.SetText(
-            texts.failed || text_body || card.picture
+            texts.failed || text_body || card.picture || decode_later
                 ? std::string()
                 : format_binary_line(card.shown.body_size, card.shown.body_class.media_type));
         std::string note;
@@ -125,6 +181,7 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
             note = format_cut_notice(DISPLAY_CAP, card.shown.body_size);
         if (card.picture) note = picture_caption(card.BodyImage.PixelSize(), card.shown);
         card.BodyNote.SetText(note);
+        if (decode_later) decode_picture_later(tab);
     } else {
         tab.ResponseBody.SetText(texts.body);
     }

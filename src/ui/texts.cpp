@@ -15,7 +15,7 @@ namespace larkspan::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 15> TEXTS{
+constexpr std::array<std::string_view, 18> TEXTS{
     QT_TRANSLATE_NOOP("larkspan", "File"),
     QT_TRANSLATE_NOOP("larkspan", "New request"),
     QT_TRANSLATE_NOOP("larkspan", "Duplicate request"),
@@ -31,6 +31,9 @@ constexpr std::array<std::string_view, 15> TEXTS{
     QT_TRANSLATE_NOOP("larkspan", "Exit"),
     QT_TRANSLATE_NOOP("larkspan", "Help"),
     QT_TRANSLATE_NOOP("larkspan", "About"),
+    QT_TRANSLATE_NOOP("larkspan", "The filter reads bodies of up to %1; this one is %2. Save it to filter it with jq."),
+    QT_TRANSLATE_NOOP("larkspan", "The filter could not read the body:"),
+    QT_TRANSLATE_NOOP("larkspan", "Decoding the picture…"),
 };
 
 } // namespace

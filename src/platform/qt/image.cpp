@@ -2,13 +2,23 @@
 // repaint of a large picture does not scale it again.
 #include "platform/qt/image.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
+#include "platform/picture.hpp"
+
 namespace larkspan::platform {
+
+struct PictureData {
+    QImage image;
+};
 
 using detail::ImageState;
 using detail::Kind;
@@ -82,20 +92,56 @@ constinit const ElementType IMAGE_TYPE{
 
 LARKSPAN_ACCEPTS(Image)
 
-bool Image::SetSource(std::string_view bytes) const {
-    if (!node_) return false;
+namespace {
+
+// The format comes from the bytes, not from what the server claims; the reader's allocation
+// limit refuses pictures that would unpack to hundreds of megabytes. QImage may be made on any
+// thread; only its conversion to a pixmap, at paint time, needs the UI thread.
+DecodedPicture decode_from(QIODevice& device) {
+    QImageReader reader(&device);
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    if (picture.isNull()) return {};
+    return DecodedPicture(std::make_shared<const PictureData>(PictureData{std::move(picture)}));
+}
+
+} // namespace
+
+SizeInt32 DecodedPicture::PixelSize() const {
+    if (!data_) return {};
+    return {data_->image.width(), data_->image.height()};
+}
+
+DecodedPicture decode_picture(std::string_view bytes) {
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    // The format comes from the bytes, not from what the server claims; the reader's allocation
-    // limit refuses pictures that would unpack to hundreds of megabytes.
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QImage picture = reader.read();
-    detail::state_of<ImageState>(*node_).picture = picture; // a failure clears the old picture
+    return decode_from(buffer);
+}
+
+DecodedPicture decode_picture_file(const std::filesystem::path& path) {
+    // Opened here rather than by QFile, which would follow a link planted at the name.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    return decode_from(file);
+}
+
+bool Image::SetSource(std::string_view bytes) const {
+    return SetPicture(decode_picture(bytes));
+}
+
+bool Image::SetPicture(const DecodedPicture& picture) const {
+    if (!node_) return false;
+    // A picture that is not valid clears the old one.
+    detail::state_of<ImageState>(*node_).picture = picture.IsValid() ? picture.data()->image : QImage();
     detail::sync(*node_);
     if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
-    return !picture.isNull();
+    return picture.IsValid();
 }
 
 void Image::ClearSource() const {
