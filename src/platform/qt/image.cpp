@@ -5,6 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -94,10 +99,64 @@ LARKSPAN_ACCEPTS(Image)
 
 namespace {
 
+// The decodes running on workers, for stop_picture_decodes. Never destroyed: a worker may still
+// leave it while the process ends.
+struct Decodes {
+    std::mutex lock;
+    std::condition_variable done;
+    int running = 0;
+    std::atomic<bool> closed{false};   // no new decode starts
+    std::atomic<bool> stopping{false}; // the running ones' reads fail
+};
+
+Decodes& decodes() {
+    static Decodes& all = *new Decodes;
+    return all;
+}
+
+// Counts one decode while alive.
+class DecodeTurn {
+  public:
+    DecodeTurn() {
+        const std::lock_guard guard(decodes().lock);
+        ++decodes().running;
+    }
+    DecodeTurn(const DecodeTurn&) = delete;
+    DecodeTurn& operator=(const DecodeTurn&) = delete;
+    ~DecodeTurn() {
+        const std::lock_guard guard(decodes().lock);
+        --decodes().running;
+        decodes().done.notify_all();
+    }
+};
+
+// Reads `inner` and fails every read once the platform shuts down, which ends a decode within
+// one of the reader's chunks: the image readers cannot be interrupted otherwise.
+class StoppableDevice : public QIODevice {
+  public:
+    explicit StoppableDevice(QIODevice& inner) : inner_(inner) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return inner_.isSequential(); }
+    qint64 size() const override { return inner_.size(); }
+    bool seek(qint64 position) override { return QIODevice::seek(position) && inner_.seek(position); }
+
+  protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (decodes().stopping.load(std::memory_order_relaxed)) return -1;
+        return inner_.read(data, most);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QIODevice& inner_;
+};
+
 // The format comes from the bytes, not from what the server claims; the reader's allocation
 // limit refuses pictures that would unpack to hundreds of megabytes. QImage may be made on any
 // thread; only its conversion to a pixmap, at paint time, needs the UI thread.
-DecodedPicture decode_from(QIODevice& device) {
+DecodedPicture decode_from(QIODevice& source) {
+    const DecodeTurn turn;
+    if (decodes().closed) return {};
+    StoppableDevice device(source);
     QImageReader reader(&device);
     reader.setAutoTransform(true);
     QImage picture = reader.read();
@@ -106,6 +165,24 @@ DecodedPicture decode_from(QIODevice& device) {
 }
 
 } // namespace
+
+namespace detail {
+
+void stop_picture_decodes() {
+    Decodes& all = decodes();
+    all.closed = true;
+    std::unique_lock guard(all.lock);
+    const auto finished = [&] { return all.running == 0; };
+    // A picture within the reader's allocation limit decodes in well under a second: waiting
+    // for it is quiet, while a failed read makes libpng write its complaint to stderr.
+    if (all.done.wait_for(guard, std::chrono::seconds(1), finished)) return;
+    // A reader returns within one chunk of its read failing; the bound only keeps a wedged one
+    // from holding the exit.
+    all.stopping = true;
+    (void)all.done.wait_for(guard, std::chrono::seconds(2), finished);
+}
+
+} // namespace detail
 
 SizeInt32 DecodedPicture::PixelSize() const {
     if (!data_) return {};
