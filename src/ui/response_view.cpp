@@ -8,6 +8,7 @@
 #include "platform/dispatcher_queue.hpp"
 #include "platform/picture.hpp"
 #include "platform/try.hpp"
+#include "storage/file_store.hpp"
 #include "ui/body_filter.hpp"
 #include "ui/find_bar.hpp"
 #include "ui/markup.hpp"
@@ -50,6 +51,13 @@ std::string plain_badge_markup(std::string_view text) {
         {XMLNS, escape_attr(text)});
 }
 
+namespace {
+
+// Past the default body limit, so that every body the default settings allow is laid out.
+constexpr std::uint64_t LAYOUT_FILE_LIMIT = std::uint64_t{64} << 20;
+
+} // namespace
+
 OutcomeTexts outcome_texts(const SendOutcome& outcome) {
     OutcomeTexts texts;
     if (!outcome) {
@@ -64,15 +72,24 @@ OutcomeTexts outcome_texts(const SendOutcome& outcome) {
     texts.brushes = status_class_brushes(response.status);
     texts.elapsed = format_elapsed_text(response.elapsed);
     texts.size = format_size_text(response.body_size);
-    texts.body = format_body_text(response.body, response.headers);
     texts.headers = format_headers_text(response.version, response.status, response.reason, response.headers);
-    texts.raw = format_raw_body_text(response.body);
-    if (texts.raw == texts.body) texts.raw.clear();
     texts.bytes =
         std::make_shared<const std::string>(response.raw_body.empty() ? response.body : response.raw_body);
     texts.spooled = adopt_spooled_body(response.body_file);
     texts.body_size = response.body_size;
     texts.body_class = classify_body(*texts.bytes, response.headers);
+    // The start in memory is no whole JSON text, so a streamed JSON body is laid out from its file
+    // (this runs on the send's worker). Only up to a size whose reading and check stay well under a
+    // second and whose copy keeps memory bounded; and not when the start already held invalid
+    // UTF-8, which the layout refuses.
+    std::optional<std::string> whole;
+    if (texts.spooled && texts.body_class.kind == ContentKind::Json && response.raw_body.empty() &&
+        texts.spooled->size() <= LAYOUT_FILE_LIMIT) {
+        if (auto read = storage::read_whole_file(texts.spooled->path()); read && *read) whole = std::move(**read);
+    }
+    texts.body = format_body_text(whole ? *whole : response.body, response.headers);
+    texts.raw = format_raw_body_text(response.body);
+    if (texts.raw == texts.body) texts.raw.clear();
     texts.response_headers = response.headers;
     texts.timing = response.timing;
     return texts;
