@@ -44,14 +44,15 @@ std::string too_large_text(std::uint64_t size) {
 }
 
 // The filter's result of one run, on the worker: a streamed body is read whole from its file
-// here, since memory keeps only its start.
+// here, since memory keeps only its start. `unreadable` starts the message when it cannot be.
 std::string filter_on_worker(const std::string& expression, const std::shared_ptr<const std::string>& body,
-                             const std::shared_ptr<const SpooledBody>& spooled, std::stop_token stop) {
+                             const std::shared_ptr<const SpooledBody>& spooled, const std::string& unreadable,
+                             std::stop_token stop) {
     if (!spooled) return filter_result_text(run_jq_filter(*body, expression, DISPLAY_CAP, stop));
     auto whole = storage::read_whole_file(spooled->path());
     if (whole && *whole) return filter_result_text(run_jq_filter(**whole, expression, DISPLAY_CAP, stop));
     // Only the user's own hand removes the file while the card holds it.
-    return tr("The filter could not read the body:") + " " + (whole ? storage::os_error_text(ENOENT) : whole.error());
+    return unreadable + " " + (whole ? storage::os_error_text(ENOENT) : whole.error());
 }
 
 void show_filtered(RequestTab& tab) {
@@ -92,8 +93,8 @@ void apply_body_filter(RequestTab& tab) {
     const std::uint64_t tab_id = tab.tab_id;
     // A body of up to 50 MB takes jq a good part of a second: never on the UI thread.
     auto work = [tab_id, run, expression, body = card.shown.bytes, spooled, stop = card.filter_stop.get_token(),
-                 queue = std::move(queue)] {
-        auto text = std::make_shared<std::string>(filter_on_worker(expression, body, spooled, stop));
+                 unreadable = tr("The filter could not read the body:"), queue = std::move(queue)] {
+        auto text = std::make_shared<std::string>(filter_on_worker(expression, body, spooled, unreadable, stop));
         if (stop.stop_requested()) return;
         // A refused handler means the UI thread is gone; nothing can show the result.
         (void)queue.TryEnqueue([tab_id, run, text] {

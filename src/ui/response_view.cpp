@@ -240,7 +240,9 @@ void update_response_panes(const RequestTab& tab) {
     card.BodyMode.SetVisibility(card.has_response && !binary && !card.shown.raw.empty() && !card.filtered
                                     ? Visibility::Visible
                                     : Visibility::Collapsed);
-    card.BodyNote.SetVisibility(card.BodyNote.Text().empty() ? Visibility::Collapsed : Visibility::Visible);
+    // The note tells of the body's cut: a filter's result in its place says its own.
+    card.BodyNote.SetVisibility(card.BodyNote.Text().empty() || card.filtered ? Visibility::Collapsed
+                                                                               : Visibility::Visible);
     const bool json = card.has_response && card.shown.body_class.kind == ContentKind::Json;
     card.FilterBox.SetVisibility(json && tab.response_shows_body ? Visibility::Visible
                                                                  : Visibility::Collapsed);

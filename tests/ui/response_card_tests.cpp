@@ -434,11 +434,13 @@ TEST_F(CardTest, TheFilterOfAStreamedBodyReadsItWholeFromItsFile) {
         card.FilterBox.SetText(expression);
         EXPECT_TRUE(wait_until([&] { return t->ResponseBody.Text() == expected; }, 60'000))
             << t->ResponseBody.Text().substr(0, 300);
+        EXPECT_FALSE(shows(card.BodyNote)); // the body's cut is not the result's
     }
     // The file stays with the card; clearing the filter shows the laid-out start again.
     EXPECT_TRUE(std::filesystem::exists(card.shown.spooled->path()));
     card.FilterBox.SetText("");
     EXPECT_EQ(t->ResponseBody.Text(), card.shown.body);
+    EXPECT_TRUE(shows(card.BodyNote));
 }
 
 // A large picture decodes on a worker while the card says so; a streamed one from its file,
