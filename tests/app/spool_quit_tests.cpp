@@ -233,12 +233,21 @@ TEST_F(SpoolQuitTest, ClosingTheWindowRemovesTheStreamedBody) {
     const std::string found = xdotool(*display, {"search", "--sync", "--onlyvisible", "--class", "larkspan"});
     ASSERT_FALSE(found.empty()) << read_text(program.err_path());
     const unsigned long window = std::stoul(found);
-    // Sent from the keyboard (Ctrl+Enter), then the window is closed once the body is on disk
-    // and the outcome is in the history.
+    // Sent from the keyboard (Ctrl+Enter), then the window is closed once the body is on disk,
+    // the outcome is in the history and the send's worker has ended (it writes the history,
+    // then prepares the card's texts): the close comes after the outcome, as a user's would.
+    const auto threads = [&] {
+        std::error_code error;
+        const fs::path tasks = fs::path("/proc") / std::to_string(program.pid()) / "task";
+        return std::distance(fs::directory_iterator(tasks, error), fs::directory_iterator());
+    };
+    const auto before = threads();
     xdotool(*display, {"windowfocus", "--sync", std::to_string(window)});
     xdotool(*display, {"key", "ctrl+Return"});
     EXPECT_TRUE(wait_for([&] { return history_lines() == 1 && spooled_files().size() == 1; }, 30s))
         << read_text(program.err_path());
+    EXPECT_TRUE(wait_for([&] { return threads() <= before; }, 30s))
+        << threads() << " threads, " << before << " before the send";
     ASSERT_TRUE(ask_window_to_close(*display, window));
     const ProgramRun run = program.wait(30s);
     EXPECT_EQ(run.status, 0) << run.err;
