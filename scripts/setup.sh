@@ -11,7 +11,7 @@ packages=(
   libcpp-httplib-dev libsimdjson-dev jq libjq-dev tinyproxy openssl nghttp2-server curl
   time hyperfine
   fonts-dejavu-core xdg-utils python3
-  qt6-wayland weston xvfb xauth xdotool
+  qt6-wayland weston xvfb xauth xdotool libx11-dev
   dpkg-dev file appstream desktop-file-utils lintian dbus-daemon
   clang-16 libclang-rt-16-dev
 )

@@ -1263,5 +1263,17 @@
         <source>Remove the trusted certificate of %1</source>
         <translation>Das vertraute Zertifikat von %1 entfernen</translation>
     </message>
+    <message>
+        <source>The filter reads bodies of up to %1; this one is %2. Save it to filter it with jq.</source>
+        <translation>Der Filter liest Antwortinhalte bis %1; dieser hat %2. Speichern Sie ihn, um ihn mit jq zu filtern.</translation>
+    </message>
+    <message>
+        <source>The filter could not read the body:</source>
+        <translation>Der Filter konnte den Antwortinhalt nicht lesen:</translation>
+    </message>
+    <message>
+        <source>Decoding the picture…</source>
+        <translation>Bild wird dekodiert…</translation>
+    </message>
 </context>
 </TS>

@@ -1263,5 +1263,17 @@
         <source>Remove the trusted certificate of %1</source>
         <translation>[!! Remove the trusted certificate of %1 !!]</translation>
     </message>
+    <message>
+        <source>The filter reads bodies of up to %1; this one is %2. Save it to filter it with jq.</source>
+        <translation>[!! The filter reads bodies of up to %1; this one is %2. Save it to filter it with jq. !!]</translation>
+    </message>
+    <message>
+        <source>The filter could not read the body:</source>
+        <translation>[!! The filter could not read the body: !!]</translation>
+    </message>
+    <message>
+        <source>Decoding the picture…</source>
+        <translation>[!! Decoding the picture… !!]</translation>
+    </message>
 </context>
 </TS>

@@ -16,6 +16,7 @@ extern "C" { // libjq's headers do not say so themselves
 #include <cfloat>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -549,11 +550,16 @@ bool append_compact(std::string& out, jv value, int depth = 0) {
 // library with every filter (about 25 ms), and a tab's filter runs again on each new response.
 // Each run is on a thread of its own, so the pool is shared under a lock rather than kept per
 // thread; a state is out of the pool while a run uses it. Never destroyed: a run still going on
-// a detached worker at exit gives its state back to it.
+// a detached worker at exit gives its state back to it. The kept states themselves go at exit:
+// libjq 1.6 points at the end of a state's stack, so a leak checker takes a kept one for lost.
 class CompiledFilters {
   public:
     static CompiledFilters& instance() {
-        static CompiledFilters& pool = *new CompiledFilters;
+        static CompiledFilters& pool = [] -> CompiledFilters& {
+            auto* made = new CompiledFilters;
+            (void)std::atexit([] { instance().forget(); }); // none registered: the states stay, unfreed
+            return *made;
+        }();
         return pool;
     }
 
@@ -582,6 +588,11 @@ class CompiledFilters {
         const std::lock_guard guard(lock_);
         idle_.push_back({std::move(program), std::move(state)});
         if (idle_.size() > KEEP) idle_.erase(idle_.begin());
+    }
+
+    void forget() {
+        const std::lock_guard guard(lock_);
+        idle_.clear();
     }
 
   private:

@@ -509,12 +509,16 @@ class ProgressRing : public Control {
     void SetIsActive(bool active) const;
 };
 
+class DecodedPicture;
+
 // A picture from bytes, scaled down to fit its box (never up), centred.
 class Image : public FrameworkElement {
     LARKSPAN_HANDLE(Image, FrameworkElement)
     // Decodes PNG, JPEG, GIF, WebP, BMP or SVG, known by the bytes themselves; false, with nothing
     // shown, when they do not decode.
     bool SetSource(std::string_view bytes) const;
+    // The same with a picture decoded beforehand (see picture.hpp); false when it is not valid.
+    bool SetPicture(const DecodedPicture& picture) const;
     void ClearSource() const;
     SizeInt32 PixelSize() const; // {0, 0} without a picture
 };

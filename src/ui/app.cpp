@@ -126,6 +126,7 @@ int run_application(int argc, char** argv) {
     // The window's objects go before the toolkit that realized them.
     discard_main_window();
     platform::shutdown_platform();
+    remove_spooled_bodies_at_exit();
     return 0;
 }
 

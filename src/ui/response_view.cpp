@@ -1,8 +1,14 @@
 #include "ui/response_view.hpp"
 
+#include <system_error>
+#include <thread>
+
 #include "http/response_text.hpp"
 #include "platform/accelerators.hpp"
+#include "platform/dispatcher_queue.hpp"
+#include "platform/picture.hpp"
 #include "platform/try.hpp"
+#include "storage/file_store.hpp"
 #include "ui/body_filter.hpp"
 #include "ui/find_bar.hpp"
 #include "ui/markup.hpp"
@@ -46,6 +52,13 @@ std::string plain_badge_markup(std::string_view text) {
         {XMLNS, escape_attr(text)});
 }
 
+namespace {
+
+// Past the default body limit, so that every body the default settings allow is laid out.
+constexpr std::uint64_t LAYOUT_FILE_LIMIT = std::uint64_t{64} << 20;
+
+} // namespace
+
 OutcomeTexts outcome_texts(const SendOutcome& outcome) {
     OutcomeTexts texts;
     if (!outcome) {
@@ -60,15 +73,24 @@ OutcomeTexts outcome_texts(const SendOutcome& outcome) {
     texts.brushes = status_class_brushes(response.status);
     texts.elapsed = format_elapsed_text(response.elapsed);
     texts.size = format_size_text(response.body_size);
-    texts.body = format_body_text(response.body, response.headers);
     texts.headers = format_headers_text(response.version, response.status, response.reason, response.headers);
-    texts.raw = format_raw_body_text(response.body);
-    if (texts.raw == texts.body) texts.raw.clear();
     texts.bytes =
         std::make_shared<const std::string>(response.raw_body.empty() ? response.body : response.raw_body);
     texts.spooled = adopt_spooled_body(response.body_file);
     texts.body_size = response.body_size;
     texts.body_class = classify_body(*texts.bytes, response.headers);
+    // The start in memory is no whole JSON text, so a streamed JSON body is laid out from its file
+    // (this runs on the send's worker). Only up to a size whose reading and check stay well under a
+    // second and whose copy keeps memory bounded; and not when the start already held invalid
+    // UTF-8, which the layout refuses.
+    std::optional<std::string> whole;
+    if (texts.spooled && texts.body_class.kind == ContentKind::Json && response.raw_body.empty() &&
+        texts.spooled->size() <= LAYOUT_FILE_LIMIT) {
+        if (auto read = storage::read_whole_file(texts.spooled->path()); read && *read) whole = std::move(**read);
+    }
+    texts.body = format_body_text(whole ? *whole : response.body, response.headers);
+    texts.raw = format_raw_body_text(response.body);
+    if (texts.raw == texts.body) texts.raw.clear();
     texts.response_headers = response.headers;
     texts.timing = response.timing;
     return texts;
@@ -103,6 +125,53 @@ std::string cut_notice(std::uint64_t shown, std::uint64_t total) {
     return tr_fill("Showing the first %1 of %2", {format_size_text(shown), format_size_text(total)});
 }
 
+namespace {
+
+// Pictures from this size, and every streamed one, decode on a worker: a large one takes a good
+// part of a second to unpack, and the window stays responsive meanwhile. Smaller ones take a few
+// milliseconds and show with the outcome.
+constexpr std::size_t DECODE_AT_ONCE = std::size_t{1} << 20;
+
+// The picture, or the binary line when it did not decode as one, with the line under it.
+void show_picture(RequestTab& tab, const platform::DecodedPicture& decoded) {
+    ResponseCard& card = *tab.card;
+    card.picture = card.BodyImage.SetPicture(decoded);
+    card.BinaryLine.SetText(card.picture ? std::string()
+                                         : format_binary_line(card.shown.body_size, card.shown.body_class.media_type));
+    card.BodyNote.SetText(card.picture ? picture_caption(decoded.PixelSize(), card.shown) : std::string());
+    update_response_panes(tab);
+}
+
+// Decodes the shown outcome's picture on a worker (from its file when it was streamed: memory
+// keeps only its start) and shows it unless another outcome came first.
+void decode_picture_later(RequestTab& tab) {
+    ResponseCard& card = *tab.card;
+    auto decode = [bytes = card.shown.bytes, spooled = card.shown.spooled] {
+        return spooled ? platform::decode_picture_file(spooled->path()) : platform::decode_picture(*bytes);
+    };
+    auto queue = platform::DispatcherQueue::GetForCurrentThread();
+    if (queue) {
+        // tr() escapes for markup; this text and its translations hold nothing it escapes.
+        card.BinaryLine.SetText(tr("Decoding the picture\u2026"));
+        try {
+            std::thread([tab_id = tab.tab_id, run = card.picture_run, decode, queue] {
+                auto decoded = std::make_shared<const platform::DecodedPicture>(decode());
+                // A refused handler means the UI thread is gone; nothing can show the picture.
+                (void)queue.TryEnqueue([tab_id, run, decoded] {
+                    auto found = find_tab(tab_id);
+                    if (found && found->card && found->card->picture_run == run) show_picture(*found, *decoded);
+                });
+            }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to spare: decoded here, as a small one is.
+        }
+    }
+    show_picture(tab, decode());
+}
+
+} // namespace
+
 platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& texts) {
     tab.SendButton.SetIsEnabled(true);
     tab.Busy.SetIsActive(false);
@@ -123,14 +192,17 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
         const ContentKind kind = card.shown.body_class.kind;
         const bool text_body = kind == ContentKind::Text || kind == ContentKind::Json;
         // A picture that does not decode as one is shown as what it is: bytes.
-        card.picture =
-            !texts.failed && kind == ContentKind::Image && card.BodyImage.SetSource(*card.shown.bytes);
+        ++card.picture_run; // a picture still decoding for the outcome before is not shown
+        const bool picture_body = !texts.failed && kind == ContentKind::Image;
+        const bool decode_later =
+            picture_body && (card.shown.spooled || card.shown.bytes->size() >= DECODE_AT_ONCE);
+        card.picture = picture_body && !decode_later && card.BodyImage.SetSource(*card.shown.bytes);
         if (!card.picture) card.BodyImage.ClearSource();
         tab.ResponseBody.SetText(texts.failed || text_body
                                      ? (card.raw && !texts.raw.empty() ? texts.raw : texts.body)
                                      : std::string());
         card.BinaryLine.SetText(
-            texts.failed || text_body || card.picture
+            texts.failed || text_body || card.picture || decode_later
                 ? std::string()
                 : binary_line(card.shown.body_size, card.shown.body_class.media_type));
         std::string note;
@@ -138,6 +210,7 @@ platform::Result<void> show_outcome_texts(RequestTab& tab, const OutcomeTexts& t
             note = cut_notice(DISPLAY_CAP, card.shown.body_size);
         if (card.picture) note = picture_caption(card.BodyImage.PixelSize(), card.shown);
         card.BodyNote.SetText(note);
+        if (decode_later) decode_picture_later(tab);
     } else {
         tab.ResponseBody.SetText(texts.body);
     }
@@ -180,7 +253,9 @@ void update_response_panes(const RequestTab& tab) {
     card.BodyMode.SetVisibility(card.has_response && !binary && !card.shown.raw.empty() && !card.filtered
                                     ? Visibility::Visible
                                     : Visibility::Collapsed);
-    card.BodyNote.SetVisibility(card.BodyNote.Text().empty() ? Visibility::Collapsed : Visibility::Visible);
+    // The note tells of the body's cut: a filter's result in its place says its own.
+    card.BodyNote.SetVisibility(card.BodyNote.Text().empty() || card.filtered ? Visibility::Collapsed
+                                                                               : Visibility::Visible);
     const bool json = card.has_response && card.shown.body_class.kind == ContentKind::Json;
     card.FilterBox.SetVisibility(json && tab.response_shows_body ? Visibility::Visible
                                                                  : Visibility::Collapsed);

@@ -87,6 +87,7 @@ struct ResponseCard {
     OutcomeTexts shown; // of the last response; a failure leaves it empty
     bool has_response = false;
     bool picture = false; // the body shows as BodyImage
+    std::uint64_t picture_run = 0; // numbers the outcomes, so that a late decode shows only for its own
     bool raw = false;
     bool shows_timing = false; // the Timing section is selected
     // Find over the shown viewer's text; `current` indexes find.matches.

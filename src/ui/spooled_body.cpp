@@ -30,4 +30,9 @@ void remove_stale_spooled_bodies_at_start() {
     (void)remove_stale_spooled_bodies(folder);
 }
 
+void remove_spooled_bodies_at_exit() {
+    // The same sweep as at start: nothing of this run can use its files any more.
+    remove_stale_spooled_bodies_at_start();
+}
+
 } // namespace larkspan::ui

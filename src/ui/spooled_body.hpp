@@ -1,7 +1,7 @@
 #pragma once
 // A response body that the transport streamed to a temporary file in the data folder. The card
 // that shows it owns it; the file goes with its last holder: when the tab closes, when the tab's
-// next outcome replaces it, or (after a crash) at the next start.
+// next outcome replaces it, at a normal exit, or (after a crash) at the next start.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -33,5 +33,9 @@ class SpooledBody {
 
 // At start: the files that runs which ended without cleaning up left in the data folder.
 void remove_stale_spooled_bodies_at_start();
+
+// At a normal exit, after the window's objects are gone: this run's files that a worker still
+// held (a filter or a picture decode cut short by the exit), with any stale ones.
+void remove_spooled_bodies_at_exit();
 
 } // namespace larkspan::ui

@@ -164,6 +164,9 @@ constexpr std::string_view TEXTS[] = {
     QT_TRANSLATE_NOOP("larkspan", "Showing the first %1 of %2"),
     QT_TRANSLATE_NOOP("larkspan", "%1 (Alt+%2)"),
     QT_TRANSLATE_NOOP("larkspan", "could not start the filter: %1"),
+    QT_TRANSLATE_NOOP("larkspan", "The filter reads bodies of up to %1; this one is %2. Save it to filter it with jq."),
+    QT_TRANSLATE_NOOP("larkspan", "The filter could not read the body:"),
+    QT_TRANSLATE_NOOP("larkspan", "Decoding the picture…"),
     // Rows of the lists.
     QT_TRANSLATE_NOOP("larkspan", "Include in request"),
     QT_TRANSLATE_NOOP("larkspan", "Remove"),

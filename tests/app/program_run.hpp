@@ -83,6 +83,7 @@ class Program {
 
     // True while started and not yet collected.
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Whether it has ended on its own; collects it then.
     bool exited() {
         if (pid_ <= 0) return true;

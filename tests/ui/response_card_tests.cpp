@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include <filesystem>
@@ -79,6 +80,41 @@ const std::string& streamed_text() {
     return text;
 }
 
+// A JSON body of about 20 MB: past what memory keeps, so the filter must read its file.
+const std::string& streamed_json() {
+    static const std::string text = [] {
+        std::string t = "{\"items\":[";
+        for (int id = 0; t.size() < 20'000'000; ++id)
+            t += (id ? ",{\"id\":" : "{\"id\":") + std::to_string(id) + ",\"name\":\"item " + std::to_string(id) +
+                 "\",\"tags\":[\"alpha\",\"beta\"]}";
+        return t + "]}";
+    }();
+    return text;
+}
+
+// Noise, which PNG cannot shrink, with a red band along the bottom: a picture of `bytes` or
+// more whose last rows come from the end of the body.
+std::string noise_png(std::size_t bytes) {
+    // Three bytes a pixel, stored (the band compresses to nothing even so).
+    const int side = static_cast<int>(std::sqrt(static_cast<double>(bytes) / 3.0 / 0.9)) + 8;
+    QImage image(side, side, QImage::Format_RGB32);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = y >= side * 9 / 10 ? qRgb(255, 0, 0) : qRgb(state >> 24, (state >> 16) & 0xFF, (state >> 8) & 0xFF);
+        }
+    }
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    const std::string png = out.toStdString();
+    EXPECT_GE(png.size(), bytes);
+    return png;
+}
+
 class CardServer {
   public:
     CardServer() {
@@ -91,6 +127,9 @@ class CardServer {
         route("/bin", binary_bytes(), "application/octet-stream");
         route("/large", std::string(2'500'000, 'x'), "text/plain");
         route("/streamed", streamed_text(), "text/plain");
+        route("/streamed-json", streamed_json(), "application/json");
+        route("/streamed-png", noise_png(SPOOL_THRESHOLD + 500'000), "image/png");
+        route("/large-png", noise_png(2'000'000), "image/png");
         route("/latin1", LATIN1_TEXT, "text/plain");
         route("/png", picture_bytes("PNG"), "image/png");
         route("/jpeg", picture_bytes("JPEG"), "image/jpeg");
@@ -366,6 +405,76 @@ TEST_F(CardTest, AStreamedBodyShowsItsStartSavesWholeAndItsFileGoesWithTheTab) {
     platform::testing::process_events();
     EXPECT_TRUE(wait_until([&] { return !std::filesystem::exists(second); }));
     EXPECT_TRUE(spooled_files().empty());
+}
+
+// Memory keeps only the start of a streamed body; the filter reads the whole file on its worker.
+TEST_F(CardTest, TheFilterOfAStreamedBodyReadsItWholeFromItsFile) {
+    auto t = send("/streamed-json");
+    ASSERT_TRUE(t && t->card && t->card->shown.spooled);
+    ui::ResponseCard& card = *t->card;
+    ASSERT_TRUE(shows(card.FilterBox));
+    // Its start is laid out from the file too (the start in memory is no whole JSON text).
+    EXPECT_TRUE(t->ResponseBody.Text().starts_with("{\n  \"items\": [\n    {\n      \"id\": 0,\n"))
+        << t->ResponseBody.Text().substr(0, 100);
+    EXPECT_EQ(card.BodyNote.Text(), format_cut_notice(DISPLAY_CAP, streamed_json().size()));
+    EXPECT_TRUE(shows(card.BodyMode)); // Raw shows the start as received
+    const std::string last = [] {
+        const std::string& body = streamed_json();
+        const auto at = body.rfind("{\"id\":") + 6;
+        return body.substr(at, body.find(',', at) - at);
+    }();
+    const std::pair<const char*, std::string> cases[] = {
+        {".items[-1].id", last},
+        {".items | length", std::to_string(std::stoi(last) + 1)},
+        {"last(.items[] | select(.id % 1000 == 999) | .name)",
+         "\"item " + std::to_string((std::stoi(last) + 1) / 1000 * 1000 - 1) + "\""},
+    };
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        card.FilterBox.SetText(expression);
+        EXPECT_TRUE(wait_until([&] { return t->ResponseBody.Text() == expected; }, 60'000))
+            << t->ResponseBody.Text().substr(0, 300);
+        EXPECT_FALSE(shows(card.BodyNote)); // the body's cut is not the result's
+    }
+    // The file stays with the card; clearing the filter shows the laid-out start again.
+    EXPECT_TRUE(std::filesystem::exists(card.shown.spooled->path()));
+    card.FilterBox.SetText("");
+    EXPECT_EQ(t->ResponseBody.Text(), card.shown.body);
+    EXPECT_TRUE(shows(card.BodyNote));
+}
+
+// A large picture decodes on a worker while the card says so; a streamed one from its file,
+// whose end memory does not hold (its bottom rows are red).
+TEST_F(CardTest, LargePicturesDecodeOnAWorkerAndStreamedOnesFromTheirFile) {
+    for (const char* path : {"/large-png", "/streamed-png"}) {
+        SCOPED_TRACE(path);
+        auto t = send(path);
+        ASSERT_TRUE(t && t->card);
+        ui::ResponseCard& card = *t->card;
+        EXPECT_EQ(card.shown.spooled != nullptr, std::string_view(path) == "/streamed-png");
+        if (!card.picture) {
+            EXPECT_EQ(card.BinaryLine.Text(), "Decoding the picture\u2026");
+            EXPECT_TRUE(shows(card.BinaryLine));
+        }
+        ASSERT_TRUE(wait_until([&] { return card.picture; }, 60'000)) << card.BinaryLine.Text();
+        EXPECT_FALSE(shows(card.BinaryLine));
+        EXPECT_TRUE(shows(card.BodyImage));
+        const platform::SizeInt32 size = card.BodyImage.PixelSize();
+        EXPECT_GT(size.Width, 800);
+        EXPECT_EQ(size.Width, size.Height);
+        EXPECT_EQ(card.BodyNote.Text(), std::to_string(size.Width) + " \u00d7 " + std::to_string(size.Height) +
+                                            " px, " + format_size_text(card.shown.body_size) + " (image/png)");
+
+        auto* widget = widget_of(card.BodyImage);
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(wait_until([&] { return widget->isVisible() && widget->height() > 50; }));
+        const QImage shot = widget->grab().toImage();
+        // The picture fills the box's height or width, centred; its last rows are the band.
+        const double scale = std::min(static_cast<double>(shot.width()) / size.Width,
+                                      static_cast<double>(shot.height()) / size.Height);
+        const int bottom = static_cast<int>((shot.height() + size.Height * scale) / 2) - 3;
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2, bottom), QColor(255, 0, 0));
+    }
 }
 
 TEST_F(CardTest, FilesLeftByAnEndedRunGoAtTheNextStart) {

@@ -30,8 +30,11 @@
 namespace larkspan::ui_test {
 namespace {
 
+// The menus' texts and the response card's messages.
 std::set<std::string> table_texts() {
-    std::set<std::string> texts{"File", "Help"};
+    std::set<std::string> texts{"File", "Help",
+                                "The filter reads bodies of up to %1; this one is %2. Save it to filter it with jq.",
+                                "The filter could not read the body:", "Decoding the picture…"};
     for (const auto& table : {std::span<const ui::MenuEntry>(ui::FILE_MENU), std::span<const ui::MenuEntry>(ui::HELP_MENU)})
         for (const auto& entry : table)
             if (entry.action != ui::MenuAction::Separator) texts.emplace(entry.text);

@@ -1,4 +1,5 @@
 // Start-up and the message loop, the UI thread's dispatcher queue, and the hooks for tests.
+#include "platform/qt/image.hpp"
 #include "platform/application.hpp"
 #include "platform/appearance.hpp"
 #include "platform/dispatcher_queue.hpp"
@@ -331,6 +332,7 @@ bool platform_running() {
 }
 
 void shutdown_platform() {
+    detail::stop_picture_decodes();
     if (detail::g_queue) {
         std::lock_guard lock(detail::g_queue->mutex);
         detail::g_queue->closed = true;

@@ -2,13 +2,28 @@
 // repaint of a large picture does not scale it again.
 #include "platform/qt/image.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
+#include "platform/picture.hpp"
+
 namespace larkspan::platform {
+
+struct PictureData {
+    QImage image;
+};
 
 using detail::ImageState;
 using detail::Kind;
@@ -82,20 +97,128 @@ constinit const ElementType IMAGE_TYPE{
 
 LARKSPAN_ACCEPTS(Image)
 
-bool Image::SetSource(std::string_view bytes) const {
-    if (!node_) return false;
+namespace {
+
+// The decodes running on workers, for stop_picture_decodes. Never destroyed: a worker may still
+// leave it while the process ends.
+struct Decodes {
+    std::mutex lock;
+    std::condition_variable done;
+    int running = 0;
+    std::atomic<bool> closed{false};   // no new decode starts
+    std::atomic<bool> stopping{false}; // the running ones' reads fail
+};
+
+Decodes& decodes() {
+    static Decodes& all = *new Decodes;
+    return all;
+}
+
+// Counts one decode while alive.
+class DecodeTurn {
+  public:
+    DecodeTurn() {
+        const std::lock_guard guard(decodes().lock);
+        ++decodes().running;
+    }
+    DecodeTurn(const DecodeTurn&) = delete;
+    DecodeTurn& operator=(const DecodeTurn&) = delete;
+    ~DecodeTurn() {
+        const std::lock_guard guard(decodes().lock);
+        --decodes().running;
+        decodes().done.notify_all();
+    }
+};
+
+// Reads `inner` and fails every read once the platform shuts down, which ends a decode within
+// one of the reader's chunks: the image readers cannot be interrupted otherwise.
+class StoppableDevice : public QIODevice {
+  public:
+    explicit StoppableDevice(QIODevice& inner) : inner_(inner) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return inner_.isSequential(); }
+    qint64 size() const override { return inner_.size(); }
+    bool seek(qint64 position) override { return QIODevice::seek(position) && inner_.seek(position); }
+
+  protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (decodes().stopping.load(std::memory_order_relaxed)) return -1;
+        return inner_.read(data, most);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QIODevice& inner_;
+};
+
+// The format comes from the bytes, not from what the server claims; the reader's allocation
+// limit refuses pictures that would unpack to hundreds of megabytes. QImage may be made on any
+// thread; only its conversion to a pixmap, at paint time, needs the UI thread.
+DecodedPicture decode_from(QIODevice& source) {
+    const DecodeTurn turn;
+    if (decodes().closed) return {};
+    StoppableDevice device(source);
+    QImageReader reader(&device);
+    reader.setAutoTransform(true);
+    QImage picture = reader.read();
+    if (picture.isNull()) return {};
+    return DecodedPicture(std::make_shared<const PictureData>(PictureData{std::move(picture)}));
+}
+
+} // namespace
+
+namespace detail {
+
+void stop_picture_decodes() {
+    Decodes& all = decodes();
+    all.closed = true;
+    std::unique_lock guard(all.lock);
+    const auto finished = [&] { return all.running == 0; };
+    // A picture within the reader's allocation limit decodes in well under a second: waiting
+    // for it is quiet, while a failed read makes libpng write its complaint to stderr.
+    if (all.done.wait_for(guard, std::chrono::seconds(1), finished)) return;
+    // A reader returns within one chunk of its read failing; the bound only keeps a wedged one
+    // from holding the exit.
+    all.stopping = true;
+    (void)all.done.wait_for(guard, std::chrono::seconds(2), finished);
+}
+
+} // namespace detail
+
+SizeInt32 DecodedPicture::PixelSize() const {
+    if (!data_) return {};
+    return {data_->image.width(), data_->image.height()};
+}
+
+DecodedPicture decode_picture(std::string_view bytes) {
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    // The format comes from the bytes, not from what the server claims; the reader's allocation
-    // limit refuses pictures that would unpack to hundreds of megabytes.
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QImage picture = reader.read();
-    detail::state_of<ImageState>(*node_).picture = picture; // a failure clears the old picture
+    return decode_from(buffer);
+}
+
+DecodedPicture decode_picture_file(const std::filesystem::path& path) {
+    // Opened here rather than by QFile, which would follow a link planted at the name.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    return decode_from(file);
+}
+
+bool Image::SetSource(std::string_view bytes) const {
+    return SetPicture(decode_picture(bytes));
+}
+
+bool Image::SetPicture(const DecodedPicture& picture) const {
+    if (!node_) return false;
+    // A picture that is not valid clears the old one.
+    detail::state_of<ImageState>(*node_).picture = picture.IsValid() ? picture.data()->image : QImage();
     detail::sync(*node_);
     if (NodePtr parent = node_->parent.lock()) detail::children_changed(*parent);
-    return !picture.isNull();
+    return picture.IsValid();
 }
 
 void Image::ClearSource() const {
