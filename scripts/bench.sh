@@ -21,8 +21,8 @@ cmake --build --preset default
 if [[ -n "${1:-}" ]]; then
   for b in build/bench/*/bench_*; do
     [[ -x "$b" && -f "$b" && "$b" == *"$1"* ]] || continue
-    # Not Google Benchmark programs: a yardstick window, and the one-call program this script drives.
-    [[ "$b" == *bench_ui_minimal_window || "$b" == *bench_http_json_once ]] && continue
+    # Not Google Benchmark programs: a yardstick window, and the one-call programs this script drives.
+    [[ "$b" == *bench_ui_minimal_window || "$b" == *bench_http_json_once || "$b" == *bench_http_first_send ]] && continue
     echo "== $b"
     "$b" --benchmark_counters_tabular=true
   done
@@ -78,6 +78,11 @@ echo "  receiving and sending" >&2
 json "$b/http/bench_http_receive" --benchmark_repetitions="$rounds" \
   --benchmark_enable_random_interleaving=true --benchmark_out="$work/receive.json"
 json "$b/http/bench_http_send" --benchmark_enable_random_interleaving=true --benchmark_out="$work/send.json"
+# The first send of fresh processes, which opens libcurl, beside their second send.
+: > "$work/first_send.txt"
+for _ in $(seq $((rounds * 4))); do
+  "$b/http/bench_http_first_send" >> "$work/first_send.txt"
+done
 
 echo "  the response card" >&2
 json "$b/ui_send/bench_ui_send_stall" --benchmark_filter='ResponseStall/body:1|CardReference' \
@@ -185,11 +190,18 @@ for yardstick, label in (("minimal_window/", "minimal Qt window"), ("minimal_win
     row(f"first paint under X11 (against a {label})", paint, pick(startup, "first_paint/" + yardstick), label, "≤ 1.3x")
     row(f"  idle memory", pick(startup, "first_paint/larkspan/", "idle_MiB"),
         pick(startup, "first_paint/" + yardstick, "idle_MiB"), label, "≤ 1.3x", unit="MiB")
+    # Processor time barely moves with the machine's load, which the wall time above does.
+    row(f"  UI thread's processor time to the first paint", pick(startup, "first_paint/larkspan/", "ui_cpu_ms"),
+        pick(startup, "first_paint/" + yardstick, "ui_cpu_ms"), label, "")
 
 send = load("send.json")
 row("small GET per send", (lambda v: v and v * 1000)(pick(send, "BM_SendRequest")),
     (lambda v: v and v * 1000)(pick(send, "BM_LibcurlReusedConnection")),
     "libcurl, one easy handle reused", "≤ 1.2x", unit="µs")
+first_sends = [line.split() for line in open(os.path.join(work, "first_send.txt")) if line.startswith("first_us ")]
+if first_sends:
+    row("first send of a fresh process (opens libcurl), new connection", statistics.median(float(f[1]) for f in first_sends),
+        statistics.median(float(f[3]) for f in first_sends), "its second send, new connection", "", unit="µs")
 
 storage = load("storage.json")
 row("add a favorite into 10k", pick(storage, "BM_AddFavorite/10000/"), pick(storage, "BM_ReplaceFavoritesFileOnly/10000/"),

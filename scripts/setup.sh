@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6test6 libqt6svg6 qt6-image-formats-plugins
   qt6-base-private-dev qt6-l10n-tools qt6-translations-l10n
-  libcurl4-openssl-dev libsodium-dev libsecret-1-dev libicu-dev
+  libcurl4-openssl-dev libsodium-dev libsecret-1-dev libicu-dev libfontconfig-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libsimdjson-dev jq libjq-dev tinyproxy openssl nghttp2-server curl
   time hyperfine

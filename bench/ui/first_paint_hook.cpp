@@ -1,8 +1,10 @@
 // Preloaded into the program and into the minimal window alike (LD_PRELOAD), so that both are
 // measured by the same code: once the first paint of a window has reached the display server, it
-// writes "painted" to the descriptor in FIRST_PAINT_FD; after IDLE_MS more of an idle event loop
-// it writes "idle <resident KiB>" and quits the application, which then leaves the way it always
-// does. Before the first paint nothing is touched, so what is measured is what the program does.
+// writes "painted" to the descriptor in FIRST_PAINT_FD, then "cpu <UI thread µs> <process µs>", the
+// processor time spent until then (which, unlike the wall time, a loaded machine barely moves);
+// after IDLE_MS more of an idle event loop it writes "idle <resident KiB>" and quits the
+// application, which then leaves the way it always does. Before the first paint nothing is
+// touched, so what is measured is what the program does.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +31,12 @@ void report(const std::string& line) {
     if (fd < 0) return;
     const std::string text = line + "\n";
     (void)!::write(fd, text.data(), text.size()); // the benchmark reads it; nothing to do if it left
+}
+
+long long cpu_us(clockid_t clock) {
+    timespec spent{};
+    if (::clock_gettime(clock, &spent) != 0) return -1;
+    return static_cast<long long>(spent.tv_sec) * 1'000'000 + spent.tv_nsec / 1'000;
 }
 
 long resident_kib() {
@@ -47,7 +56,10 @@ class FirstPaint : public QObject {
         // that the server has the frame.
         QTimer::singleShot(0, [] {
             QGuiApplication::sync();
+            const long long ui_thread = cpu_us(CLOCK_THREAD_CPUTIME_ID);
+            const long long process = cpu_us(CLOCK_PROCESS_CPUTIME_ID);
             report("painted");
+            report("cpu " + std::to_string(ui_thread) + " " + std::to_string(process));
             const char* idle = std::getenv("IDLE_MS");
             QTimer::singleShot(idle ? std::atoi(idle) : 1000, [] {
                 report("idle " + std::to_string(resident_kib()));

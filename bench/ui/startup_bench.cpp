@@ -2,15 +2,16 @@
 // the same way, on a real X server: the display of the session, or an Xvfb of our own when there
 // is none. Each run is a new process with the same preloaded hook (first_paint_hook.cpp): the
 // time is from the spawn until the hook says the first frame has reached the server; the idle
-// memory is the resident size a second later, with the event loop idle; the hook then quits the
+// memory is the resident size a second later, with the event loop idle; beside them the processor
+// time until the first paint, of the UI thread and of the whole process; the hook then quits the
 // application, which leaves the way it always does, and must exit with 0.
 //
 // The program starts over no tabs file and over one of 20 tabs (each with parameters, headers and a
 // JSON body), which it restores before its first paint.
 //
 // Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true for medians.
-// STARTUP_BENCH_COMPARE=<program> adds the rows "first_paint/compared/..." of another build of the
-// program (an earlier one, say), so that a change is measured against it in the same run.
+// STARTUP_BENCH_COMPARE=<program>[:<program>...] adds the rows "first_paint/compared_<n>/..." of other
+// builds of the program (an earlier one, say), so that a change is measured against it in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +96,8 @@ struct Sample {
     double paint_ms = 0;
     double idle_mib = 0;
     double peak_mib = 0;
+    double ui_cpu_ms = 0;      // processor time of the UI thread until the first paint
+    double process_cpu_ms = 0; // of all the process's threads
     bool ok = false;
 };
 
@@ -154,6 +158,11 @@ Sample run_once(const char* program, const char* argument) {
     const auto deadline = start + std::chrono::seconds(30);
     const bool painted = read_line(fds[0], deadline) == "painted";
     sample.paint_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const std::string cpu = painted ? read_line(fds[0], deadline) : std::string();
+    if (long long ui = 0, all = 0; std::sscanf(cpu.c_str(), "cpu %lld %lld", &ui, &all) == 2) {
+        sample.ui_cpu_ms = static_cast<double>(ui) / 1000.0;
+        sample.process_cpu_ms = static_cast<double>(all) / 1000.0;
+    }
     const std::string idle = painted ? read_line(fds[0], deadline) : std::string();
     ::close(fds[0]);
     if (idle.starts_with("idle ")) sample.idle_mib = std::atof(idle.c_str() + 5) / 1024.0;
@@ -200,7 +209,7 @@ void first_paint(benchmark::State& state, const char* program, const char* argum
         state.SkipWithError("no X server: set DISPLAY or install Xvfb");
         return;
     }
-    double idle = 0, peak = 0;
+    double idle = 0, peak = 0, ui_cpu = 0, process_cpu = 0;
     for (auto _ : state) {
         if (!prepare_tabs(tabs)) {
             state.SkipWithError("the tabs file could not be written");
@@ -213,10 +222,14 @@ void first_paint(benchmark::State& state, const char* program, const char* argum
         }
         state.SetIterationTime(sample.paint_ms / 1000.0);
         idle += sample.idle_mib;
+        ui_cpu += sample.ui_cpu_ms;
+        process_cpu += sample.process_cpu_ms;
         peak = std::max(peak, sample.peak_mib);
     }
     state.counters["idle_MiB"] = benchmark::Counter(idle, benchmark::Counter::kAvgIterations);
     state.counters["peak_MiB"] = peak;
+    state.counters["ui_cpu_ms"] = benchmark::Counter(ui_cpu, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(process_cpu, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace
@@ -241,19 +254,25 @@ BENCHMARK_CAPTURE(first_paint, larkspan_20_restored_tabs, LARKSPAN_EXECUTABLE, n
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     benchmark::Initialize(&argc, argv);
-    static std::string compared;
-    if (const char* other = std::getenv("STARTUP_BENCH_COMPARE"); other && *other) {
-        compared = other;
-        for (const int tabs : {0, 20})
-            benchmark::RegisterBenchmark(tabs == 0 ? "first_paint/compared" : "first_paint/compared_20_restored_tabs",
-                                         [tabs](benchmark::State& state) {
-                                             first_paint(state, compared.c_str(), nullptr, tabs);
-                                         })
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+    static std::vector<std::string> compared;
+    if (const char* others = std::getenv("STARTUP_BENCH_COMPARE"); others && *others) {
+        for (std::string_view rest = others; !rest.empty();) {
+            const std::size_t end = std::min(rest.find(':'), rest.size());
+            if (end > 0) compared.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+        for (std::size_t i = 0; i < compared.size(); ++i)
+            for (const int tabs : {0, 20})
+                benchmark::RegisterBenchmark(("first_paint/compared_" + std::to_string(i + 1) +
+                                              (tabs == 0 ? "" : "_20_restored_tabs"))
+                                                 .c_str(),
+                                             [i, tabs](benchmark::State& state) {
+                                                 first_paint(state, compared[i].c_str(), nullptr, tabs);
+                                             })
+                    ->UseManualTime()
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
     }
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (display().server > 0) {

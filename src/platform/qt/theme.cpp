@@ -298,9 +298,13 @@ QIcon app_icon() {
     static QIcon icon;
     if (!icon.isNull()) return icon;
     auto renderer = std::make_shared<QSvgRenderer>(QByteArray(APP_ICON_SVG));
+    // The sizes offered to the window system, which draws each one into every new window's icon
+    // property before the window shows (X11): ten sizes up to 256 px cost 6 ms of the UI thread
+    // before the first paint, measured. Launchers and switchers take the installed icons of the
+    // desktop file; any other size is still drawn when it is asked for.
     icon = QIcon(new DrawnIconEngine(
         [renderer](QPainter& painter, const QRectF& rect) { renderer->render(&painter, rect); },
-        square_sizes({16, 20, 24, 32, 40, 48, 64, 96, 128, 256})));
+        square_sizes({16, 24, 32, 48, 64, 128})));
     return icon;
 }
 
