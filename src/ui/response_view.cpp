@@ -137,7 +137,7 @@ void show_picture(RequestTab& tab, const platform::DecodedPicture& decoded) {
     ResponseCard& card = *tab.card;
     card.picture = card.BodyImage.SetPicture(decoded);
     card.BinaryLine.SetText(card.picture ? std::string()
-                                         : format_binary_line(card.shown.body_size, card.shown.body_class.media_type));
+                                         : binary_line(card.shown.body_size, card.shown.body_class.media_type));
     card.BodyNote.SetText(card.picture ? picture_caption(decoded.PixelSize(), card.shown) : std::string());
     update_response_panes(tab);
 }
@@ -152,7 +152,7 @@ void decode_picture_later(RequestTab& tab) {
     auto queue = platform::DispatcherQueue::GetForCurrentThread();
     if (queue) {
         // tr() escapes for markup; this text and its translations hold nothing it escapes.
-        card.BinaryLine.SetText(tr("Decoding the picture\u2026"));
+        card.BinaryLine.SetText(tr_plain("Decoding the picture…"));
         try {
             std::thread([tab_id = tab.tab_id, run = card.picture_run, decode, queue] {
                 auto decoded = std::make_shared<const platform::DecodedPicture>(decode());

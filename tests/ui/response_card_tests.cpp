@@ -416,7 +416,7 @@ TEST_F(CardTest, TheFilterOfAStreamedBodyReadsItWholeFromItsFile) {
     // Its start is laid out from the file too (the start in memory is no whole JSON text).
     EXPECT_TRUE(t->ResponseBody.Text().starts_with("{\n  \"items\": [\n    {\n      \"id\": 0,\n"))
         << t->ResponseBody.Text().substr(0, 100);
-    EXPECT_EQ(card.BodyNote.Text(), format_cut_notice(DISPLAY_CAP, streamed_json().size()));
+    EXPECT_EQ(card.BodyNote.Text(), ui::cut_notice(DISPLAY_CAP, streamed_json().size()));
     EXPECT_TRUE(shows(card.BodyMode)); // Raw shows the start as received
     const std::string last = [] {
         const std::string& body = streamed_json();
