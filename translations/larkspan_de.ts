@@ -1045,7 +1045,7 @@
     </message>
     <message>
         <source>A larger response is refused; past 8 MiB a body is kept in a file, not in memory</source>
-        <translation>Eine größere Antwort wird abgelehnt; ab 8 MiB liegt ein Inhalt in einer Datei, nicht im Speicher</translation>
+        <translation>Eine größere Antwort wird abgelehnt; ab 8 MiB wird der Body in einer Datei statt im Speicher gehalten</translation>
     </message>
     <message>
         <source>Body size limit</source>
