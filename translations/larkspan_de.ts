@@ -1053,7 +1053,7 @@
     </message>
     <message>
         <source>a whole number of MiB from 1 to %1 is needed, or nothing for no limit</source>
-        <translation>eine ganze Zahl MiB von 1 bis %1 ist nötig, oder nichts für kein Limit</translation>
+        <translation>eine ganze Zahl von 1 bis %1 (MiB) ist nötig, oder leer für kein Limit</translation>
     </message>
     <message>
         <source>Close</source>
