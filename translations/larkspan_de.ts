@@ -1041,7 +1041,7 @@
     </message>
     <message>
         <source>A larger response is refused; past 8 MiB a body is kept in a file, not in memory</source>
-        <translation>Eine größere Antwort wird abgelehnt; ab 8 MiB liegt ein Inhalt in einer Datei, nicht im Speicher</translation>
+        <translation>Eine größere Antwort wird abgelehnt; ab 8 MiB wird der Body in einer Datei statt im Speicher gehalten</translation>
     </message>
     <message>
         <source>Body size limit</source>
@@ -1049,7 +1049,7 @@
     </message>
     <message>
         <source>a whole number of MiB from 1 to %1 is needed, or nothing for no limit</source>
-        <translation>eine ganze Zahl MiB von 1 bis %1 ist nötig, oder nichts für kein Limit</translation>
+        <translation>eine ganze Zahl von 1 bis %1 (MiB) ist nötig, oder leer für kein Limit</translation>
     </message>
     <message>
         <source>Close</source>

@@ -140,5 +140,37 @@ TEST_F(LayoutTest, TrimmedTextShrinksAndElides) {
     EXPECT_EQ(must(ui::find_named<TextBlock>(grid, "Trimmed")).Text(), long_text);
 }
 
+// An underscore reaches below the font's descent at some sizes; a block that clips it shows
+// "csrf_token" as "csrf token". Each block holds only underscores: something must be painted.
+TEST_F(LayoutTest, AnUnderscoreIsPaintedWholeAtEverySizeAndMode) {
+    const struct {
+        const char* attributes;
+    } cases[] = {
+        {R"(FontSize="14")"},
+        {R"(FontSize="14" FontFamily="DejaVu Sans Mono")"},
+        {R"(FontSize="14" FontFamily="DejaVu Sans Mono" TextTrimming="CharacterEllipsis")"},
+        {R"(FontSize="14" FontFamily="DejaVu Sans Mono" TextWrapping="Wrap")"},
+        {R"(FontSize="12" FontFamily="DejaVu Sans Mono")"},
+        {R"(FontSize="20" FontFamily="DejaVu Sans Mono")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        auto grid = show(std::string(R"(<TextBlock x:Name="Line" VerticalAlignment="Top" Text="___" )") + c.attributes + "/>",
+                         "", 300, 100);
+        auto* w = static_cast<QWidget*>(testing::widget_of(must(ui::find_named<UIElement>(grid, "Line"))));
+        ASSERT_NE(w, nullptr);
+        const QImage image = w->grab().toImage();
+        // The top left pixel is background in either theme: the underscores lie along the bottom.
+        const int background = image.pixelColor(0, 0).lightness();
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (std::abs(image.pixelColor(x, y).lightness() - background) > 60) ++painted;
+        EXPECT_GT(painted, 0) << "nothing of the underscores painted in " << w->width() << "x" << w->height();
+        window.Close();
+        testing::process_events();
+    }
+}
+
 } // namespace
 } // namespace larkspan::platform_test

@@ -377,6 +377,14 @@ TEST_F(TranslationTests, GermanGivesTheGermanPageCardAndDialog) {
     auto checked = ui::settings_from_dialog(*dialog, {});
     ASSERT_FALSE(checked.has_value());
     EXPECT_EQ(checked.error().message, "Zeitlimit: eine ganze Zahl von 1 bis 86400 ist nötig");
+    timeout->SetText("60");
+    auto limit = ui::find_named<platform::TextBox>(*dialog, "BodyLimitBox");
+    ASSERT_TRUE(limit);
+    limit->SetText("0");
+    checked = ui::settings_from_dialog(*dialog, {});
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(checked.error().message,
+              "Größenlimit für Antworten: eine ganze Zahl von 1 bis 1048576 (MiB) ist nötig, oder leer für kein Limit");
     dialog->Hide();
 }
 

@@ -91,6 +91,17 @@ void TextBlockWidget::refresh() {
     update();
 }
 
+namespace {
+
+// How far the underscore reaches below the font's descent: at 14 px DejaVu's sits one pixel
+// lower, and a block only as tall as the font's height clipped it, so "csrf_token" read as
+// "csrf token". The last line gets that room.
+int underscore_overhang(const QFontMetrics& fm) {
+    return std::max(0, fm.boundingRect(QLatin1Char('_')).bottom() + 1 - fm.descent());
+}
+
+} // namespace
+
 QSize TextBlockWidget::sizeHint() const {
     if (!hint_.isValid()) {
         const QFontMetrics fm(font());
@@ -101,7 +112,7 @@ QSize TextBlockWidget::sizeHint() const {
         NodePtr n = node_.lock();
         const int pad = n ? static_cast<int>(n->padding.left + n->padding.right) : 0;
         const int vpad = n ? static_cast<int>(n->padding.top + n->padding.bottom) : 0;
-        hint_ = QSize(w + 1 + pad, fm.height() * lines + vpad);
+        hint_ = QSize(w + 1 + pad, fm.height() * lines + underscore_overhang(fm) + vpad);
     }
     return hint_;
 }
@@ -122,7 +133,7 @@ int TextBlockWidget::heightForWidth(int width) const {
     const QFontMetrics fm(font());
     const QRect r =
         fm.boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::TextWordWrap | Qt::AlignLeft, text_);
-    return std::max(fm.height(), r.height());
+    return std::max(fm.height(), r.height()) + underscore_overhang(fm);
 }
 
 void TextBlockWidget::paintEvent(QPaintEvent*) {
