@@ -1,7 +1,14 @@
-// Content dialogs over a window: at once, one at a time, Tab kept inside, Escape, Enter, Cancel.
+// Content dialogs over a window: at once, one at a time, Tab kept inside, Escape, Enter, Cancel;
+// content taller than the window scrolls between the title and the buttons.
 #include "gallery.hpp"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <set>
 
@@ -154,6 +161,198 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndCancelKeepsItOpen) {
     QTest::keyClick(input_of(about), Qt::Key_Return);
     EXPECT_FALSE(about.IsOpen());
     EXPECT_EQ(attempts, 2);
+}
+
+// A form of `fields` text boxes with headers, a list box after the third.
+std::string tall_markup(int fields) {
+    std::string rows;
+    for (int i = 0; i < fields; ++i) {
+        const std::string n = std::to_string(i);
+        rows += R"(<TextBox x:Name="Field)" + n + R"(" Header="Field )" + n + R"(" IsSpellCheckEnabled="False"/>)";
+        if (i == 2)
+            rows += R"(<ComboBox x:Name="Choice" SelectedIndex="0" MinWidth="200"><x:String>One</x:String><x:String>Two</x:String><x:String>Three</x:String></ComboBox>)";
+    }
+    return "<ContentDialog " + std::string(ui::XMLNS) +
+           R"( Title="Settings" PrimaryButtonText="Save" CloseButtonText="Cancel" DefaultButton="Primary">
+  <StackPanel x:Name="Form" Spacing="8" MinWidth="520">)" +
+           rows + R"(</StackPanel>
+</ContentDialog>)";
+}
+
+class TallDialogTest : public GalleryTest {
+  protected:
+    ContentDialog open(int fields) {
+        ContentDialog dialog = must(ui::load_xaml<ContentDialog>(tall_markup(fields)));
+        dialog.SetXamlRoot(named<UIElement>("UrlBox").XamlRoot());
+        EXPECT_TRUE(dialog.ShowAsync().has_value());
+        EXPECT_TRUE(testing::wait_until([&] { return field(0) && field(0)->hasFocus(); }, 5000));
+        return dialog;
+    }
+    // The window at a size of its own, past the test screen's if need be.
+    void resize_window(QSize size) {
+        top()->resize(size);
+        EXPECT_TRUE(testing::wait_until([&] { return top()->size() == size; }, 5000));
+        testing::process_events();
+    }
+    QWidget* overlay() const { return top()->findChild<QWidget*>("DialogOverlay"); }
+    QWidget* card() const { return top()->findChild<QWidget*>("DialogCard"); }
+    QScrollArea* area() const { return top()->findChild<QScrollArea*>("DialogScroller"); }
+    QLineEdit* field(int i) const {
+        return top()->findChild<QLineEdit*>(QString("Field%1").arg(i));
+    }
+    // Where a widget is, in the window.
+    QRect in_window(const QWidget* w) const { return QRect(w->mapTo(top(), QPoint(0, 0)), w->size()); }
+    QRect view() const { return in_window(area()->viewport()); }
+    // What shows of a field: its box and the header above it, whole, inside the content area.
+    bool shown_whole(const QLineEdit* edit) const {
+        const QRect box = in_window(edit->parentWidget()); // the box of the header and the field
+        return edit->isVisible() && view().contains(box) && view().contains(in_window(edit));
+    }
+    void expect_buttons_and_title_in_window() const {
+        for (const char* name : {"PrimaryButton", "CloseButton", "DialogTitle"}) {
+            SCOPED_TRACE(name);
+            QWidget* w = overlay()->findChild<QWidget*>(name);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(top()->rect().contains(in_window(w)));
+            EXPECT_FALSE(view().intersects(in_window(w))) << "covered by the content area";
+        }
+        EXPECT_TRUE(top()->rect().contains(card()->geometry()));
+    }
+    // The wheel turned over a widget, delivered as the display delivers it: to the window.
+    void wheel(QWidget* over, int notches) const {
+        const QPointF at = QPointF(in_window(over).center());
+        QWheelEvent event(at, top()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Spontaneous, as QTest makes its keys (sendEvent would mark it the program's own).
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(top()->windowHandle(), &event);
+    }
+};
+
+TEST_F(TallDialogTest, ContentTallerThanTheWindowScrollsAndEveryFieldIsReachedByTab) {
+    constexpr int FIELDS = 16; // about 1000 pixels of form
+    for (const QSize size : {QSize(1280, 720), QSize(800, 600)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        resize_window(size);
+        ContentDialog dialog = open(FIELDS);
+        ASSERT_NE(area(), nullptr);
+        expect_buttons_and_title_in_window();
+        QScrollBar* bar = area()->verticalScrollBar();
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), 0);
+        // The content keeps its width beside the bar, and its full height inside the area.
+        EXPECT_GE(area()->widget()->width(), 520);
+        EXPECT_GE(area()->widget()->height(), area()->widget()->heightForWidth(area()->widget()->width()));
+        EXPECT_FALSE(shown_whole(field(FIELDS - 1)));
+
+        // Tab walks down the form (the list box after the third field), each field scrolled in whole.
+        for (int i = 1; i < FIELDS; ++i) {
+            SCOPED_TRACE(i);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (i == 3) {
+                EXPECT_EQ(QApplication::focusWidget(), top()->findChild<QWidget*>("Choice"));
+                EXPECT_TRUE(view().contains(in_window(QApplication::focusWidget())));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            ASSERT_EQ(QApplication::focusWidget(), field(i));
+            EXPECT_TRUE(shown_whole(field(i)));
+        }
+        EXPECT_EQ(bar->value(), bar->maximum());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), overlay()->findChild<QWidget*>("PrimaryButton"));
+        // Round to the top again, and focus set by the program scrolls as well.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), field(0));
+        EXPECT_TRUE(shown_whole(field(0)));
+        EXPECT_EQ(bar->value(), 0);
+        must(ui::find_named<TextBox>(dialog, "Field12")).Focus(FocusState::Programmatic);
+        EXPECT_TRUE(testing::wait_until([&] { return field(12)->hasFocus() && shown_whole(field(12)); }, 5000));
+        if (size.height() == 720) {
+            EXPECT_TRUE(testing::save_screenshot(window, std::string(LARKSPAN_BINARY_DIR) + "/dialog_scrolled.png"));
+        }
+        dialog.Hide();
+    }
+}
+
+TEST_F(TallDialogTest, TheWheelScrollsTheFormAndLeavesAListBoxWithoutFocusAlone) {
+    resize_window({800, 600});
+    ContentDialog dialog = open(16);
+    QScrollBar* bar = area()->verticalScrollBar();
+    wheel(field(1), 2);
+    EXPECT_GT(bar->value(), 0);
+    const int after_field = bar->value();
+    auto* choice = top()->findChild<QComboBox*>("Choice");
+    ASSERT_NE(choice, nullptr);
+    ASSERT_TRUE(choice->isVisible());
+    wheel(choice, 1);
+    EXPECT_GT(bar->value(), after_field);
+    EXPECT_EQ(choice->currentIndex(), 0);
+    // Focused, it takes the wheel as a list box does.
+    choice->setFocus(Qt::TabFocusReason);
+    const int before = bar->value();
+    wheel(choice, 1);
+    EXPECT_EQ(choice->currentIndex(), 1);
+    EXPECT_EQ(bar->value(), before);
+    wheel(area()->viewport(), -100); // back up, over whatever field is in the middle
+    EXPECT_EQ(bar->value(), 0);
+    dialog.Hide();
+}
+
+TEST_F(TallDialogTest, ResizingTheWindowWhileOpenScrollsOnlyWhileTheFormDoesNotFit) {
+    resize_window({1280, 720});
+    ContentDialog dialog = open(16);
+    QScrollBar* bar = area()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const int scrolling_width = card()->width();
+    must(ui::find_named<TextBox>(dialog, "Field10")).Focus(FocusState::Programmatic);
+    ASSERT_TRUE(testing::wait_until([&] { return shown_whole(field(10)); }, 5000));
+
+    // Taller than the form: no bar, the card as tall as its content asks and the bar's room gone.
+    resize_window({1280, 1400});
+    EXPECT_TRUE(testing::wait_until([&] { return !bar->isVisible(); }, 5000));
+    EXPECT_EQ(card()->height(), card()->heightForWidth(card()->width()));
+    EXPECT_EQ(area()->widget()->height(), area()->viewport()->height());
+    EXPECT_LT(card()->width(), scrolling_width);
+    expect_buttons_and_title_in_window();
+
+    // Smaller again: the bar is back, the field with the focus in view, the buttons in the window.
+    resize_window({800, 600});
+    EXPECT_TRUE(testing::wait_until([&] { return bar->isVisible(); }, 5000));
+    EXPECT_EQ(card()->width(), scrolling_width);
+    expect_buttons_and_title_in_window();
+    must(ui::find_named<TextBox>(dialog, "Field10")).Focus(FocusState::Programmatic);
+    QTest::keyClick(field(10), Qt::Key_Tab);
+    EXPECT_TRUE(shown_whole(field(11)));
+    dialog.Hide();
+}
+
+// A dialog with room is sized by its content alone: no bar, no room kept for one, nothing squeezed,
+// and content that grows while open (a line shown) grows the card.
+TEST_F(TallDialogTest, ADialogThatFitsIsSizedByItsContent) {
+    resize_window({1280, 720});
+    ContentDialog dialog = open(4);
+    QWidget* content = area()->widget();
+    EXPECT_FALSE(area()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(area()->viewport()->geometry(), area()->rect());
+    EXPECT_EQ(content->geometry(), area()->viewport()->rect());
+    EXPECT_FALSE(content->hasHeightForWidth()); // no wrapped text: its hint is its height
+    EXPECT_EQ(content->height(), content->sizeHint().height());
+    EXPECT_EQ(card()->height(), card()->sizeHint().height());
+    EXPECT_EQ(card()->width(), content->sizeHint().width() + 48); // the content's width and the margins
+    const int before = card()->height();
+    auto line = must(ui::load_xaml<TextBlock>("<TextBlock " + std::string(ui::XMLNS) +
+                                              R"( x:Name="Added" Text="One more line" TextWrapping="Wrap"/>)"));
+    must(ui::find_named<StackPanel>(dialog, "Form")).Children().Append(line);
+    EXPECT_TRUE(testing::wait_until([&] { return card()->height() > before; }, 5000));
+    ASSERT_TRUE(content->hasHeightForWidth());
+    EXPECT_EQ(content->height(), content->heightForWidth(content->width()));
+    EXPECT_EQ(card()->height(), card()->heightForWidth(card()->width()));
+    EXPECT_FALSE(area()->verticalScrollBar()->isVisible());
+    EXPECT_GT(testing::painted_pixels_in_dialog(dialog, line), 20);
+    dialog.Hide();
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <fstream>
+#include <set>
 
 #include "storage/data_folder.hpp"
 #include "ui/main_window.hpp"
@@ -86,6 +89,60 @@ TEST_F(SettingsDialogTest, FileMenuOpensItWithTheSettingsInForceAndEveryFieldNam
     EXPECT_EQ(qobject_cast<QLineEdit*>(visible_named("BodyLimitBox"))->text(), "50"); // the default, in MiB
     EXPECT_TRUE(wait_until([] { return visible_named("TimeoutBox")->hasFocus(); }));
     save_main_window_screenshot("settings_dialog.png");
+}
+
+// In a window lower than the form, the form scrolls between the title and the buttons, which stay
+// in the window, and Tab brings each field whole into view, down to the trusted certificates.
+TEST_F(SettingsDialogTest, InALowWindowTabBringsEveryFieldIntoView) {
+    RequestSettings saved;
+    saved.trusted_certificates = {{"a.test", "AA:01", "sha256//a="}, {"b.test", "BB:02", "sha256//b="}};
+    ASSERT_TRUE(save_settings(saved).has_value());
+    QWidget* top = main_window_widget();
+    ASSERT_NE(top, nullptr);
+    const auto in_window = [top](const QWidget* w) { return QRect(w->mapTo(top, QPoint(0, 0)), w->size()); };
+    for (const QSize size : {QSize(1280, 720), QSize(800, 600)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        top->resize(size);
+        ASSERT_TRUE(wait_until([&] { return top->size() == size; }));
+        auto dialog = open();
+        auto* area = top->findChild<QScrollArea*>("DialogScroller");
+        ASSERT_NE(area, nullptr);
+        // The trusted rows come after the dialog shows; the form is laid out again with them.
+        ASSERT_TRUE(wait_until([area] { return area->widget()->height() == area->widget()->sizeHint().height(); }));
+        EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+        const QRect view = in_window(area->viewport());
+        QAbstractButton* save = visible_button("Save");
+        QAbstractButton* cancel = visible_button("Cancel");
+        ASSERT_TRUE(save && cancel);
+        for (const QWidget* button : {static_cast<QWidget*>(save), static_cast<QWidget*>(cancel)}) {
+            EXPECT_TRUE(top->rect().contains(in_window(button)));
+            EXPECT_FALSE(view.intersects(in_window(button)));
+        }
+        ASSERT_TRUE(wait_until([] { return visible_named("TimeoutBox")->hasFocus(); }));
+        // Once round, back to the first field: every stop in the form whole in view, the dialog's
+        // buttons in the window below it.
+        std::set<QString> reached;
+        for (int stop = 0; stop < 40; ++stop) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            if (focused == visible_named("TimeoutBox")) break;
+            const QString name = focused->objectName().isEmpty() ? focused->accessibleName() : focused->objectName();
+            if (focused != save && focused != cancel)
+                EXPECT_TRUE(view.contains(in_window(focused))) << name.toStdString();
+            reached.insert(name);
+        }
+        EXPECT_TRUE(visible_named("TimeoutBox")->hasFocus());
+        EXPECT_TRUE(view.contains(in_window(visible_named("TimeoutBox"))));
+        for (const char* name : FIELDS)
+            if (std::string_view(name) != "TimeoutBox") EXPECT_TRUE(reached.count(name)) << name;
+        for (const char* host : {"a.test", "b.test"})
+            EXPECT_TRUE(reached.count(QString("Remove the trusted certificate of ") + host)) << host;
+        EXPECT_TRUE(reached.count("PrimaryButton") && reached.count("CloseButton"));
+        if (size.height() == 600) EXPECT_TRUE(save_main_window_screenshot("settings_dialog_scrolled.png"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(wait_until([&] { return !dialog.IsOpen(); }));
+    }
 }
 
 TEST_F(SettingsDialogTest, EachBadFieldIsRefusedWithItsMessageAndNothingIsSaved) {

@@ -10,16 +10,22 @@
 #include "platform/qt/windows.hpp"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -34,6 +40,47 @@ namespace detail {
 
 namespace {
 
+// The dialog's content area. While the window has room it is exactly the content's own size; when
+// it has not, the content scrolls between the title and the buttons, which stay in view.
+class DialogScroller : public QScrollArea {
+  public:
+    explicit DialogScroller(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("DialogScroller"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        // The card is never wider than the window, so only its height can run out.
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // Tab goes from field to field; the area itself is no stop (Page Up and Down reach it from
+        // any field that leaves them alone).
+        setFocusPolicy(Qt::NoFocus);
+        viewport()->setAutoFillBackground(false); // the card's box is painted by the overlay
+    }
+    // While it scrolls, the bar and a gap before it take their room beside the content, so that the
+    // content keeps its width and its fields' edges stay clear of the bar.
+    void set_scrolling(bool scrolling) {
+        const int room = scrolling ? verticalScrollBar()->sizeHint().width() + BAR_GAP : 0;
+        if (room == bar_room_) return;
+        bar_room_ = room;
+        setViewportMargins(0, 0, scrolling ? BAR_GAP : 0, 0);
+        updateGeometry();
+    }
+    int bar_room() const { return bar_room_; }
+
+    // Sized as the content is, not capped as a scroll area's hint is: a dialog that fits looks as
+    // it would without the area.
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QSize(0, 0); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+    bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override {
+        return widget() ? widget()->heightForWidth(width - bar_room_) : -1;
+    }
+
+  private:
+    static constexpr int BAR_GAP = 8;
+    int bar_room_ = 0;
+};
+
 class DialogOverlay : public QWidget {
   public:
     DialogOverlay(QWidget* parent, const NodePtr& dialog) : QWidget(parent), dialog_(dialog) {
@@ -41,15 +88,63 @@ class DialogOverlay : public QWidget {
         card_ = new QWidget(this);
         card_->setObjectName(QStringLiteral("DialogCard"));
         card_->installEventFilter(this);
+        scroller_ = new DialogScroller(card_);
+        content_ = new QWidget();
+        content_->setObjectName(QStringLiteral("DialogContent"));
+        scroller_->setWidget(content_);
+        content_->setAutoFillBackground(false); // setWidget turns it on
+        scroller_->viewport()->installEventFilter(this);
+        qApp->installEventFilter(this); // the wheel over a closed list box (see eventFilter)
+        // Focus that lands on a field out of view (Tab, a click on a label, the program) scrolls it in.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && content_->isAncestorOf(now)) reveal(now);
+        });
     }
     QWidget* card() const { return card_; }
+    QWidget* scroller() const { return scroller_; }
+    QWidget* content() const { return content_; }
 
     void place_card() {
-        card_->adjustSize();
-        QSize hint = card_->sizeHint();
-        const int w = std::clamp(hint.width(), std::min(320, width() - 24), std::max(0, width() - 48));
-        int h = card_->hasHeightForWidth() ? card_->heightForWidth(w) : hint.height();
-        h = std::min(h, std::max(0, height() - 48));
+        QLayout* column = card_->layout();
+        const int area_index = column ? column->indexOf(scroller_) : -1;
+        if (area_index < 0) return; // still being built
+        card_->ensurePolished();
+        column->activate();
+        const int widest = std::max(0, width() - 48);
+        const int room = std::max(0, height() - 48);
+        int w = std::clamp(card_->sizeHint().width(), std::min({320, width() - 24, widest}), widest);
+        // The card's height at a width, and the part of it that is not the content area: the column
+        // adds up its items, so taking away what it gives the area now leaves the title, the buttons
+        // and the spacing between them, whatever the area is currently allowed.
+        QLayoutItem* area = column->itemAt(area_index);
+        const QMargins margins = column->contentsMargins();
+        const auto inner = [&](int card_width) { return card_width - margins.left() - margins.right(); };
+        const auto chrome = [&](int card_width) {
+            const int total =
+                card_->hasHeightForWidth() ? card_->heightForWidth(card_width) : card_->sizeHint().height();
+            const int given = area->hasHeightForWidth() ? area->heightForWidth(inner(card_width))
+                                                        : area->sizeHint().height();
+            return total - given;
+        };
+        const auto content_height = [&](int content_width) {
+            return content_->hasHeightForWidth() ? content_->heightForWidth(content_width)
+                                                 : content_->sizeHint().height();
+        };
+        int h = chrome(w) + content_height(inner(w));
+        if (h <= room) {
+            scroller_->set_scrolling(false);
+            scroller_->setMaximumHeight(QWIDGETSIZE_MAX);
+            content_->setMinimumHeight(0);
+        } else {
+            scroller_->set_scrolling(true);
+            const int bar = scroller_->bar_room();
+            w = std::min(w + bar, widest);
+            h = room;
+            // The area takes what the title and the buttons leave; the content keeps its full height
+            // inside it, at the width the bar leaves.
+            scroller_->setMaximumHeight(std::max(0, room - chrome(w)));
+            content_->setMinimumHeight(content_height(inner(w) - bar));
+        }
         card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     }
 
@@ -58,6 +153,23 @@ class DialogOverlay : public QWidget {
     // The card is sized to its content, not laid out by a parent: when its content asks for a new
     // layout (a line shown or hidden, a text or size changed) it is placed again at once.
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // A list box or a number box under the wheel would take the focus and change its value
+        // while the user scrolls through the form; unless it has the focus already, the wheel
+        // scrolls the form. Seen at the window, before the toolkit hands the focus over.
+        if (event->type() == QEvent::Wheel && scroller_ && scroller_->bar_room() > 0 &&
+            watched == window()->windowHandle()) {
+            const QPoint at = static_cast<QWheelEvent*>(event)->position().toPoint();
+            for (QWidget* w = window()->childAt(at); w && w != content_; w = w->parentWidget())
+                if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
+                    if (w->hasFocus() || !content_->isAncestorOf(w)) break;
+                    QCoreApplication::sendEvent(scroller_->verticalScrollBar(), event);
+                    return true;
+                }
+        }
+        // The content's own layout requests end at the scroll area's viewport: passed on to the
+        // area, they reach the card's column as a content outside an area would.
+        if (scroller_ && watched == scroller_->viewport() && event->type() == QEvent::LayoutRequest)
+            scroller_->updateGeometry();
         if (watched == card_ && event->type() == QEvent::LayoutRequest && !placing_) {
             placing_ = true;
             place_card();
@@ -122,7 +234,8 @@ class DialogOverlay : public QWidget {
         if (!start || !isAncestorOf(start)) start = this;
         for (QWidget* w = next ? start->nextInFocusChain() : start->previousInFocusChain(); w && w != start;
              w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
-            if (!isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+            // The overlay itself takes Enter and Escape when nothing else can; it is no Tab stop.
+            if (w == this || !isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus)) continue;
             if (!w->isEnabled() || !w->isVisibleTo(this)) continue;
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
@@ -131,8 +244,19 @@ class DialogOverlay : public QWidget {
     }
 
   private:
+    // The focused widget with what belongs to it, as a text box's header above it.
+    void reveal(QWidget* focused) {
+        QWidget* shown = focused;
+        for (QWidget* up = focused->parentWidget(); up && up != content_ && up->height() <= focused->height() + 48;
+             up = up->parentWidget())
+            shown = up;
+        scroller_->ensureWidgetVisible(shown, 0, 8);
+    }
+
     std::weak_ptr<Node> dialog_;
-    QWidget* card_;
+    QWidget* card_ = nullptr;
+    DialogScroller* scroller_ = nullptr;
+    QWidget* content_ = nullptr;
     bool placing_ = false;
 };
 
@@ -326,15 +450,14 @@ Result<void> ContentDialog::ShowAsync() const {
     title->setWordWrap(true);
     title->setVisible(!dialog_state(*node_).title.empty());
     column->addWidget(title);
-    auto* content_host = new QWidget(card);
-    content_host->setObjectName(QStringLiteral("DialogContent"));
+    QWidget* content_host = overlay->content();
     auto* content_layout = new detail::XamlLayout(content_host, node_, detail::XamlLayout::Mode::Single);
     content_layout->set_use_padding(false);
     if (node_->content) {
         QWidget* content = detail::realize(*node_->content, content_host);
         if (content) content_layout->set_children({{content, node_->content}});
     }
-    column->addWidget(content_host, 1);
+    column->addWidget(overlay->scroller(), 1);
     column->addSpacing(24);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
