@@ -1,6 +1,6 @@
 // A response body as the response card shows it, once under a JSON content type and once under a
 // plain one (where only a leading brace or bracket makes it try JSON). Laying out is idempotent:
-// a laid-out body lays out to the same text.
+// a laid-out body lays out to the same text; capped and streamed layouts agree with the full one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "fuzz_support.hpp"
 #include "http/json_layout.hpp"
+#include "http/json_layout_stream.hpp"
 #include "http/response_text.hpp"
 #include "model/json_reader.hpp"
 #include "model/text.hpp"
@@ -71,6 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto capped = layout_json_limited(received, limit);
         FUZZ_CHECK(capped.has_value() == laid.has_value(), "capped at " + std::to_string(limit));
         if (capped) FUZZ_CHECK(laid->starts_with(*capped), "capped at " + std::to_string(limit) + ": " + *capped);
+    }
+    // The streamed layout is the full one wherever its pieces end, and refuses what it refuses
+    // without handing anything over.
+    for (const std::size_t chunk : {std::size_t{1} + size % 67, std::size_t{4096}}) {
+        std::string joined;
+        bool pieces_fit = true;
+        const auto streamed = layout_json_streamed(received, chunk, [&](std::string_view piece) {
+            pieces_fit = pieces_fit && !piece.empty() && piece.size() <= chunk;
+            joined += piece;
+            return true;
+        });
+        FUZZ_CHECK(pieces_fit, "a piece empty or over " + std::to_string(chunk) + " bytes");
+        FUZZ_CHECK(streamed.has_value() == laid.has_value(), "streamed in pieces of " + std::to_string(chunk));
+        FUZZ_CHECK(joined == (laid ? *laid : std::string()),
+                   "streamed in pieces of " + std::to_string(chunk) + ": " + joined);
     }
     if (!laid) return 0;
 

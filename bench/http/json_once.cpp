@@ -6,9 +6,11 @@
 //   bench_http_json_once simdjson FILE      prints the milliseconds of one simdjson parse with a
 //                                           new parser (its one-shot use: it allocates too), and
 //                                           its page faults
-//   bench_http_json_once layout FILE        the whole process against `jq -S . FILE`: reads the
-//                                           file, lays it out in full and writes it to stdout
-// The file is read before the clock starts, in every mode but layout.
+//   bench_http_json_once layout FILE        the whole process against `jq -S . FILE`: maps the
+//                                           file and writes its full layout to stdout a 1 MiB
+//                                           piece at a time, as a command-line tool streams it
+//   bench_http_json_once layout-held FILE   the same through one string of the whole layout
+// The file is read before the clock starts, in every mode but the layouts.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include <simdjson.h>
 
 #include "http/json_body.hpp"
+#include "http/json_layout_stream.hpp"
 #include "http/response_text.hpp"
 
 namespace {
@@ -66,7 +69,8 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: bench_http_json_once write array|deep FILE | format|shown|simdjson|layout FILE\n");
+    std::fprintf(stderr, "usage: bench_http_json_once write array|deep FILE | "
+                         "format|shown|simdjson|layout|layout-held FILE\n");
     return 2;
 }
 
@@ -81,7 +85,7 @@ int main(int argc, char** argv) {
         out << larkspan::bench::make_json_body_of_shape(argv[2], LARGE);
         return out ? 0 : 1;
     }
-    if (mode == "layout") {
+    if (mode == "layout" || mode == "layout-held") {
         // A program that lays out a file maps it: its pages are the page cache's, not new ones.
         const int fd = ::open(argv[2], O_RDONLY | O_CLOEXEC);
         struct stat info {};
@@ -92,9 +96,15 @@ int main(int argc, char** argv) {
         const auto size = static_cast<std::size_t>(info.st_size);
         void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         if (mapped == MAP_FAILED) return 1;
-        const auto laid_out = larkspan::layout_json(std::string_view(static_cast<const char*>(mapped), size));
-        if (!laid_out) return 1;
-        return write_all(1, *laid_out) && write_all(1, "\n") ? 0 : 1;
+        const std::string_view text(static_cast<const char*>(mapped), size);
+        if (mode == "layout-held") {
+            const auto laid_out = larkspan::layout_json(text);
+            if (!laid_out) return 1;
+            return write_all(1, *laid_out) && write_all(1, "\n") ? 0 : 1;
+        }
+        const auto written = larkspan::layout_json_streamed(
+            text, std::size_t{1} << 20, [](std::string_view piece) { return write_all(1, piece); });
+        return written && write_all(1, "\n") ? 0 : 1;
     }
     std::string text;
     if (!read_file(argv[2], text)) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "http/json_body.hpp"
 #include "http/json_layout.hpp"
+#include "http/json_layout_stream.hpp"
 #include "http/response_text.hpp"
 #include "model/text.hpp"
 
@@ -77,14 +80,18 @@ TEST(BodyText, LaysOutSortedJson) {
     EXPECT_EQ(format_body_text("\u00A0[1]", TEXT), "\u00A0[1]");
 }
 
+namespace {
+const std::string_view NOT_JSON[] = {
+    "{",       "{\"a\":1} x", "[1,]",       "{\"a\" 1}",     "[01]",
+    "[1.]",    "[\"\\x\"]",   "[\"a\nb\"]", "[\"\\ud800\"]", "[\"\\udc00\\ud800\"]",
+    "[1e400]", "[-1e309]",    "[tru]",      "{\"a\":1,}",    "[1] [2]",
+    "{1:2}",   "[\"\\u12\"]", "[NaN]",      "[+1]",          "[.5]",
+    // more open brackets than the node tape has room for a valid text of this size
+    "[[[[[[[[]", "{\"\":{\"\":{\"\":[[[[[[[["};
+} // namespace
+
 TEST(BodyText, ShowsWhatDoesNotParseAsReceived) {
-    for (std::string_view body :
-         {"{",       "{\"a\":1} x", "[1,]",       "{\"a\" 1}",     "[01]",
-          "[1.]",    "[\"\\x\"]",   "[\"a\nb\"]", "[\"\\ud800\"]", "[\"\\udc00\\ud800\"]",
-          "[1e400]", "[-1e309]",    "[tru]",      "{\"a\":1,}",    "[1] [2]",
-          "{1:2}",   "[\"\\u12\"]", "[NaN]",      "[+1]",          "[.5]",
-          // more open brackets than the node tape has room for a valid text of this size
-          "[[[[[[[[]", "{\"\":{\"\":{\"\":[[[[[[[["})
+    for (std::string_view body : NOT_JSON)
         EXPECT_EQ(format_body_text(body, JSON), body);
 }
 
@@ -102,41 +109,45 @@ TEST(BodyText, StringsUseTheRecordEscaping) {
     EXPECT_EQ(format_body_text("{\"k\\n\":\"v\"}", JSON), "{\n  \"k\\n\": \"v\"\n}");
 }
 
+namespace {
+struct NumberCase {
+    std::string_view in, out;
+};
+const NumberCase NUMBERS[] = {
+    {"0", "0"},
+    {"-0", "0"},
+    {"-12", "-12"},
+    {"9223372036854775807", "9223372036854775807"},
+    {"-9223372036854775808", "-9223372036854775808"},
+    {"18446744073709551615", "18446744073709551615"},
+    {"18446744073709551616", "1.8446744073709552e19"},
+    {"-9223372036854775809", "-9.223372036854776e18"},
+    {"1.50", "1.5"},
+    {"1E3", "1000.0"},
+    {"2.0", "2.0"},
+    {"0.00001", "0.00001"},
+    {"0.000001", "1e-6"},
+    {"0.0", "0.0"},
+    {"-0.0", "-0.0"},
+    {"1e21", "1e21"},
+    {"1.5e-7", "1.5e-7"},
+    {"1e16", "1e16"},
+    {"9999999999999998.0", "9999999999999998.0"},
+    {"123456.789e3", "123456789.0"},
+    {"-2.5E+2", "-250.0"},
+    {"1e-400", "0.0"},
+    {"-1e-400", "-0.0"},
+    {"1.7976931348623157e308", "1.7976931348623157e308"},
+    {"5e-324", "5e-324"},
+    {"0.1", "0.1"},
+    {"100000000000000000000000", "1e23"},
+    {"1.0e-5", "0.00001"},
+    {"123e-310", "1.23e-308"},
+};
+} // namespace
+
 TEST(BodyText, Numbers) {
-    struct Case {
-        std::string_view in, out;
-    } cases[] = {
-        {"0", "0"},
-        {"-0", "0"},
-        {"-12", "-12"},
-        {"9223372036854775807", "9223372036854775807"},
-        {"-9223372036854775808", "-9223372036854775808"},
-        {"18446744073709551615", "18446744073709551615"},
-        {"18446744073709551616", "1.8446744073709552e19"},
-        {"-9223372036854775809", "-9.223372036854776e18"},
-        {"1.50", "1.5"},
-        {"1E3", "1000.0"},
-        {"2.0", "2.0"},
-        {"0.00001", "0.00001"},
-        {"0.000001", "1e-6"},
-        {"0.0", "0.0"},
-        {"-0.0", "-0.0"},
-        {"1e21", "1e21"},
-        {"1.5e-7", "1.5e-7"},
-        {"1e16", "1e16"},
-        {"9999999999999998.0", "9999999999999998.0"},
-        {"123456.789e3", "123456789.0"},
-        {"-2.5E+2", "-250.0"},
-        {"1e-400", "0.0"},
-        {"-1e-400", "-0.0"},
-        {"1.7976931348623157e308", "1.7976931348623157e308"},
-        {"5e-324", "5e-324"},
-        {"0.1", "0.1"},
-        {"100000000000000000000000", "1e23"},
-        {"1.0e-5", "0.00001"},
-        {"123e-310", "1.23e-308"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : NUMBERS) {
         EXPECT_EQ(format_body_text(c.in, JSON), c.out) << c.in;
         EXPECT_EQ(format_body_text("[" + std::string(c.in) + "]", JSON),
                   "[\n  " + std::string(c.out) + "\n]");
@@ -195,9 +206,15 @@ TEST(BodyText, CapsLaidOutJsonLikeTheFullLayout) {
     EXPECT_EQ(format_body_text(broken, JSON), broken.substr(0, DISPLAY_CAP) + std::string(TRUNCATION_NOTICE));
 }
 
-// A capped layout parses a large body only as far as it can show and the rest when the writing
-// reaches it; whatever order the sorting visits the parts in, the text is the full layout's start.
-TEST(JsonLayout, CappedLayoutIsTheStartOfTheFullLayout) {
+namespace {
+
+struct LayoutCase {
+    std::string name;
+    std::string text;
+};
+
+// Large texts whose layouts take the parser's and the writer's less common paths.
+std::vector<LayoutCase> large_layout_cases() {
     const auto repeat = [](std::string_view item, int count, std::string_view separator) {
         std::string out;
         for (int i = 0; i < count; ++i) {
@@ -216,10 +233,7 @@ TEST(JsonLayout, CappedLayoutIsTheStartOfTheFullLayout) {
         return out;
     };
     const std::string numbers = "[" + repeat("", 30'000, ",") + "]";
-    const struct {
-        const char* name;
-        std::string text;
-    } cases[] = {
+    return {
         // Scalars beyond the budget: the rest of each open array is left for later, and again.
         {"array of numbers", numbers},
         {"arrays of arrays", "[" + repeat("[[1,[2,\"x\"]],", 8'000, "],") + "]]"},
@@ -230,7 +244,14 @@ TEST(JsonLayout, CappedLayoutIsTheStartOfTheFullLayout) {
         {"deep trees", "[" + repeat(nested(120, "[\"leaf\",1.50,-0]") + ",", 60, ",") + "]"},
         {"escaped keys", "{" + repeat("\"\\u00e9\\n\":[\"\\u00e8\"],\"\\u00e9", 15'000, "\":[],") + "\":1}"},
     };
-    for (const auto& c : cases) {
+}
+
+} // namespace
+
+// A capped layout parses a large body only as far as it can show and the rest when the writing
+// reaches it; whatever order the sorting visits the parts in, the text is the full layout's start.
+TEST(JsonLayout, CappedLayoutIsTheStartOfTheFullLayout) {
+    for (const auto& c : large_layout_cases()) {
         SCOPED_TRACE(c.name);
         const auto full = layout_json(c.text);
         ASSERT_TRUE(full);
@@ -289,6 +310,102 @@ TEST(JsonLayout, CappedLayoutRefusesFaultsItDoesNotShow) {
     }
 }
 
+namespace {
+
+// The pieces of a streamed layout joined; nothing when it is refused, which must hand over nothing.
+std::optional<std::string> streamed_layout(std::string_view text, std::size_t chunk) {
+    std::string joined;
+    std::size_t bad_pieces = 0;
+    const auto streamed = layout_json_streamed(text, chunk, [&](std::string_view piece) {
+        bad_pieces += piece.empty() || piece.size() > std::max<std::size_t>(chunk, 1);
+        joined += piece;
+        return true;
+    });
+    EXPECT_EQ(bad_pieces, 0u) << "pieces empty or larger than " << chunk;
+    if (streamed) return joined;
+    EXPECT_EQ(streamed.error(), LayoutFailure::not_json);
+    EXPECT_EQ(joined, "");
+    return std::nullopt;
+}
+
+// Where two large texts part, with a little of each from there; empty when they are equal.
+std::string difference(std::string_view got, std::string_view expected) {
+    if (got == expected) return {};
+    const auto at = static_cast<std::size_t>(
+        std::mismatch(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), expected.size())),
+                      expected.begin())
+            .first -
+        got.begin());
+    return "from byte " + std::to_string(at) + " of " + std::to_string(expected.size()) + ": \"" +
+           std::string(got.substr(at, 40)) + "\" instead of \"" + std::string(expected.substr(at, 40)) + "\"";
+}
+
+} // namespace
+
+// The streamed layout is the uncapped one wherever its pieces end: inside strings, escapes,
+// numbers and indentation, with pieces smaller than any token, and around strings larger than
+// the buffer.
+TEST(JsonLayout, StreamedLayoutIsTheFullLayout) {
+    std::vector<LayoutCase> cases = large_layout_cases();
+    const std::string deep = bench::make_json_body_of_shape("deep", 600'000);
+    cases.push_back({"array shape", bench::make_json_body_of_shape("array", 600'000)});
+    cases.push_back({"deep shape", deep});
+    const auto repeat = [](std::string_view item, std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i)
+            out += item;
+        return out;
+    };
+    cases.push_back({"escaped string past the buffer",
+                     "[\"" + repeat("caf\\u00e9 \\ud83d\\ude00 \\n\\/", 90'000) + "\"]"});
+    cases.push_back({"plain string past the buffer", "{\"s\":\"" + repeat("x", 1'200'000) + "\"}"});
+    cases.push_back({"indentation 128 deep", std::string(127, '[') + "1,2" + std::string(127, ']')});
+    cases.push_back(
+        {"sorted members", R"({"b":1,"a":[true,null],"b":{"\u0062":"\u00e9\/\"\\\b\f\n\r\t\u0001"}})"});
+    for (const auto& number : NUMBERS) {
+        cases.push_back({std::string(number.in), std::string(number.in)});
+        cases.push_back({"[" + std::string(number.in) + "]", "[" + std::string(number.in) + ",-0,1.5]"});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto full = layout_json(c.text);
+        ASSERT_TRUE(full);
+        for (const std::size_t chunk : {0, 1, 2, 7, 16, 17, 100, 4096, 65'537, 1 << 20}) {
+            // Pieces of a few bytes end at every kind of place in a small text already.
+            if (chunk < 100 && full->size() > 300'000) continue;
+            SCOPED_TRACE(chunk);
+            const auto streamed = streamed_layout(c.text, chunk);
+            ASSERT_TRUE(streamed);
+            EXPECT_EQ(difference(*streamed, *full), "");
+        }
+    }
+    for (const std::string_view text : NOT_JSON) {
+        SCOPED_TRACE(text);
+        for (const std::size_t chunk : {1, 1 << 20})
+            EXPECT_FALSE(streamed_layout(text, chunk));
+    }
+    // A fault at the very end of a large body: nothing is handed over.
+    EXPECT_FALSE(streamed_layout(deep + " ,", 7));
+}
+
+// A sink that refuses a piece is not asked again, and the layout says it stopped.
+TEST(JsonLayout, StreamedLayoutStopsWhenTheSinkRefuses) {
+    const std::string text = bench::make_json_body_of_shape("deep", 200'000);
+    const auto full = layout_json(text);
+    ASSERT_TRUE(full);
+    std::string joined;
+    int calls = 0;
+    const auto streamed = layout_json_streamed(text, 1000, [&](std::string_view piece) {
+        joined += piece;
+        return ++calls < 3;
+    });
+    ASSERT_FALSE(streamed);
+    EXPECT_EQ(streamed.error(), LayoutFailure::stopped);
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(full->starts_with(joined));
+    EXPECT_GT(joined.size(), 2000u);
+}
+
 // The public JSON test suite: every accepted case lays out, every rejected one is shown as received.
 TEST(JsonLayout, ConformanceCorpus) {
     const std::filesystem::path folder =
@@ -302,6 +419,7 @@ TEST(JsonLayout, ConformanceCorpus) {
         content << in.rdbuf();
         const std::string text = content.str();
         const auto laid_out = layout_json(text);
+        EXPECT_EQ(streamed_layout(text, 3), laid_out) << name;
         if (name.starts_with("y_")) {
             EXPECT_TRUE(laid_out) << name;
             // A layout is itself JSON and lays out to itself.
