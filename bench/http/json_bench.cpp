@@ -3,7 +3,8 @@
 //   format_body_text (the capped layout the card shows) beside simdjson's parse with a reused
 //   parser, the pair whose first calls in a fresh process bench_http_json_once compares;
 //   the full sorted layout beside libjq's parse and sorted, indented dump in the same loop, the
-//   in-process half of the comparison with `jq -S .` (the whole-process half is jq_compare.sh).
+//   in-process half of the comparison with `jq -S .` (the whole-process half is jq_compare.sh);
+//   the same layout streamed to a sink that keeps nothing.
 // `--write-body=FILE` writes the 50 MB array body.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@ extern "C" {
 #include <simdjson.h>
 
 #include "http/json_body.hpp"
+#include "http/json_layout_stream.hpp"
 #include "http/response_text.hpp"
 
 namespace {
@@ -80,6 +82,25 @@ void BM_FullLayout(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_FullLayout)->ArgName("shape")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same layout streamed in 1 MiB pieces to a sink that keeps nothing, as a command-line tool
+// hands it to its output.
+void BM_StreamedLayout(benchmark::State& state) {
+    const std::string& text = body(state.range(0), LARGE);
+    std::size_t out = 0;
+    for (auto _ : state) {
+        out = 0;
+        const auto streamed = larkspan::layout_json_streamed(text, std::size_t{1} << 20, [&](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+            out += piece.size();
+            return true;
+        });
+        if (!streamed) state.SkipWithError("the generated body did not parse");
+    }
+    state.counters["out_MB"] = static_cast<double>(out) / (1 << 20);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_StreamedLayout)->ArgName("shape")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What `jq -S .` does to its input, without its process: parse, then dump sorted and indented
 // by two spaces.

@@ -164,7 +164,7 @@ TEST_F(DialogTest, EnterPressesTheDefaultButtonAndCancelKeepsItOpen) {
 }
 
 // A form of `fields` text boxes with headers, a list box after the third.
-std::string tall_markup(int fields) {
+std::string tall_markup(int fields, bool problem_line = false) {
     std::string rows;
     for (int i = 0; i < fields; ++i) {
         const std::string n = std::to_string(i);
@@ -172,6 +172,8 @@ std::string tall_markup(int fields) {
         if (i == 2)
             rows += R"(<ComboBox x:Name="Choice" SelectedIndex="0" MinWidth="200"><x:String>One</x:String><x:String>Two</x:String><x:String>Three</x:String></ComboBox>)";
     }
+    if (problem_line)
+        rows += R"(<TextBlock x:Name="Problem" TextWrapping="Wrap" Visibility="Collapsed" Foreground="{ThemeResource SystemFillColorCriticalBrush}"/>)";
     return "<ContentDialog " + std::string(ui::XMLNS) +
            R"( Title="Settings" PrimaryButtonText="Save" CloseButtonText="Cancel" DefaultButton="Primary">
   <StackPanel x:Name="Form" Spacing="8" MinWidth="520">)" +
@@ -181,8 +183,8 @@ std::string tall_markup(int fields) {
 
 class TallDialogTest : public GalleryTest {
   protected:
-    ContentDialog open(int fields) {
-        ContentDialog dialog = must(ui::load_xaml<ContentDialog>(tall_markup(fields)));
+    ContentDialog open(int fields, bool problem_line = false) {
+        ContentDialog dialog = must(ui::load_xaml<ContentDialog>(tall_markup(fields, problem_line)));
         dialog.SetXamlRoot(named<UIElement>("UrlBox").XamlRoot());
         EXPECT_TRUE(dialog.ShowAsync().has_value());
         EXPECT_TRUE(testing::wait_until([&] { return field(0) && field(0)->hasFocus(); }, 5000));
@@ -326,6 +328,37 @@ TEST_F(TallDialogTest, ResizingTheWindowWhileOpenScrollsOnlyWhileTheFormDoesNotF
     must(ui::find_named<TextBox>(dialog, "Field10")).Focus(FocusState::Programmatic);
     QTest::keyClick(field(10), Qt::Key_Tab);
     EXPECT_TRUE(shown_whole(field(11)));
+    dialog.Hide();
+}
+
+// Save refused with the reason below the fields in view: the reason is scrolled into view, not left
+// where the user cannot see why nothing happened.
+TEST_F(TallDialogTest, TheReasonARefusedButtonShowsIsBroughtIntoView) {
+    resize_window({800, 600});
+    ContentDialog dialog = open(16, true);
+    int refused = 0;
+    dialog.PrimaryButtonClick([&](const ContentDialog& sender, ContentDialogButtonClickEventArgs& args) {
+        args.SetCancel(true);
+        auto problem = must(ui::find_named<TextBlock>(sender, "Problem"));
+        problem.SetText("Field 0: a whole number from 1 to 86400 is needed (try " + std::to_string(++refused) + ")");
+        problem.SetVisibility(Visibility::Visible);
+    });
+    ASSERT_EQ(area()->verticalScrollBar()->value(), 0);
+    QTest::keyClick(field(0), Qt::Key_Return);
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(dialog.IsOpen());
+    const auto problem_shown = [&] {
+        QWidget* problem = top()->findChild<QWidget*>("Problem");
+        return problem && problem->isVisible() && view().contains(in_window(problem));
+    };
+    EXPECT_TRUE(testing::wait_until(problem_shown, 5000));
+    // Scrolled back up and refused again (already shown, the line only changes its text): it comes
+    // into view again only when it shows anew; the user's place is kept otherwise.
+    area()->verticalScrollBar()->setValue(0);
+    QTest::mouseClick(overlay()->findChild<QWidget*>("PrimaryButton"), Qt::LeftButton);
+    EXPECT_EQ(refused, 2);
+    testing::process_events();
+    EXPECT_EQ(area()->verticalScrollBar()->value(), 0);
     dialog.Hide();
 }
 

@@ -28,6 +28,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace larkspan::platform {
 
@@ -104,6 +105,25 @@ class DialogOverlay : public QWidget {
     QWidget* scroller() const { return scroller_; }
     QWidget* content() const { return content_; }
 
+    // A button's handler that refuses (a field's fault) shows why in the content, maybe below what
+    // is in view: what it showed is brought into view once the content is laid out with it.
+    void note_content() {
+        noted_.clear();
+        for (QWidget* w : content_->findChildren<QWidget*>())
+            noted_.emplace(w, w->isHidden());
+    }
+    void reveal_what_showed() {
+        pending_reveal_ = nullptr;
+        for (QWidget* w : content_->findChildren<QWidget*>()) {
+            const auto before = noted_.find(w);
+            if (w->isVisible() && (before == noted_.end() || before->second)) {
+                pending_reveal_ = w;
+                break;
+            }
+        }
+        noted_.clear();
+    }
+
     void place_card() {
         QLayout* column = card_->layout();
         const int area_index = column ? column->indexOf(scroller_) : -1;
@@ -146,6 +166,10 @@ class DialogOverlay : public QWidget {
             content_->setMinimumHeight(content_height(inner(w) - bar));
         }
         card_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+        if (pending_reveal_) {
+            reveal(pending_reveal_);
+            pending_reveal_ = nullptr;
+        }
     }
 
   protected:
@@ -258,6 +282,8 @@ class DialogOverlay : public QWidget {
     DialogScroller* scroller_ = nullptr;
     QWidget* content_ = nullptr;
     bool placing_ = false;
+    std::unordered_map<QWidget*, bool> noted_; // widget: hidden when noted
+    QPointer<QWidget> pending_reveal_;
 };
 
 // While a dialog is open over a window, that window's keyboard accelerators stay quiet, as the
@@ -472,8 +498,13 @@ Result<void> ContentDialog::ShowAsync() const {
             NodePtr d = weak.lock();
             if (!d || !dialog_state(*d).open) return;
             ContentDialogButtonClickEventArgs args;
+            auto* overlay = static_cast<detail::DialogOverlay*>(dialog_state(*d).overlay.data());
+            if (overlay) overlay->note_content();
             detail::raise(*d, event, &args);
-            if (!args.Cancel()) detail::close_dialog(*d, result);
+            if (!args.Cancel())
+                detail::close_dialog(*d, result);
+            else if (overlay && dialog_state(*d).overlay == overlay)
+                overlay->reveal_what_showed();
         });
         QWidget* widget = detail::realize(*button, card);
         widget->setMinimumWidth(120);
