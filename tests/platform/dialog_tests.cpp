@@ -300,6 +300,9 @@ TEST_F(TallDialogTest, TheWheelScrollsTheFormAndLeavesAListBoxWithoutFocusAlone)
     EXPECT_EQ(bar->value(), before);
     wheel(area()->viewport(), -100); // back up, over whatever field is in the middle
     EXPECT_EQ(bar->value(), 0);
+    // Page Down from a field that leaves it alone pages the form.
+    QTest::keyClick(field(0), Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0);
     dialog.Hide();
 }
 

@@ -174,8 +174,6 @@ class DialogOverlay : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent*) override { place_card(); }
-    // The card is sized to its content, not laid out by a parent: when its content asks for a new
-    // layout (a line shown or hidden, a text or size changed) it is placed again at once.
     bool eventFilter(QObject* watched, QEvent* event) override {
         // A list box or a number box under the wheel would take the focus and change its value
         // while the user scrolls through the form; unless it has the focus already, the wheel
@@ -194,6 +192,8 @@ class DialogOverlay : public QWidget {
         // area, they reach the card's column as a content outside an area would.
         if (scroller_ && watched == scroller_->viewport() && event->type() == QEvent::LayoutRequest)
             scroller_->updateGeometry();
+        // The card is sized to its content, not laid out by a parent: when its content asks for a
+        // new layout (a line shown or hidden, a text or size changed) it is placed again at once.
         if (watched == card_ && event->type() == QEvent::LayoutRequest && !placing_) {
             placing_ = true;
             place_card();
@@ -268,10 +268,11 @@ class DialogOverlay : public QWidget {
     }
 
   private:
-    // The focused widget with what belongs to it, as a text box's header above it.
-    void reveal(QWidget* focused) {
-        QWidget* shown = focused;
-        for (QWidget* up = focused->parentWidget(); up && up != content_ && up->height() <= focused->height() + 48;
+    // A widget with what belongs to it, as a text box's header above it: the wrappers around it
+    // that are not much taller than it.
+    void reveal(QWidget* widget) {
+        QWidget* shown = widget;
+        for (QWidget* up = widget->parentWidget(); up && up != content_ && up->height() <= widget->height() + 48;
              up = up->parentWidget())
             shown = up;
         scroller_->ensureWidgetVisible(shown, 0, 8);
