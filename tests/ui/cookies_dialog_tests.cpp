@@ -20,6 +20,7 @@
 #include "ui/cookies_dialog.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/environments.hpp"
+#include "ui/loopback_run.hpp"
 #include "ui/send_support.hpp"
 
 namespace larkspan::ui_test {
@@ -39,18 +40,12 @@ class CookieServer {
             }
             res.set_content("ok", "text/plain");
         });
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        run_.emplace(server_);
     }
     CookieServer(const CookieServer&) = delete;
     CookieServer& operator=(const CookieServer&) = delete;
-    ~CookieServer() {
-        server_.stop();
-        thread_.join();
-    }
     std::string url(std::string_view path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+        return run_->url(path);
     }
     std::string last_cookie() {
         std::lock_guard lock(mutex_);
@@ -59,10 +54,9 @@ class CookieServer {
 
   private:
     httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     std::vector<std::string> cookies_;
+    std::optional<LoopbackRun> run_; // last: stops the server before the members above go
 };
 
 class CookiesDialogTest : public MainWindowTest {

@@ -33,6 +33,7 @@
 #include "ui/dialogs.hpp"
 #include "ui/environments.hpp"
 #include "ui/find_bar.hpp"
+#include "ui/loopback_run.hpp"
 #include "ui/main_window.hpp"
 #include "ui/send_support.hpp"
 #include "ui/session.hpp"
@@ -206,24 +207,17 @@ class WalkServer {
             res.headers.emplace("Set-Cookie", "walk_pref=dark; Path=/; Max-Age=3600");
             res.set_content("ok", "text/plain");
         });
-        server_.set_keep_alive_max_count(1); // no kept connection for the stop to wait out
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        run_.emplace(server_);
     }
     WalkServer(const WalkServer&) = delete;
     WalkServer& operator=(const WalkServer&) = delete;
-    ~WalkServer() {
-        server_.stop();
-        thread_.join();
-    }
     std::string url(std::string_view path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+        return run_->url(path);
     }
 
   private:
     httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    std::optional<LoopbackRun> run_; // last: stops the server before the members above go
 };
 
 class PseudoWalkTest : public MainWindowTest {

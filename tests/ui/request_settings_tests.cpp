@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "storage/data_file.hpp"
+#include "ui/loopback_run.hpp"
 #include "ui/request_settings.hpp"
 #include "ui/send_support.hpp"
 
@@ -36,9 +37,7 @@ class SettingsServer {
             stopping_changed_.wait_for(lock, std::chrono::seconds(20), [&] { return stopping_; });
             res.set_content("late", "text/plain");
         });
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        run_.emplace(server_);
     }
     SettingsServer(const SettingsServer&) = delete;
     SettingsServer& operator=(const SettingsServer&) = delete;
@@ -48,20 +47,17 @@ class SettingsServer {
             stopping_ = true;
             stopping_changed_.notify_all();
         }
-        server_.stop();
-        thread_.join();
     }
     std::string url(std::string_view path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+        return run_->url(path);
     }
 
   private:
     httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     std::condition_variable stopping_changed_;
     bool stopping_ = false;
+    std::optional<LoopbackRun> run_; // last: stops the server before the members above go
 };
 
 OutgoingRequest get(std::string url) {

@@ -25,6 +25,7 @@
 #include "platform/file_dialog.hpp"
 #include "storage/data_folder.hpp"
 #include "ui/find_bar.hpp"
+#include "ui/loopback_run.hpp"
 #include "ui/response_view.hpp"
 #include "ui/send_support.hpp"
 #include "ui/spooled_body.hpp"
@@ -153,24 +154,17 @@ class CardServer {
             res.status = 307;
             res.set_header("Location", "/users");
         });
-        server_.set_keep_alive_max_count(1); // as SendServer: no kept connection to wait out
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        run_.emplace(server_);
     }
     CardServer(const CardServer&) = delete;
     CardServer& operator=(const CardServer&) = delete;
-    ~CardServer() {
-        server_.stop();
-        thread_.join();
-    }
     std::string url(std::string_view path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+        return run_->url(path);
     }
 
   private:
     httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
+    std::optional<LoopbackRun> run_; // last: stops the server before the members above go
 };
 
 class CardTest : public MainWindowTest {

@@ -8,6 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "ui/loopback_run.hpp"
+
+
 namespace larkspan::ui_test {
 
 inline constexpr std::string_view SMALL_JSON = R"({"b":1,"a":[true,null]})";
@@ -31,22 +34,16 @@ class SendServer {
             changed_.wait_for(lock, std::chrono::seconds(20), [&] { return released_ >= ticket; });
             res.set_content("reply " + std::to_string(ticket), "text/plain");
         });
-        // One request per connection: the transport keeps connections for reuse, and the server's
-        // stop would otherwise wait out each kept connection's five-second keep-alive.
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        run_.emplace(server_);
     }
     SendServer(const SendServer&) = delete;
     SendServer& operator=(const SendServer&) = delete;
     ~SendServer() {
         release(1000);
-        server_.stop();
-        thread_.join();
     }
 
     std::string url(std::string_view path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+        return run_->url(path);
     }
     int arrived() {
         std::lock_guard lock(mutex_);
@@ -61,12 +58,11 @@ class SendServer {
 
   private:
     httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
     int arrived_ = 0;
     int released_ = 0;
+    std::optional<LoopbackRun> run_; // last: stops the server before the members above go
 };
 
 } // namespace larkspan::ui_test
