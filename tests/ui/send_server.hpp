@@ -6,10 +6,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "ui/loopback_run.hpp"
-
 
 namespace larkspan::ui_test {
 
