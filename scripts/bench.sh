@@ -22,7 +22,7 @@ if [[ -n "${1:-}" ]]; then
   for b in build/bench/*/bench_*; do
     [[ -x "$b" && -f "$b" && "$b" == *"$1"* ]] || continue
     # Not Google Benchmark programs: a yardstick window, and the one-call programs this script drives.
-    [[ "$b" == *bench_ui_minimal_window || "$b" == *bench_http_json_once || "$b" == *bench_http_first_send ]] && continue
+    [[ "$b" == *bench_ui_minimal_window || "$b" == *bench_http_json_once || "$b" == *bench_http_first_send* ]] && continue
     echo "== $b"
     "$b" --benchmark_counters_tabular=true
   done
@@ -82,6 +82,14 @@ json "$b/http/bench_http_send" --benchmark_enable_random_interleaving=true --ben
 : > "$work/first_send.txt"
 for _ in $(seq $((rounds * 4))); do
   "$b/http/bench_http_first_send" >> "$work/first_send.txt"
+done
+# The same through the window, Enter to the painted card: after a typed URL (typing starts loading
+# libcurl) and after one filled in unseen (the send loads it).
+: > "$work/first_send_ui.txt"
+for _ in $(seq $((rounds * 2))); do
+  for mode in typed filled; do
+    echo "$mode $("$b/http/bench_http_first_send_ui" "$mode")" >> "$work/first_send_ui.txt"
+  done
 done
 
 echo "  the response card" >&2
@@ -202,6 +210,12 @@ first_sends = [line.split() for line in open(os.path.join(work, "first_send.txt"
 if first_sends:
     row("first send of a fresh process (opens libcurl), new connection", statistics.median(float(f[1]) for f in first_sends),
         statistics.median(float(f[3]) for f in first_sends), "its second send, new connection", "", unit="µs")
+window_sends = [line.split() for line in open(os.path.join(work, "first_send_ui.txt")) if "first_us" in line]
+typed = [float(f[2]) / 1000 for f in window_sends if f[0] == "typed"]
+filled = [float(f[2]) / 1000 for f in window_sends if f[0] == "filled"]
+if typed and filled:
+    row("first send through the window after a typed URL, Enter to painted card", statistics.median(typed),
+        statistics.median(filled), "the same, URL filled in unseen", "")
 
 storage = load("storage.json")
 row("add a favorite into 10k", pick(storage, "BM_AddFavorite/10000/"), pick(storage, "BM_ReplaceFavoritesFileOnly/10000/"),

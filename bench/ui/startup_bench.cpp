@@ -7,7 +7,7 @@
 // application, which leaves the way it always does, and must exit with 0.
 //
 // The program starts over no tabs file and over one of 20 tabs (each with parameters, headers and a
-// JSON body), which it restores before its first paint.
+// JSON body), which it restores before its first paint, and over none with an address given.
 //
 // Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true for medians.
 // STARTUP_BENCH_COMPARE=<program>[:<program>...] adds the rows "first_paint/compared_<n>/..." of other
@@ -91,6 +91,9 @@ Display& display() {
     }();
     return made;
 }
+
+// Never sent: the window only shows it.
+constexpr const char* START_ADDRESS = "http://127.0.0.1:9/items";
 
 struct Sample {
     double paint_ms = 0;
@@ -250,6 +253,11 @@ BENCHMARK_CAPTURE(first_paint, larkspan_20_restored_tabs, LARKSPAN_EXECUTABLE, n
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+// An address on the command line, which starts loading the HTTP client beside the window.
+BENCHMARK_CAPTURE(first_paint, larkspan_with_address, LARKSPAN_EXECUTABLE, START_ADDRESS)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
@@ -262,12 +270,13 @@ int main(int argc, char** argv) {
             rest.remove_prefix(std::min(end + 1, rest.size()));
         }
         for (std::size_t i = 0; i < compared.size(); ++i)
-            for (const int tabs : {0, 20})
+            for (const int tabs : {0, 20, -1}) // -1: no tabs file, an address given
                 benchmark::RegisterBenchmark(("first_paint/compared_" + std::to_string(i + 1) +
-                                              (tabs == 0 ? "" : "_20_restored_tabs"))
+                                              (tabs == 0 ? "" : tabs > 0 ? "_20_restored_tabs" : "_with_address"))
                                                  .c_str(),
                                              [i, tabs](benchmark::State& state) {
-                                                 first_paint(state, compared[i].c_str(), nullptr, tabs);
+                                                 first_paint(state, compared[i].c_str(),
+                                                             tabs < 0 ? START_ADDRESS : nullptr, std::max(tabs, 0));
                                              })
                     ->UseManualTime()
                     ->Iterations(1)

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "http/curl_warm_up.hpp"
 #include "platform/application.hpp"
 #include "platform/command_line.hpp"
 #include "platform/dispatcher_queue.hpp"
@@ -101,6 +102,10 @@ int run_application(int argc, char** argv) {
         return 1;
     }
     if (command_line.argument) {
+        // An address given is an address to send. Before the address goes into its box (which
+        // would start the load at once): loading beside the window's building measurably delayed
+        // its first paint, which comes well within this.
+        load_curl_library_soon(std::chrono::milliseconds(250));
         // Restored tabs stay as they were: the address gets a tab of its own.
         if (tabs_were_restored()) {
             if (auto opened = open_new_tab(); opened) {
@@ -123,6 +128,7 @@ int run_application(int argc, char** argv) {
     // Cancelled sends end within one poll of libcurl whatever the server does; the bound only
     // keeps a wedged worker from holding the exit.
     (void)finish_transfers(std::chrono::milliseconds(500));
+    finish_curl_library_loading();
     // The window's objects go before the toolkit that realized them.
     discard_main_window();
     platform::shutdown_platform();

@@ -1,6 +1,7 @@
 #include "ui/request_page.hpp"
 
 #include "http/body_types.hpp"
+#include "http/curl_warm_up.hpp"
 
 #include <span>
 
@@ -331,6 +332,10 @@ template <class T> Result<void> look_up(const Object& root, std::string_view nam
     });
     tab.UrlBox.TextChanged([id](const Object&, TextChangedEventArgs&) {
         with_tab(id, [](RequestTab& found) {
+            // A change in the focused box is the user's (typed, pasted, or a request they loaded
+            // into it) and a send is likely to follow. Restored pages fill their boxes before
+            // they are shown, so a window nobody uses never maps the HTTP client.
+            if (found.UrlBox.FocusState() != FocusState::Unfocused) load_curl_library_soon();
             on_url_text_for_curl(found);
             refresh_url_tooltip(found);
             return refresh_tab_header(found);

@@ -3,7 +3,9 @@
 // toolkit's own options still reach the toolkit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program_run.hpp"
@@ -63,6 +65,24 @@ TEST_F(CommandLineTest, TheStartMapsNeitherTheHttpClientNorTheSecretStoresClient
         SCOPED_TRACE(library);
         EXPECT_EQ(result.out.find(library), std::string::npos) << result.out;
     }
+}
+
+// An address given is an address to send: the HTTP client loads a moment after the window is up,
+// with no send, and the process's map of its own memory shows it.
+TEST_F(CommandLineTest, AnAddressGivenLoadsTheHttpClientAheadOfTheSend) {
+    Environment environment = bare_console(scratch_.path());
+    environment["QT_QPA_PLATFORM"] = "offscreen";
+    Program program(LARKSPAN_EXECUTABLE, {"http://127.0.0.1:9/items"}, environment, scratch_.path());
+    ASSERT_TRUE(program.running());
+    const fs::path maps = "/proc/" + std::to_string(program.pid()) + "/maps";
+    bool loaded = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!loaded && !program.exited() && std::chrono::steady_clock::now() < deadline) {
+        loaded = read_text(maps).find("/libcurl.so.4") != std::string::npos;
+        if (!loaded) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(loaded);
+    program.stop();
 }
 
 TEST_F(CommandLineTest, HelpNamesTheOptionsAndTheArgument) {

@@ -12,6 +12,7 @@
 
 #include "app/program_run.hpp"
 #include "http/curl_library.hpp"
+#include "http/curl_warm_up.hpp"
 #include "http/loopback_server.hpp"
 
 namespace larkspan {
@@ -21,15 +22,18 @@ namespace fs = std::filesystem;
 using app_test::run_program_at;
 using testing::LoopbackServer;
 
-// Before any other test here: threads that race to the first use all get the one library, set up once.
+// Before any other test here: threads that race to the first use, the warm-up's among them, all get
+// the one library, set up once.
 TEST(CurlLibrary, ThreadsRacingToTheFirstUseShareOneLibrary) {
     constexpr int THREADS = 8;
     std::vector<const std::expected<CurlLibrary, std::string>*> seen(THREADS);
     std::vector<std::thread> threads;
+    load_curl_library_soon();
     for (int i = 0; i < THREADS; ++i)
         threads.emplace_back([&seen, i] { seen[static_cast<std::size_t>(i)] = &curl_library(); });
     for (auto& thread : threads)
         thread.join();
+    finish_curl_library_loading();
     for (const auto* library : seen) {
         EXPECT_EQ(library, seen.front());
         ASSERT_TRUE(library->has_value()) << library->error();

@@ -42,3 +42,8 @@ add_dependencies(ui_translation_tests larkspan_translations)
 set_tests_properties(ui_translation_tests PROPERTIES ENVIRONMENT "LARKSPAN_TEST=1;QT_QPA_PLATFORM=offscreen;LANGUAGE=en_XA")
 add_test(NAME ui_translation_de_tests COMMAND ui_translation_tests)
 set_tests_properties(ui_translation_de_tests PROPERTIES ENVIRONMENT "LARKSPAN_TEST=1;QT_QPA_PLATFORM=offscreen;LANGUAGE=de" TIMEOUT 600)
+
+# When libcurl is loaded ahead of a send: each case in a process of its own.
+larkspan_test(ui_curl_warm_up_tests QT
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/curl_warm_up_tests.cpp
+  LIBS larkspan_ui Qt6::Test Qt6::Widgets ${main_window_test_main})
