@@ -141,7 +141,7 @@ TEST_F(RowSourceTest, KeyboardReachesTheRightRows) {
         {Qt::Key_PageUp, page - 1},
         {Qt::Key_End, COUNT - 1},
         {Qt::Key_PageDown, COUNT - 1},
-        {Qt::Key_PageUp, COUNT - 1 - page},
+        {Qt::Key_PageUp, static_cast<std::int32_t>(COUNT - 1) - page},
         {Qt::Key_Home, 0},
         {Qt::Key_PageUp, 0},
         {Qt::Key_End, COUNT - 1},

@@ -128,18 +128,23 @@ TEST_F(SettingsDialogTest, InALowWindowTabBringsEveryFieldIntoView) {
             ASSERT_NE(focused, nullptr);
             if (focused == visible_named("TimeoutBox")) break;
             const QString name = focused->objectName().isEmpty() ? focused->accessibleName() : focused->objectName();
-            if (focused != save && focused != cancel)
+            if (focused != save && focused != cancel) {
                 EXPECT_TRUE(view.contains(in_window(focused))) << name.toStdString();
+            }
             reached.insert(name);
         }
         EXPECT_TRUE(visible_named("TimeoutBox")->hasFocus());
         EXPECT_TRUE(view.contains(in_window(visible_named("TimeoutBox"))));
         for (const char* name : FIELDS)
-            if (std::string_view(name) != "TimeoutBox") EXPECT_TRUE(reached.count(name)) << name;
+            if (std::string_view(name) != "TimeoutBox") {
+                EXPECT_TRUE(reached.count(name)) << name;
+            }
         for (const char* host : {"a.test", "b.test"})
             EXPECT_TRUE(reached.count(QString("Remove the trusted certificate of ") + host)) << host;
         EXPECT_TRUE(reached.count("PrimaryButton") && reached.count("CloseButton"));
-        if (size.height() == 600) EXPECT_TRUE(save_main_window_screenshot("settings_dialog_scrolled.png"));
+        if (size.height() == 600) {
+            EXPECT_TRUE(save_main_window_screenshot("settings_dialog_scrolled.png"));
+        }
         QTest::mouseClick(cancel, Qt::LeftButton);
         ASSERT_TRUE(wait_until([&] { return !dialog.IsOpen(); }));
     }
