@@ -148,7 +148,8 @@ TEST_F(RowSourceTest, KeyboardReachesTheRightRows) {
         {Qt::Key_Down, COUNT - 1},
     };
     for (const auto& step : steps) {
-        SCOPED_TRACE(QTest::toString(step.key));
+        const std::unique_ptr<char[]> name(QTest::toString(step.key)); // the caller owns its text
+        SCOPED_TRACE(name.get());
         key(step.key);
         EXPECT_EQ(list.SelectedIndex(), step.selected);
         ASSERT_TRUE(wait_in_view(static_cast<std::uint32_t>(step.selected)));
