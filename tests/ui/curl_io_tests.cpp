@@ -21,6 +21,7 @@
 #include "storage/environments.hpp"
 #include "ui/curl_io.hpp"
 #include "ui/editor_io.hpp"
+#include "ui/loopback_run.hpp"
 #include "ui/send_support.hpp"
 
 namespace larkspan::ui_test {
@@ -56,16 +57,11 @@ class RecordingServer {
         server_.Get(".*", record);
         server_.Post(".*", record);
         server_.Put(".*", record);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        run_.emplace(server_);
     }
     RecordingServer(const RecordingServer&) = delete;
     RecordingServer& operator=(const RecordingServer&) = delete;
-    ~RecordingServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string authority() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string authority() const { return run_->authority(); }
     std::vector<Seen> seen() {
         std::lock_guard lock(mutex_);
         return seen_;
@@ -73,10 +69,9 @@ class RecordingServer {
 
   private:
     httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     std::vector<Seen> seen_;
+    std::optional<LoopbackRun> run_; // last: stops the server before the members above go
 };
 
 // The text of the note that an import with ignored parts shows; empty while none is open.

@@ -22,6 +22,7 @@
 #include "ui/cookie_view.hpp"
 #include "ui/editor_io.hpp"
 #include "ui/environments.hpp"
+#include "ui/loopback_run.hpp"
 #include "ui/send_support.hpp"
 
 namespace larkspan::ui_test {
@@ -42,16 +43,11 @@ class RecordingServer {
             seen_.push_back({target, req.get_header_value("X-Token")});
             res.set_content("ok", "text/plain");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        run_.emplace(server_);
     }
     RecordingServer(const RecordingServer&) = delete;
     RecordingServer& operator=(const RecordingServer&) = delete;
-    ~RecordingServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string authority() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string authority() const { return run_->authority(); }
     std::vector<Seen> seen() {
         std::lock_guard lock(mutex_);
         return seen_;
@@ -59,10 +55,9 @@ class RecordingServer {
 
   private:
     httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::mutex mutex_;
     std::vector<Seen> seen_;
+    std::optional<LoopbackRun> run_; // last: stops the server before the members above go
 };
 
 std::string file_text(const std::filesystem::path& path) {

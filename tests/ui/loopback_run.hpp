@@ -26,9 +26,8 @@ class LoopbackRun {
         server_.stop();
         thread_.join();
     }
-    std::string url(std::string_view path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
-    }
+    std::string authority() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::string url(std::string_view path) const { return "http://" + authority() + std::string(path); }
 
   private:
     httplib::Server& server_;
