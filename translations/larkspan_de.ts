@@ -1275,5 +1275,13 @@
         <source>Decoding the picture…</source>
         <translation>Bild wird dekodiert…</translation>
     </message>
+    <message>
+        <source>Cookies not moved</source>
+        <translation>Cookies nicht verschoben</translation>
+    </message>
+    <message>
+        <source>The environments were saved, but %1.</source>
+        <translation>Die Umgebungen wurden gespeichert, aber %1.</translation>
+    </message>
 </context>
 </TS>

@@ -1275,5 +1275,13 @@
         <source>Decoding the picture…</source>
         <translation>[!! Decoding the picture… !!]</translation>
     </message>
+    <message>
+        <source>Cookies not moved</source>
+        <translation>[!! Cookies not moved !!]</translation>
+    </message>
+    <message>
+        <source>The environments were saved, but %1.</source>
+        <translation>[!! The environments were saved, but %1. !!]</translation>
+    </message>
 </context>
 </TS>

@@ -140,6 +140,8 @@ std::string jar_name_text(const std::optional<std::string>& environment) {
 }
 
 // Closes the list, asks, and shows the list again whatever the answer.
+// The title and button are the program's English texts, which the dialog translates; the message is
+// translated already.
 void confirm(const UIElement& anchor, const View& view, std::string title, std::string message,
              std::string button, std::vector<StoredCookie> doomed) {
     view->selected = view->list.SelectedIndex();
@@ -166,16 +168,16 @@ void delete_selected(const UIElement& anchor, const View& view) {
     const std::int32_t index = view->list.SelectedIndex();
     if (index < 0 || index >= static_cast<std::int32_t>(view->shown.size())) return;
     const StoredCookie cookie = view->shown[static_cast<std::size_t>(index)];
-    confirm(anchor, view, tr_plain("Delete cookie"),
-            tr_fill("Delete the cookie \"%1\" (%2)?", {cookie.name, cookie.domain + cookie.path}), tr_plain("Delete"),
+    confirm(anchor, view, "Delete cookie",
+            tr_fill("Delete the cookie \"%1\" (%2)?", {cookie.name, cookie.domain + cookie.path}), "Delete",
             {cookie});
 }
 
 void delete_all(const UIElement& anchor, const View& view) {
     if (view->shown.empty()) return;
-    confirm(anchor, view, tr_plain("Delete all cookies"),
+    confirm(anchor, view, "Delete all cookies",
             tr_fill("Delete every cookie of this jar? (%1)", {std::to_string(view->shown.size())}),
-            tr_plain("Delete all"), view->shown);
+            "Delete all", view->shown);
 }
 
 [[nodiscard]] Result<ContentDialog> build_and_show(const UIElement& anchor, const View& view);

@@ -425,7 +425,7 @@ Result<ContentDialog> open_environment_editor(const UIElement& anchor) {
         *held = EditorDraft{};
         if (!late.empty() && main_window_exists())
             if (auto shown = open_confirmation_dialog(main_window_state().tabs, "Cookies not moved",
-                                                      "The environments were saved, but " + late + ".", "OK",
+                                                      tr_fill("The environments were saved, but %1.", {late}), "OK",
                                                       nullptr);
                 !shown)
                 report_failure("environments: ", shown.error());

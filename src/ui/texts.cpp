@@ -272,6 +272,8 @@ constexpr std::string_view TEXTS[] = {
     QT_TRANSLATE_NOOP("larkspan", "Delete cookie"),
     QT_TRANSLATE_NOOP("larkspan", "Delete the cookie \"%1\" (%2)?"),
     QT_TRANSLATE_NOOP("larkspan", "Delete every cookie of this jar? (%1)"),
+    QT_TRANSLATE_NOOP("larkspan", "Cookies not moved"),
+    QT_TRANSLATE_NOOP("larkspan", "The environments were saved, but %1."),
     // Renaming a tab.
     QT_TRANSLATE_NOOP("larkspan", "Empty: named after its URL"),
     QT_TRANSLATE_NOOP("larkspan", "Tab name"),
